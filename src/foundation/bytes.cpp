@@ -1,0 +1,51 @@
+#include "foundation/bytes.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace lansong {
+
+Bytes bytesOfText(const Text& text) { return Bytes(text.begin(), text.end()); }
+
+Text textOfBytes(const Bytes& bytes) {
+    const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    return Text(bytes.begin(), end);
+}
+
+Bytes bytesOfInt(int value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    return Bytes{static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                 static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
+}
+
+int bytesLength(const Bytes& bytes) { return static_cast<int>(bytes.size()); }
+
+Bytes leftBytes(const Bytes& bytes, int n) {
+    if (n <= 0) return Bytes();
+    const std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(n));
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+Bytes rightBytes(const Bytes& bytes, int n) {
+    if (n <= 0) return Bytes();
+    const std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(n));
+    return Bytes(bytes.end() - static_cast<std::ptrdiff_t>(count), bytes.end());
+}
+
+Text md5Text(const Bytes& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &digestLength, EVP_md5(), nullptr);
+    static constexpr char kHex[] = "0123456789abcdef";
+    Text out;
+    out.reserve(2 * digestLength);
+    for (unsigned int i = 0; i < digestLength; ++i) {
+        out += kHex[digest[i] >> 4];
+        out += kHex[digest[i] & 0x0F];
+    }
+    return out;
+}
+
+}  // namespace lansong

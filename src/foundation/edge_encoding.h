@@ -1,0 +1,28 @@
+// Conversions at the edges of the program (file system, terminal, window, arguments, files of
+// lines). Inside, all text is GBK Text; outside, the platform speaks UTF-8.
+//
+// The edges convert with GB18030, which is byte-identical to GBK for every GBK character, so
+// any name round-trips. A byte that does not convert maps to the private-use character
+// U+F700 + byte and back, so the mapping is total and reversible.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "foundation/text.h"
+
+namespace lansong {
+
+std::string utf8OfText(const Text& text);
+
+// Valid UTF-8 becomes GBK Text; anything else is taken as Text as it stands (cut at a zero byte).
+Text textOfUtf8(std::string_view utf8);
+
+}  // namespace lansong
+
+// A GBK Text for a UTF-8 literal of the source, converted once.
+#define GBK_TEXT(utf8)                                                \
+    ([]() -> const ::lansong::Text& {                                 \
+        static const ::lansong::Text converted = ::lansong::textOfUtf8(utf8); \
+        return converted;                                             \
+    }())

@@ -1,0 +1,124 @@
+#include "foundation/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "foundation/native_path.h"
+
+namespace lansong {
+namespace {
+
+bool endsWithSeparator(const Text& path) {
+    return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// A temporary name beside `target`, unique within this process and, with the pid, on the host.
+std::string temporaryNameBeside(const std::string& target) {
+    static std::atomic<unsigned long> counter{0};
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    return folder + ".lansong-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
+           ".part";
+}
+
+Text folderFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0' ? textOfNativePath(value) : Text();
+}
+
+}  // namespace
+
+bool fileExists(const Text& path) {
+    if (path.empty() || endsWithSeparator(path)) return false;
+    struct stat info {};
+    return ::lstat(nativePath(path).c_str(), &info) == 0;
+}
+
+bool createFolder(const Text& path) {
+    std::string native = nativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (native.empty()) return false;
+    return ::mkdir(native.c_str(), 0777) == 0;
+}
+
+Bytes readFile(const Text& path) {
+    if (path.empty()) return Bytes();
+    const int fd = ::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Bytes();
+    Bytes content;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        content.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            content.clear();
+            break;
+        }
+        if (got == 0) break;
+        content.insert(content.end(), buffer, buffer + got);
+    }
+    ::close(fd);
+    return content;
+}
+
+bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts) {
+    if (path.empty() || endsWithSeparator(path)) return false;
+    const std::string target = nativePath(path);
+    const std::string temporary = temporaryNameBeside(target);
+    // The kernel applies the umask to 0666, as for any new file.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (const Bytes* part : parts) {
+        if (ok && part != nullptr) ok = writeAll(fd, part->data(), part->size());
+    }
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+bool writeFile(const Text& path, const Bytes& content) { return writeFile(path, {&content}); }
+
+Text workingDirectory() {
+    std::string buffer(4096, '\0');
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return Text();
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(buffer.find('\0'));
+    return textOfNativePath(buffer);
+}
+
+Text homeDirectory() { return folderFromEnvironment("HOME"); }
+
+Text windowsDirectory() {
+    Text base = folderFromEnvironment("XDG_DATA_HOME");
+    if (base.empty()) base = homeDirectory() + "\\.local\\share";
+    return base + "\\lansong\\";
+}
+
+}  // namespace lansong

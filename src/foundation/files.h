@@ -1,0 +1,36 @@
+// Whole-file reads and writes, one-level folders and the folders the program asks the system
+// for. Paths are Text in the logic's form (see native_path.h). Failures show only in results.
+#pragma once
+
+#include <initializer_list>
+
+#include "foundation/bytes.h"
+#include "foundation/text.h"
+
+namespace lansong {
+
+// True when a file or folder of exactly that name exists ("*" and "?" are plain characters).
+// A path that ends in a separator gives false.
+bool fileExists(const Text& path);
+
+// Creates one folder; the parent must exist. False when it exists, the parent is missing or the
+// name is refused. A trailing separator is accepted.
+bool createFolder(const Text& path);
+
+// The whole file; empty for an empty path, a missing or unreadable file, or an empty file.
+Bytes readFile(const Text& path);
+
+// The whole file or nothing: the parts are written under a temporary name in the same folder,
+// which then replaces the file. Empty Bytes make an empty file. False when it can't be written.
+bool writeFile(const Text& path, const Bytes& content);
+bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts);
+
+// The current directory; empty when the system can't say.
+Text workingDirectory();
+// The user's home folder; stands in wherever a Windows drive root would be the fallback.
+Text homeDirectory();
+// Stands in for the Windows folder: the program's folder in the user's data folder, ending in
+// a separator. It is not created here.
+Text windowsDirectory();
+
+}  // namespace lansong

@@ -1,0 +1,180 @@
+#include "foundation/http_fetch.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+namespace lansong {
+namespace {
+
+constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+
+std::mutex limitsMutex;
+HttpLimits currentLimits;
+
+// DNS, connections and TLS sessions are shared by every thread through one share object.
+class SharedClient {
+public:
+    SharedClient() {
+        curl_global_init(CURL_GLOBAL_ALL);
+        share_ = curl_share_init();
+        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &SharedClient::lock);
+        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &SharedClient::unlock);
+        curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    }
+    SharedClient(const SharedClient&) = delete;
+    SharedClient& operator=(const SharedClient&) = delete;
+    // Kept to the end of the program: detached workers may still be fetching at exit.
+    ~SharedClient() = default;
+
+    CURLSH* share() const { return share_; }
+
+private:
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+        static_cast<SharedClient*>(self)->mutexes_[index(data)].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* self) {
+        static_cast<SharedClient*>(self)->mutexes_[index(data)].unlock();
+    }
+    static std::size_t index(curl_lock_data data) {
+        return static_cast<std::size_t>(data) % CURL_LOCK_DATA_LAST;
+    }
+
+    CURLSH* share_ = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> mutexes_;
+};
+
+SharedClient& sharedClient() {
+    static SharedClient* client = new SharedClient();  // never destroyed, see above
+    return *client;
+}
+
+// Bytes outside printable ASCII are percent-encoded, so GBK or spaces in an address still
+// make a URL that the parser accepts.
+std::string encodeAddress(const Text& address) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(address.size());
+    for (const char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The absolute http or https URL of an address without its fragment; empty when there is none.
+std::string requestUrl(const Text& address) {
+    const std::string url = encodeAddress(address.substr(0, address.find('#')));
+    if (url.empty()) return std::string();
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+    if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return std::string();
+    }
+    char* scheme = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
+        return std::string();
+    }
+    const std::string name(scheme);
+    curl_free(scheme);
+    if (name != "http" && name != "https") return std::string();
+    return url;
+}
+
+struct BodySink {
+    Bytes* body;
+    std::size_t limit;
+    bool overflow = false;
+};
+
+std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* sink = static_cast<BodySink*>(user);
+    const std::size_t length = size * count;
+    if (sink->body->size() + length > sink->limit) {
+        sink->overflow = true;
+        return 0;  // makes libcurl stop with a write error
+    }
+    sink->body->insert(sink->body->end(), data, data + length);
+    return length;
+}
+
+}  // namespace
+
+void setHttpLimits(const HttpLimits& limits) {
+    const std::lock_guard<std::mutex> lock(limitsMutex);
+    currentLimits = limits;
+}
+
+HttpLimits httpLimits() {
+    const std::lock_guard<std::mutex> lock(limitsMutex);
+    return currentLimits;
+}
+
+HttpResponse httpFetch(const Text& address) {
+    HttpResponse response;
+    SharedClient& client = sharedClient();  // also sets libcurl up before the first use
+    const std::string url = requestUrl(address);
+    if (url.empty()) {
+        response.error = "not an http or https address";
+        return response;
+    }
+    const HttpLimits limits = httpLimits();
+
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
+        curl_slist_append(curl_slist_append(nullptr, "Accept: */*"), "Connection: keep-alive"),
+        &curl_slist_free_all);
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    BodySink sink{&response.body, limits.maxBodyBytes};
+
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_SHARE, client.share());
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytesPerSecond);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(limits.maxBodyBytes));
+    if (!limits.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, limits.caFile.c_str());
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+
+    const CURLcode rc = curl_easy_perform(h);
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+    if (rc != CURLE_OK) {
+        response.error = sink.overflow ? "body larger than the limit"
+                         : errorBuffer[0] != '\0' ? errorBuffer
+                                                  : curl_easy_strerror(rc);
+        response.body.clear();  // a part of a body is never taken for the whole
+        return response;
+    }
+    response.transferred = true;
+    return response;
+}
+
+Bytes httpGet(const Text& address) {
+    HttpResponse response = httpFetch(address);
+    if (!response.transferred || response.status < 200 || response.status > 299) return Bytes();
+    return std::move(response.body);
+}
+
+}  // namespace lansong

@@ -1,0 +1,21 @@
+// The file layer's view of a path Text: GBK with "\\" separators, as the logic builds it.
+#pragma once
+
+#include <string>
+
+#include "foundation/text.h"
+
+namespace lansong {
+
+// GBK to UTF-8 (total: bytes that are not GBK still give a valid name), every "\\" to "/",
+// repeated separators as one, and each name shortened at a character boundary to what the
+// file system allows, keeping a short extension. A trailing separator is kept.
+std::string nativePath(const Text& path);
+
+// A path the system gave, as Text.
+Text textOfNativePath(const std::string& native);
+
+// The longest name, in bytes, that one folder level may have.
+constexpr std::size_t kMaxNameBytes = 255;
+
+}  // namespace lansong

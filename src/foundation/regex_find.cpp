@@ -1,0 +1,42 @@
+#include "foundation/regex_find.h"
+
+#include <boost/regex.hpp>
+
+#include <map>
+#include <optional>
+
+namespace lansong {
+namespace {
+
+// Compiled patterns are kept per thread: the harvest uses the same two patterns for every item.
+const boost::regex* compiled(const Text& pattern) {
+    thread_local std::map<Text, std::optional<boost::regex>> cache;
+    auto found = cache.find(pattern);
+    if (found == cache.end()) {
+        std::optional<boost::regex> expression;
+        try {
+            expression.emplace(pattern, boost::regex::perl | boost::regex::mod_s);
+        } catch (const boost::regex_error&) {
+            expression.reset();
+        }
+        found = cache.emplace(pattern, std::move(expression)).first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
+
+}  // namespace
+
+TextList regexFindAll(const Text& pattern, const Text& text) {
+    TextList matches;
+    const boost::regex* expression = compiled(pattern);
+    if (expression == nullptr || text.empty()) return matches;
+    try {
+        boost::sregex_iterator it(text.begin(), text.end(), *expression);
+        for (const boost::sregex_iterator end; it != end; ++it) matches.push_back(it->str());
+    } catch (const std::runtime_error&) {
+        // Boost gives up on patterns that would take too long; what was found so far stands.
+    }
+    return matches;
+}
+
+}  // namespace lansong

@@ -1,0 +1,13 @@
+// The address harvest's regular-expression search.
+#pragma once
+
+#include "foundation/text.h"
+
+namespace lansong {
+
+// Every non-overlapping match of a Perl pattern, left to right, as whole-match Texts. The pattern
+// is case-sensitive and works on bytes; "." matches line breaks, "^" and "$" match at line
+// starts and ends. A pattern that does not compile gives no match.
+TextList regexFindAll(const Text& pattern, const Text& text);
+
+}  // namespace lansong

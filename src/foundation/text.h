@@ -1,0 +1,42 @@
+// Text: GBK bytes without zero bytes. Positions are 1-based, -1 means "not found".
+// Scans move by characters: a byte 0x80 or above starts a two-byte character,
+// so an ASCII needle is never found in the second byte of a Chinese character.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lansong {
+
+using Text = std::string;
+
+// A 1-based list in the logic; stored 0-based, read through textAt.
+using TextList = std::vector<Text>;
+
+// Element number `n` (1-based) of a list. The caller guards the range.
+inline const Text& textAt(const TextList& list, int n) {
+    return list[static_cast<std::size_t>(n - 1)];
+}
+inline int textCount(const TextList& list) { return static_cast<int>(list.size()); }
+
+int findText(const Text& haystack, const Text& needle);
+TextList splitText(const Text& text, const Text& separator);
+Text replaceText(const Text& text, const Text& needle, const Text& replacement,
+                 bool caseSensitive = true);
+Text removeText(const Text& text, const Text& needle, bool caseSensitive = true);
+
+Text leftText(const Text& text, int n);
+Text rightText(const Text& text, int n);
+Text midText(const Text& text, int start, int n);
+int textLength(const Text& text);
+
+Text upperText(const Text& text);
+// Spaces and full-width spaces (A1 A1) only; tabs and line breaks stay.
+Text trimText(const Text& text);
+
+// The first byte as a signed 8-bit value; 0 for the empty Text.
+int charCode(const Text& text);
+// The one-byte Text of the low 8 bits; empty for 0.
+Text charOfCode(int code);
+
+}  // namespace lansong

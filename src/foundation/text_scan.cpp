@@ -1,0 +1,35 @@
+#include "foundation/text_scan.h"
+
+#include <cstring>
+
+namespace lansong::detail {
+
+bool CharacterScanner::isCharacterStart(std::size_t position) {
+    std::size_t k = position;
+    while (k > knownStart_ && static_cast<unsigned char>(text_[k - 1]) >= 0x80) --k;
+    const bool start = (position - k) % 2 == 0;
+    // When `position` is not a start it is the second byte of a character, so the next one is.
+    knownStart_ = start ? position : position + 1;
+    return start;
+}
+
+std::size_t CharacterScanner::find(std::string_view needle, std::size_t from) {
+    knownStart_ = from;
+    std::size_t pos = from;
+    while (pos <= text_.size() && text_.size() - pos >= needle.size()) {
+        const void* hit =
+            memmem(text_.data() + pos, text_.size() - pos, needle.data(), needle.size());
+        if (hit == nullptr) return std::string_view::npos;
+        const std::size_t candidate = static_cast<const char*>(hit) - text_.data();
+        if (isCharacterStart(candidate)) {
+            // A lead byte that ends the text is half a character: the scan stops there.
+            const bool halfCharacter = candidate + 1 == text_.size() &&
+                                       static_cast<unsigned char>(text_[candidate]) >= 0x80;
+            return halfCharacter ? std::string_view::npos : candidate;
+        }
+        pos = candidate + 1;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace lansong::detail

@@ -1,0 +1,36 @@
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/text.h"
+
+namespace lansong::testing {
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // The native path, without a trailing "/".
+    const std::string& path() const { return path_; }
+    // The same path as the logic's Text.
+    Text text() const;
+    // Native path of `relative` (UTF-8, "/" separated) inside the folder.
+    std::string native(const std::string& relative) const { return path_ + "/" + relative; }
+
+private:
+    std::string path_;
+};
+
+// Reads a native file whole; empty when missing.
+std::string readNativeFile(const std::string& path);
+void writeNativeFile(const std::string& path, const std::string& content);
+bool nativeExists(const std::string& path);
+// Names in a native folder, sorted; empty when missing.
+std::vector<std::string> listNativeFolder(const std::string& path);
+
+}  // namespace lansong::testing
