@@ -7,7 +7,9 @@
 
 namespace lansong {
 
-Bytes bytesOfText(const Text& text) { return Bytes(text.begin(), text.end()); }
+Bytes bytesOfText(const Text& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Text textOfBytes(const Bytes& bytes) {
     const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
@@ -20,7 +22,9 @@ Bytes bytesOfInt(int value) {
                  static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
 }
 
-int bytesLength(const Bytes& bytes) { return static_cast<int>(bytes.size()); }
+int bytesLength(const Bytes& bytes) {
+    return static_cast<int>(bytes.size());
+}
 
 Bytes leftBytes(const Bytes& bytes, int n) {
     if (n <= 0) return Bytes();

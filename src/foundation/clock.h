@@ -15,12 +15,24 @@ struct DateTime {
 };
 
 DateTime currentTime();
-inline int yearOf(const DateTime& t) { return t.year; }
-inline int monthOf(const DateTime& t) { return t.month; }
-inline int dayOf(const DateTime& t) { return t.day; }
-inline int hourOf(const DateTime& t) { return t.hour; }
-inline int minuteOf(const DateTime& t) { return t.minute; }
-inline int secondOf(const DateTime& t) { return t.second; }
+inline int yearOf(const DateTime& t) {
+    return t.year;
+}
+inline int monthOf(const DateTime& t) {
+    return t.month;
+}
+inline int dayOf(const DateTime& t) {
+    return t.day;
+}
+inline int hourOf(const DateTime& t) {
+    return t.hour;
+}
+inline int minuteOf(const DateTime& t) {
+    return t.minute;
+}
+inline int secondOf(const DateTime& t) {
+    return t.second;
+}
 
 // Replaces the system clock for every later currentTime(); an empty function restores it.
 void setClockSource(std::function<DateTime()> source);

@@ -21,8 +21,8 @@ Text textOfUtf8(std::string_view utf8);
 }  // namespace lansong
 
 // A GBK Text for a UTF-8 literal of the source, converted once.
-#define GBK_TEXT(utf8)                                                \
-    ([]() -> const ::lansong::Text& {                                 \
+#define GBK_TEXT(utf8)                                                        \
+    ([]() -> const ::lansong::Text& {                                         \
         static const ::lansong::Text converted = ::lansong::textOfUtf8(utf8); \
-        return converted;                                             \
+        return converted;                                                     \
     }())

@@ -35,7 +35,8 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t length) {
 std::string temporaryNameBeside(const std::string& target) {
     static std::atomic<unsigned long> counter{0};
     const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     return folder + ".lansong-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
            ".part";
 }
@@ -101,7 +102,9 @@ bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts) {
     return ok;
 }
 
-bool writeFile(const Text& path, const Bytes& content) { return writeFile(path, {&content}); }
+bool writeFile(const Text& path, const Bytes& content) {
+    return writeFile(path, {&content});
+}
 
 Text workingDirectory() {
     std::string buffer(4096, '\0');
@@ -113,7 +116,9 @@ Text workingDirectory() {
     return textOfNativePath(buffer);
 }
 
-Text homeDirectory() { return folderFromEnvironment("HOME"); }
+Text homeDirectory() {
+    return folderFromEnvironment("HOME");
+}
 
 Text windowsDirectory() {
     Text base = folderFromEnvironment("XDG_DATA_HOME");

@@ -16,7 +16,7 @@ HttpLimits currentLimits;
 
 // DNS, connections and TLS sessions are shared by every thread through one share object.
 class SharedClient {
-public:
+  public:
     SharedClient() {
         curl_global_init(CURL_GLOBAL_ALL);
         share_ = curl_share_init();
@@ -34,7 +34,7 @@ public:
 
     CURLSH* share() const { return share_; }
 
-private:
+  private:
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
         static_cast<SharedClient*>(self)->mutexes_[index(data)].lock();
     }
@@ -151,8 +151,7 @@ HttpResponse httpFetch(const Text& address) {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytesPerSecond);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(limits.maxBodyBytes));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
     if (!limits.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, limits.caFile.c_str());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
@@ -161,7 +160,7 @@ HttpResponse httpFetch(const Text& address) {
     const CURLcode rc = curl_easy_perform(h);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     if (rc != CURLE_OK) {
-        response.error = sink.overflow ? "body larger than the limit"
+        response.error = sink.overflow            ? "body larger than the limit"
                          : errorBuffer[0] != '\0' ? errorBuffer
                                                   : curl_easy_strerror(rc);
         response.body.clear();  // a part of a body is never taken for the whole

@@ -5,7 +5,9 @@
 namespace lansong {
 namespace {
 
-bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool isUtf8Continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // Cuts `s` to at most `limit` bytes without splitting a UTF-8 character.
 std::string cutAtCharacter(const std::string& s, std::size_t limit) {
@@ -50,6 +52,8 @@ std::string nativePath(const Text& path) {
     return out;
 }
 
-Text textOfNativePath(const std::string& native) { return textOfUtf8(native); }
+Text textOfNativePath(const std::string& native) {
+    return textOfUtf8(native);
+}
 
 }  // namespace lansong

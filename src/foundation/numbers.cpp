@@ -7,8 +7,12 @@
 namespace lansong {
 namespace {
 
-bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isCSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Index of the first byte that is not C white space.
 std::size_t skipSpaces(const Text& text) {
@@ -139,6 +143,8 @@ int floorToInt(double value) {
     return clampToInt(std::floor(value));
 }
 
-double remainderOf(double a, double b) { return std::fmod(a, b); }
+double remainderOf(double a, double b) {
+    return std::fmod(a, b);
+}
 
 }  // namespace lansong

@@ -9,9 +9,13 @@ namespace {
 
 constexpr unsigned char kHighByte = 0x80;
 
-bool isHigh(char c) { return static_cast<unsigned char>(c) >= kHighByte; }
+bool isHigh(char c) {
+    return static_cast<unsigned char>(c) >= kHighByte;
+}
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalIgnoringAsciiCase(const char* a, const char* b, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -109,7 +113,9 @@ Text midText(const Text& text, int start, int n) {
     return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n));
 }
 
-int textLength(const Text& text) { return static_cast<int>(text.size()); }
+int textLength(const Text& text) {
+    return static_cast<int>(text.size());
+}
 
 Text upperText(const Text& text) {
     Text out = text;

@@ -17,7 +17,9 @@ using TextList = std::vector<Text>;
 inline const Text& textAt(const TextList& list, int n) {
     return list[static_cast<std::size_t>(n - 1)];
 }
-inline int textCount(const TextList& list) { return static_cast<int>(list.size()); }
+inline int textCount(const TextList& list) {
+    return static_cast<int>(list.size());
+}
 
 int findText(const Text& haystack, const Text& needle);
 TextList splitText(const Text& text, const Text& separator);
