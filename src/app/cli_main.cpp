@@ -1,15 +1,13 @@
-// Until the job loop exists, the command line only says what it will do.
-#include <cstdio>
-#include <cstring>
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_runner.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("lansong-cli %s\n", LANSONG_VERSION);
-        return 0;
-    }
-    std::printf(
-        "Usage: lansong-cli [OPTION]... [LINE]...\n"
-        "Downloads the pictures of item pages, picture addresses and data packages.\n"
-        "The download job itself is not built yet; this build carries the foundation library.\n");
-    return 0;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    return lansong::cli::runCli(arguments,
+                                {std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
 }

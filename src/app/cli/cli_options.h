@@ -1,0 +1,37 @@
+// The command line of lansong-cli, parsed. Option flags are kept in the order given, because
+// they act as clicks on the window's check boxes and the interlocks depend on that order.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/control.h"
+
+namespace lansong::cli {
+
+struct OptionClick {
+    Control control;
+    bool wanted;  // the state the user asks for: checked, or the radio button selected
+};
+
+struct CliOptions {
+    std::vector<std::string> lines;       // LINE arguments, UTF-8
+    std::vector<std::string> inputFiles;  // -i FILE, "-" for standard input
+    std::optional<std::string> saveFolder;
+    std::vector<OptionClick> clicks;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    CliOptions options;
+    std::string error;  // empty when the command line is fine
+};
+
+ParseResult parseCommandLine(const std::vector<std::string>& arguments);
+
+const char* usageText();
+
+}  // namespace lansong::cli

@@ -1,0 +1,236 @@
+#include "app/cli/cli_runner.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+
+#include "app/cli/cli_options.h"
+#include "foundation/edge_encoding.h"
+#include "foundation/files.h"
+#include "foundation/native_path.h"
+#include "jobs/job_loop.h"
+#include "jobs/session.h"
+#include "shell/main_window_model.h"
+#include "shell/option_interlocks.h"
+
+namespace lansong::cli {
+namespace {
+
+std::string forTerminal(const Text& text) {
+    std::string out = utf8OfText(text);
+    std::string::size_type at = 0;
+    while ((at = out.find("\r\n", at)) != std::string::npos) out.erase(at, 1);
+    return out;
+}
+
+// Everything the command line prints, from whichever thread, one line at a time.
+class Console {
+public:
+    Console(CliStreams streams, bool quiet) : streams_(streams), quiet_(quiet) {}
+
+    void status(const Text& text) {
+        if (quiet_) return;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        clearProgress();
+        streams_.out << forTerminal(text) << '\n' << std::flush;
+        drawProgress();
+    }
+
+    void error(const std::string& line) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        clearProgress();
+        streams_.err << "lansong-cli: " << line << '\n' << std::flush;
+        drawProgress();
+    }
+
+    void progress(int line, int lineCount, int position, int newFiles) {
+        if (!streams_.errIsTerminal) return;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        position = std::clamp(position, 0, 100);
+        constexpr int kWidth = 30;
+        const int filled = position * kWidth / 100;
+        std::ostringstream bar;
+        bar << '[' << std::string(static_cast<std::size_t>(filled), '#')
+            << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << line << '/'
+            << lineCount << "  " << position << "%  new files: " << newFiles;
+        progressLine_ = bar.str();
+        clearProgress();
+        drawProgress();
+    }
+
+    void endProgress() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        clearProgress();
+        progressLine_.clear();
+    }
+
+    void summary(const std::string& line) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        clearProgress();
+        streams_.out << line << '\n' << std::flush;
+    }
+
+private:
+    void clearProgress() {
+        if (streams_.errIsTerminal && !progressLine_.empty()) streams_.err << "\r\033[K";
+    }
+    void drawProgress() {
+        if (streams_.errIsTerminal && !progressLine_.empty()) {
+            streams_.err << progressLine_ << std::flush;
+        }
+    }
+
+    CliStreams streams_;
+    bool quiet_;
+    std::mutex mutex_;
+    std::string progressLine_;
+};
+
+class CliHost : public Host {
+public:
+    explicit CliHost(Console& console) : console_(console) {}
+    void showMessage(const Text& message, const Text&) override {
+        console_.error(forTerminal(message));
+    }
+
+private:
+    Console& console_;
+};
+
+// The lines of a file: LF or CR LF end a line; a final line break adds no empty line.
+bool appendLinesOf(std::istream& in, std::vector<std::string>& lines) {
+    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string::size_type start = 0;
+    while (start < content.size()) {
+        std::string::size_type end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        std::string line = content.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return !in.bad();
+}
+
+void applyClicks(MainWindowModel& model, const std::vector<OptionClick>& clicks) {
+    for (const OptionClick& click : clicks) {
+        if (click.control == Control::separatePackageChoice ||
+            click.control == Control::combinedPackageChoice) {
+            selectPackageChoice(model, click.control);
+        } else if (model.checked(click.control) != click.wanted) {
+            clickCheckBox(model, click.control);
+        }
+    }
+}
+
+// Runs dispatchTick on this thread whenever dispatchTimer is armed, until the job ends.
+class TickLoop {
+public:
+    explicit TickLoop(Session& session) : session_(session) {}
+
+    void onTimerChanged() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        armed_ = session_.model.number(Control::dispatchTimer) != 0;
+        if (armed_) wake_.notify_one();
+    }
+
+    template <typename AfterTick>
+    void run(AfterTick afterTick) {
+        while (session_.jobActive) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return armed_; });
+                armed_ = false;
+            }
+            dispatchTick(session_);
+            afterTick();
+        }
+    }
+
+private:
+    Session& session_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool armed_ = false;
+};
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& arguments, CliStreams streams) {
+    const ParseResult parsed = parseCommandLine(arguments);
+    const CliOptions& options = parsed.options;
+    if (!parsed.error.empty()) {
+        streams.err << "lansong-cli: " << parsed.error << "\nTry 'lansong-cli --help'.\n";
+        return 2;
+    }
+    if (options.help) {
+        streams.out << usageText();
+        return 0;
+    }
+    if (options.version) {
+        streams.out << "lansong-cli " << LANSONG_VERSION << '\n';
+        return 0;
+    }
+
+    std::vector<std::string> lines = options.lines;
+    for (const std::string& file : options.inputFiles) {
+        if (file == "-") {
+            appendLinesOf(streams.in, lines);
+            continue;
+        }
+        std::ifstream in(file, std::ios::binary);
+        if (!in || !appendLinesOf(in, lines)) {
+            streams.err << "lansong-cli: cannot read " << file << '\n';
+            return 2;
+        }
+    }
+    Text itemText;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) itemText += "\r\n";
+        itemText += textOfUtf8(lines[i]);
+    }
+
+    Console console(streams, options.quiet);
+    CliHost host(console);
+    MainWindowModel model;
+    Session session(model, host);
+    TickLoop loop(session);
+    std::atomic<int> currentLine{0};
+
+    model.setText(Control::saveFolderBox,
+                  options.saveFolder ? textOfUtf8(*options.saveFolder) : workingDirectory());
+    applyClicks(model, options.clicks);
+    model.setText(Control::itemUrlBox, itemText);
+
+    const int listener = model.subscribe([&](Control control, Property property) {
+        if (control == Control::statusLabel && property == Property::text) {
+            console.status(model.text(Control::statusLabel));
+        } else if (control == Control::dispatchTimer) {
+            loop.onTimerChanged();
+        } else if (control == Control::progressBar) {
+            console.progress(currentLine, session.job.lineCount,
+                             model.number(Control::progressBar), session.tally.newFiles);
+        }
+    });
+
+    startJob(session);
+    if (!session.jobActive) {
+        model.unsubscribe(listener);
+        return 2;
+    }
+    loop.run([&] { currentLine = session.job.cursor; });
+    session.threads.waitUntilIdle();
+    model.unsubscribe(listener);
+    console.endProgress();
+
+    const int failed = session.tally.failedDownloads;
+    console.summary("job folder: " + nativePath(session.lastJobFolder) +
+                    "  new files: " + std::to_string(session.tally.newFiles) +
+                    "  failed downloads: " + std::to_string(failed));
+    return (failed > 0 || session.jobAborted) ? 1 : 0;
+}
+
+}  // namespace lansong::cli

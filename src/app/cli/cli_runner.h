@@ -1,0 +1,21 @@
+// lansong-cli as a function, so that tests run it in-process.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace lansong::cli {
+
+struct CliStreams {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+    bool errIsTerminal = false;  // draws a progress bar on err when true
+};
+
+// Runs the whole job of the arguments (without the program name); returns the exit status.
+int runCli(const std::vector<std::string>& arguments, CliStreams streams);
+
+}  // namespace lansong::cli

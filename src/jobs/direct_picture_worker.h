@@ -1,0 +1,11 @@
+#pragma once
+
+#include "jobs/session.h"
+
+namespace lansong {
+
+// Saves the picture that the current line addresses into the job folder, under the name the
+// address ends with, unless a file of that name is already there.
+void directPictureWorker(Session& session);
+
+}  // namespace lansong

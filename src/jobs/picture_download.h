@@ -1,0 +1,20 @@
+// Fetching one picture into one file, the same way for every worker: a failed fetch writes
+// nothing and is counted, so a later run tries it again.
+#pragma once
+
+#include "foundation/text.h"
+#include "jobs/session.h"
+
+namespace lansong {
+
+// Fetches `address` and writes the body whole to `path`. True when the file was written;
+// otherwise the job's failure count goes up.
+bool downloadPicture(Session& session, const Text& address, const Text& path);
+
+// Counts a picture that could not be downloaded without trying (a name that can't be a file).
+void countFailedPicture(Session& session);
+
+// Whether a name taken from an address can be a file name in its folder.
+bool isUsableFileName(const Text& name);
+
+}  // namespace lansong

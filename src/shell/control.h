@@ -1,0 +1,47 @@
+// The named controls of the main window and the properties the logic reads and writes.
+#pragma once
+
+#include <cstddef>
+
+namespace lansong {
+
+enum class Control {
+    itemUrlBox,
+    mainImagesOption,
+    detailImagesOption,
+    otherImagesOption,
+    sortedSaveOption,
+    packageExportOption,
+    separatePackageChoice,
+    combinedPackageChoice,
+    stripLinksOption,
+    saveFolderBox,
+    browseButton,
+    openFolderButton,
+    cssUrlBox,
+    downloadLogBox,
+    startButton,
+    counterLabel,
+    siteLabel,
+    servicePicture,
+    tipsLabel,
+    progressBar,
+    statusLabel,
+    contactLabel,
+    serviceChatLink1,
+    serviceChatLink2,
+    shopFavouriteLink,
+    scratchBox,
+    dispatchTimer,
+};
+
+inline constexpr std::size_t kControlCount = static_cast<std::size_t>(Control::dispatchTimer) + 1;
+
+// text: an edit box's or label's text, a button's or check box's caption.
+// checked: a check box's state, or whether a radio button is selected.
+// number: the progress bar's position, or the timer's period in milliseconds (0 = stopped).
+enum class Property { text, checked, enabled, number };
+
+const char* controlName(Control control);
+
+}  // namespace lansong

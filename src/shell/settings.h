@@ -1,0 +1,50 @@
+// Values that a build supplies. Each can be overridden with the CMake cache variable of the
+// same name (see src/shell/CMakeLists.txt); the texts are UTF-8 and become GBK where used.
+#pragma once
+
+namespace lansong::settings {
+
+#ifndef LANSONG_APPLICATION_TITLE
+#define LANSONG_APPLICATION_TITLE "《岚松采集器》淘宝天猫阿里巴巴宝贝图片批量下载 V7.1"
+#endif
+#ifndef LANSONG_CONTACT_LINE
+#define LANSONG_CONTACT_LINE "岚松采集器，欢迎使用"
+#endif
+#ifndef LANSONG_SITE_NAME
+#define LANSONG_SITE_NAME "岚松软件"
+#endif
+#ifndef LANSONG_USER_GROUP_LINE
+#define LANSONG_USER_GROUP_LINE "用户交流群"
+#endif
+#ifndef LANSONG_UPDATE_ADDRESS
+#define LANSONG_UPDATE_ADDRESS ""
+#endif
+#ifndef LANSONG_TMALL_TITLE_SUFFIX
+#define LANSONG_TMALL_TITLE_SUFFIX "-tmall.com天猫"
+#endif
+
+inline constexpr const char* applicationTitle = LANSONG_APPLICATION_TITLE;
+// counterLabel's idle text.
+inline constexpr const char* contactLine = LANSONG_CONTACT_LINE;
+inline constexpr const char* siteName = LANSONG_SITE_NAME;
+inline constexpr const char* userGroupLine = LANSONG_USER_GROUP_LINE;
+// Empty: no update fetch is made.
+inline constexpr const char* updateAddress = LANSONG_UPDATE_ADDRESS;
+inline constexpr const char* tmallTitleSuffix = LANSONG_TMALL_TITLE_SUFFIX;
+inline constexpr const char* version = "7.1";
+
+#ifndef LANSONG_SERVICE_CHAT_1_CAPTION
+#define LANSONG_SERVICE_CHAT_1_CAPTION "在线客服1"
+#endif
+#ifndef LANSONG_SERVICE_CHAT_2_CAPTION
+#define LANSONG_SERVICE_CHAT_2_CAPTION "在线客服2"
+#endif
+#ifndef LANSONG_SHOP_FAVOURITE_CAPTION
+#define LANSONG_SHOP_FAVOURITE_CAPTION "收藏我们的店铺"
+#endif
+
+inline constexpr const char* serviceChat1Caption = LANSONG_SERVICE_CHAT_1_CAPTION;
+inline constexpr const char* serviceChat2Caption = LANSONG_SERVICE_CHAT_2_CAPTION;
+inline constexpr const char* shopFavouriteCaption = LANSONG_SHOP_FAVOURITE_CAPTION;
+
+}  // namespace lansong::settings
