@@ -165,6 +165,18 @@ Text trimText(const Text& text) {
     return text.substr(begin, end - begin);
 }
 
+Text textBetween(const Text& text, const Text& start, const Text& end) {
+    const int at = findText(text, start);
+    if (at == -1) return Text();
+    const Text rest = midText(text, at + textLength(start), textLength(text));
+    int cut = textLength(rest);
+    for (const Text* marker : {&end, &start}) {
+        const int found = findText(rest, *marker);
+        if (found != -1 && found - 1 < cut) cut = found - 1;
+    }
+    return leftText(rest, cut);
+}
+
 int charCode(const Text& text) {
     if (text.empty()) return 0;
     return static_cast<signed char>(text[0]);

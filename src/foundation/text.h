@@ -36,6 +36,10 @@ Text upperText(const Text& text);
 // Spaces and full-width spaces (A1 A1) only; tabs and line breaks stay.
 Text trimText(const Text& text);
 
+// The text after the first `start` up to the first following `end` or the next `start`,
+// whichever comes first, or to the end; empty when `text` does not contain `start`.
+Text textBetween(const Text& text, const Text& start, const Text& end);
+
 // The first byte as a signed 8-bit value; 0 for the empty Text.
 int charCode(const Text& text);
 // The one-byte Text of the low 8 bits; empty for 0.

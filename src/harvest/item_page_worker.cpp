@@ -1,15 +1,24 @@
 #include "harvest/item_page_worker.h"
 
-#include "foundation/edge_encoding.h"
+#include "harvest/description_pictures.h"
+#include "harvest/item_page_head.h"
+#include "harvest/item_page_state.h"
+#include "harvest/main_pictures.h"
+#include "harvest/style_sheet_pictures.h"
 #include "jobs/job_loop.h"
 
 namespace lansong {
 
-// Item pages are not harvested yet: the line is reported and passed over.
 void itemPageWorker(Session& session) {
-    session.model.setText(Control::statusLabel,
-                          statusText(session, GBK_TEXT("）暂不支持商品页地址：") +
-                                                  session.job.currentLine));
+    MainWindowModel& model = session.model;
+    ItemPageState state;
+    runItemPageHead(session, state);
+    // Each option is read as its section begins; the user may change it during the item.
+    if (model.checked(Control::mainImagesOption)) runMainPictures(session, state);
+    if (model.checked(Control::detailImagesOption)) runDescriptionPictures(session, state);
+    if (model.checked(Control::otherImagesOption)) runStyleSheetPictures(session, state);
+    model.setNumber(Control::progressBar, 100);
+    model.setNumber(Control::progressBar, 0);
     finishLine(session);
 }
 

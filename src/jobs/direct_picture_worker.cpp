@@ -11,20 +11,6 @@
 namespace lansong {
 namespace {
 
-// The text after the last backslash, so the file always lies in the job folder.
-Text afterLastBackslash(Text name) {
-    for (int at = findText(name, "\\"); at != -1; at = findText(name, "\\")) {
-        name = midText(name, at + 1, textLength(name));
-    }
-    return name;
-}
-
-Text pictureFileNameOf(const Text& address) {
-    const TextList pieces = splitText(address, "/");
-    if (pieces.empty()) return Text();
-    return afterLastBackslash(pieces.back());
-}
-
 Text newFilesText(int count) {
     return GBK_TEXT("新下载：") + textOfInt(count) + GBK_TEXT("个文件");
 }
@@ -39,7 +25,7 @@ void directPictureWorker(Session& session) {
 
     const Text pictureAddress = removeText(session.job.currentLine, "_.webp");
     appendToBox(model, Control::downloadLogBox, pictureAddress + "\r\n");
-    const Text pictureFileName = pictureFileNameOf(pictureAddress);
+    const Text pictureFileName = fileNameOfAddress(pictureAddress);
     const Text targetFolder = jobFolderPath(session);
 
     if (!isUsableFileName(pictureFileName)) {

@@ -19,4 +19,17 @@ void countFailedPicture(Session& session) { ++session.tally.failedDownloads; }
 
 bool isUsableFileName(const Text& name) { return !name.empty() && name != "." && name != ".."; }
 
+Text lastSegment(const Text& address) {
+    const TextList pieces = splitText(address, "/");
+    return pieces.empty() ? Text() : pieces.back();
+}
+
+Text fileNameOfAddress(const Text& address) {
+    Text name = lastSegment(address);
+    for (int at = findText(name, "\\"); at != -1; at = findText(name, "\\")) {
+        name = midText(name, at + 1, textLength(name));
+    }
+    return name;
+}
+
 }  // namespace lansong

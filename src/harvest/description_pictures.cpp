@@ -1,0 +1,141 @@
+#include "harvest/description_pictures.h"
+
+#include "foundation/bytes.h"
+#include "foundation/edge_encoding.h"
+#include "foundation/files.h"
+#include "foundation/http_fetch.h"
+#include "foundation/native_path.h"
+#include "foundation/numbers.h"
+#include "harvest/item_page_head.h"
+#include "harvest/picture_rules.h"
+#include "harvest/save_picture.h"
+#include "jobs/job_loop.h"
+#include "jobs/picture_download.h"
+#include "package/package_export.h"
+
+namespace lansong {
+namespace {
+
+enum class Digits { FromPictureNumber, FromFileNumber };
+
+struct DescriptionSource {
+    const char* test;           // the page must contain this
+    const char* addressMarker;  // the address follows it, up to the next double quote
+    bool carriesSavedPage;      // takes an existing "详情.html" on
+    Digits digits;
+    int progressBeforeLoop;  // 0: unchanged
+};
+
+const DescriptionSource kSources[] = {
+    {"g_config.dynamicScript(\"", "g_config.dynamicScript(\"", false, Digits::FromPictureNumber,
+     0},
+    {"descUrl", "descUrl\":\"", true, Digits::FromPictureNumber, 0},
+    {"data-tfs-url=", "data-tfs-url=\"", true, Digits::FromFileNumber, 60},
+};
+const int kProgressAfterSource[] = {25, 50, 70};
+
+const Text& savedPageName() { return GBK_TEXT("详情.html"); }
+
+// A letter for each ten pictures (A for 1 to 10), then the digit part, then the extension.
+Text sortedDescriptionName(const DescriptionSource& source, int pictureNumber, int fileNumber,
+                           const Text& extension) {
+    const Text letter = charOfCode(64 + (pictureNumber + 9) / 10);
+    int digit = 0;
+    if (source.digits == Digits::FromPictureNumber) {
+        digit = (pictureNumber - 1) % 10;
+    } else {
+        digit = fileNumber % 10 == 0 ? 10 : fileNumber % 10;
+    }
+    return letter + textOfInt(digit) + extension;
+}
+
+Text cleanedDescription(MainWindowModel& model, const Text& sourceText) {
+    model.setText(Control::scratchBox, sourceText);
+    model.setText(Control::scratchBox, removeText(model.text(Control::scratchBox), "var desc='"));
+    model.setText(Control::scratchBox, removeText(model.text(Control::scratchBox), "';"));
+    model.setText(Control::scratchBox,
+                  replaceText(model.text(Control::scratchBox), "</p>\\", "</p>"));
+    return model.text(Control::scratchBox);
+}
+
+void runSource(Session& session, ItemPageState& state, const DescriptionSource& source) {
+    MainWindowModel& model = session.model;
+    const Text address = textBetween(state.pageText, source.addressMarker, "\"");
+    if (address.empty()) return;
+    const Text sourceText = textOfBytes(httpGet(address));
+    const TextList matches = harvestMatches(sourceText, addressPattern());
+    state.descriptionText = cleanedDescription(model, sourceText);
+
+    const Text savedPage = state.descFolder + savedPageName();
+    if (source.carriesSavedPage && state.sortedSaving() && fileExists(savedPage)) {
+        state.descriptionText = textOfBytes(readFile(savedPage));
+    }
+
+    int pictureNumber = 0;
+    int fileNumber = 1;
+    if (source.progressBeforeLoop != 0) {
+        model.setNumber(Control::progressBar, source.progressBeforeLoop);
+    }
+    for (const Text& match : matches) {
+        const Text pictureAddress = cleanAddress(match);
+        if (!isPictureAddress(pictureAddress)) continue;
+        const Text extension = pictureExtension(pictureAddress);
+        ++pictureNumber;
+        logAddress(session, pictureAddress);
+        const Text name =
+            model.checked(Control::sortedSaveOption)
+                ? sortedDescriptionName(source, pictureNumber, fileNumber, extension)
+                : fileNameOfAddress(pictureAddress);
+        if (savePicture(session, state, pictureAddress, name, state.descFolder,
+                        state.descFolder) != SaveOutcome::Downloaded) {
+            continue;
+        }
+        if (state.sortedSaving()) {
+            state.descriptionText = replaceText(state.descriptionText, pictureAddress,
+                                                localFileAddress(state.descFolder + name));
+        }
+        ++fileNumber;
+    }
+
+    if (state.sortedSaving()) {
+        writeFile(savedPage, bytesOfText(state.descriptionText));
+        model.setText(Control::scratchBox, state.descriptionText);
+    }
+}
+
+}  // namespace
+
+Text localFileAddress(const Text& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string native = nativePath(path);
+    if (native.empty() || native[0] != '/') native = nativePath(workingDirectory()) + "/" + native;
+    Text address = "file://";
+    for (const char c : native) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || Text("/-._~").find(c) != Text::npos;
+        if (plain) {
+            address += c;
+        } else {
+            address += '%';
+            address += kHex[byte >> 4];
+            address += kHex[byte & 0x0F];
+        }
+    }
+    return address;
+}
+
+void runDescriptionPictures(Session& session, ItemPageState& state) {
+    MainWindowModel& model = session.model;
+    model.setNumber(Control::progressBar, 20);
+    model.setText(Control::statusLabel, statusText(session, GBK_TEXT("）正在下载宝贝描述中……")));
+    state.descFolder = prepareSectionFolder(state, GBK_TEXT("宝贝描述\\"));
+
+    for (std::size_t i = 0; i < std::size(kSources); ++i) {
+        if (findText(state.pageText, kSources[i].test) != -1) runSource(session, state, kSources[i]);
+        model.setNumber(Control::progressBar, kProgressAfterSource[i]);
+    }
+    exportItemPackage(session, state);
+}
+
+}  // namespace lansong

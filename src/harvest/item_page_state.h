@@ -1,0 +1,26 @@
+// What the sections of one item page share, for one run of the worker.
+#pragma once
+
+#include "foundation/text.h"
+
+namespace lansong {
+
+struct ItemPageState {
+    Text itemId;
+    Text itemFolderName;  // empty unless sorted saving was on at the item's start
+    Text pageText;        // the page with every ")" made a double quote
+    Text pageTitle;
+    TextList pageMatches;
+    Text jobFolder;  // each folder path ends in a backslash
+    Text itemFolder;
+    Text packageFolder;
+    Text mainFolder;
+    Text descFolder;
+    Text otherFolder;
+    int newDownloadCount = 0;
+    Text descriptionText;
+
+    bool sortedSaving() const { return !itemFolderName.empty(); }
+};
+
+}  // namespace lansong

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "harvest/item_page_state.h"
+#include "jobs/session.h"
+
+namespace lansong {
+
+// Saves every page address that is a ".jpg" once its thumbnail suffix is gone, at full size.
+void runMainPictures(Session& session, ItemPageState& state);
+
+}  // namespace lansong

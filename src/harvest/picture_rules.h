@@ -1,0 +1,31 @@
+// How picture addresses are found in a text and turned into addresses and file names.
+#pragma once
+
+#include <vector>
+
+#include "foundation/text.h"
+
+namespace lansong {
+
+// From "http" to the nearest following double quote, both included.
+const Text& addressPattern();
+// From "http://" to the nearest following ")", both included.
+const Text& styleSheetPattern();
+
+TextList harvestMatches(const Text& text, const Text& pattern);
+
+// Every ")", then every "'", then every double quote removed.
+Text cleanAddress(const Text& match);
+// Each suffix removed wherever it stands whole, one suffix after the other in list order.
+Text stripSuffixes(const Text& address, const std::vector<Text>& suffixes);
+
+// Thumbnail endings of gallery pictures; "_310x310.jpg" stands twice on purpose: the second
+// pass catches an occurrence that removing a later entry joins together.
+const std::vector<Text>& thumbnailSuffixes();
+const std::vector<Text>& styleSheetSuffixes();
+
+bool isPictureAddress(const Text& address);
+// ".jpg", else ".gif", else ".png", by what the address contains.
+Text pictureExtension(const Text& address);
+
+}  // namespace lansong
