@@ -93,6 +93,7 @@ void startJob(Session& session) {
     job.cursor = 1;
     job.jobFolderName = jobFolderNameFor(job.lineCount);
     session.tally.reset();
+    session.combinedPackageText.clear();  // each job's combined package holds its own items
     session.jobAborted = false;
 
     model.setText(Control::statusLabel,

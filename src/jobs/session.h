@@ -17,6 +17,8 @@ struct Session {
     Host& host;
     DownloadJob job;
     JobTally tally;
+    // The records of the job's combined data package, newest first; written by workers only.
+    Text combinedPackageText;
 
     // Main thread only.
     bool jobActive = false;
