@@ -14,9 +14,11 @@ constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0
 std::mutex limitsMutex;
 HttpLimits currentLimits;
 
-// DNS, connections and TLS sessions are shared by every thread through one share object.
+// DNS answers and TLS sessions are shared by every thread through one share object. The
+// connection cache is not: libcurl's shared connection cache is not safe across threads (a
+// known bug of libcurl), so each thread keeps its own connections in its own handle.
 class SharedClient {
-  public:
+public:
     SharedClient() {
         curl_global_init(CURL_GLOBAL_ALL);
         share_ = curl_share_init();
@@ -25,7 +27,6 @@ class SharedClient {
         curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     }
     SharedClient(const SharedClient&) = delete;
     SharedClient& operator=(const SharedClient&) = delete;
@@ -34,7 +35,7 @@ class SharedClient {
 
     CURLSH* share() const { return share_; }
 
-  private:
+private:
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
         static_cast<SharedClient*>(self)->mutexes_[index(data)].lock();
     }
@@ -52,6 +53,18 @@ class SharedClient {
 SharedClient& sharedClient() {
     static SharedClient* client = new SharedClient();  // never destroyed, see above
     return *client;
+}
+
+// This thread's handle, reused so that a later fetch from the same server can take an idle
+// connection of an earlier one.
+CURL* threadHandle(const SharedClient& client) {
+    thread_local const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle = [&client] {
+        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> made(curl_easy_init(),
+                                                                 &curl_easy_cleanup);
+        if (made) curl_easy_setopt(made.get(), CURLOPT_SHARE, client.share());
+        return made;
+    }();
+    return handle.get();
 }
 
 // Bytes outside printable ASCII are percent-encoded, so GBK or spaces in an address still
@@ -130,15 +143,23 @@ HttpResponse httpFetch(const Text& address) {
     }
     const HttpLimits limits = httpLimits();
 
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
+    CURL* const h = threadHandle(client);
+    if (h == nullptr) {
+        response.error = "no HTTP handle";
+        return response;
+    }
+    // Options go back to their defaults after each fetch, so none points at this call's
+    // buffers; connections, the share and its caches stay.
+    struct ResetAfterUse {
+        CURL* handle;
+        ~ResetAfterUse() { curl_easy_reset(handle); }
+    } const resetAfterUse{h};
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
         curl_slist_append(curl_slist_append(nullptr, "Accept: */*"), "Connection: keep-alive"),
         &curl_slist_free_all);
     char errorBuffer[CURL_ERROR_SIZE] = {};
     BodySink sink{&response.body, limits.maxBodyBytes};
 
-    CURL* h = easy.get();
-    curl_easy_setopt(h, CURLOPT_SHARE, client.share());
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

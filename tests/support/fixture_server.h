@@ -18,9 +18,11 @@ namespace lansong::testing {
 
 struct RecordedRequest {
     std::string method;
-    std::string path;     // without the query
-    std::string query;    // raw, without "?"; empty when there was none
-    std::string version;  // "HTTP/1.0" or "HTTP/1.1"
+    std::string target;       // the request target as sent: path and query, percent-encoding kept
+    std::string path;         // the target without the query, as sent
+    std::string decodedPath;  // `path` percent-decoded (what fixtures are matched against too)
+    std::string query;        // raw, without "?"; empty when there was none
+    std::string version;      // "HTTP/1.0" or "HTTP/1.1"
     std::multimap<std::string, std::string> headers;
 
     // The value of a header (case-insensitive name), empty when absent.
@@ -48,7 +50,9 @@ public:
     FixtureServer(const FixtureServer&) = delete;
     FixtureServer& operator=(const FixtureServer&) = delete;
 
-    // Serves `response` for GET of exactly `path` (the query is ignored when matching).
+    // Serves `response` for GET of exactly `path` (the query is ignored when matching). A path
+    // matches a request whose path is the same as sent or once percent-decoded; anything else
+    // gets a 404 with a small HTML body.
     void serve(const std::string& path, FixtureResponse response);
     void serve(const std::string& path, std::string body,
                std::string contentType = "text/html; charset=gbk");
@@ -62,7 +66,7 @@ public:
     int port() const;
 
     std::vector<RecordedRequest> requests() const;
-    // How many requests asked for `path`.
+    // How many requests asked for `path` (as sent or decoded).
     int requestCount(const std::string& path) const;
     void clearRequests();
 
