@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace lansong {
 namespace {
@@ -16,7 +17,7 @@ HttpLimits currentLimits;
 
 // DNS answers and TLS sessions are shared by every thread through one share object. The
 // connection cache is not: libcurl's shared connection cache is not safe across threads (a
-// known bug of libcurl), so each thread keeps its own connections in its own handle.
+// known bug of libcurl), so connections stay with the pooled handles below.
 class SharedClient {
 public:
     SharedClient() {
@@ -55,17 +56,53 @@ SharedClient& sharedClient() {
     return *client;
 }
 
-// This thread's handle, reused so that a later fetch from the same server can take an idle
-// connection of an earlier one.
-CURL* threadHandle(const SharedClient& client) {
-    thread_local const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle = [&client] {
-        std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> made(curl_easy_init(),
-                                                                 &curl_easy_cleanup);
-        if (made) curl_easy_setopt(made.get(), CURLOPT_SHARE, client.share());
-        return made;
-    }();
-    return handle.get();
+// Idle handles keep their open connections. They pass from one fetch to the next whatever the
+// thread, since every worker runs on a new thread; a handle is used by one fetch at a time.
+class HandlePool {
+public:
+    CURL* take() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!idle_.empty()) {
+                CURL* handle = idle_.back();
+                idle_.pop_back();
+                return handle;
+            }
+        }
+        return curl_easy_init();
+    }
+
+    // Options go back to their defaults, so none points at a finished fetch's buffers.
+    void give(CURL* handle) {
+        curl_easy_reset(handle);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (idle_.size() < kMostIdle) {
+            idle_.push_back(handle);
+            return;
+        }
+        curl_easy_cleanup(handle);
+    }
+
+private:
+    static constexpr std::size_t kMostIdle = 8;
+    std::mutex mutex_;
+    std::vector<CURL*> idle_;
+};
+
+HandlePool& handlePool() {
+    static HandlePool* pool = new HandlePool();  // kept to the end, like the shared client
+    return *pool;
 }
+
+struct PooledHandle {
+    CURL* handle = handlePool().take();
+    PooledHandle() = default;
+    PooledHandle(const PooledHandle&) = delete;
+    PooledHandle& operator=(const PooledHandle&) = delete;
+    ~PooledHandle() {
+        if (handle != nullptr) handlePool().give(handle);
+    }
+};
 
 // Bytes outside printable ASCII are percent-encoded, so GBK or spaces in an address still
 // make a URL that the parser accepts.
@@ -143,23 +180,19 @@ HttpResponse httpFetch(const Text& address) {
     }
     const HttpLimits limits = httpLimits();
 
-    CURL* const h = threadHandle(client);
+    const PooledHandle pooled;
+    CURL* const h = pooled.handle;
     if (h == nullptr) {
         response.error = "no HTTP handle";
         return response;
     }
-    // Options go back to their defaults after each fetch, so none points at this call's
-    // buffers; connections, the share and its caches stay.
-    struct ResetAfterUse {
-        CURL* handle;
-        ~ResetAfterUse() { curl_easy_reset(handle); }
-    } const resetAfterUse{h};
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
         curl_slist_append(curl_slist_append(nullptr, "Accept: */*"), "Connection: keep-alive"),
         &curl_slist_free_all);
     char errorBuffer[CURL_ERROR_SIZE] = {};
     BodySink sink{&response.body, limits.maxBodyBytes};
 
+    curl_easy_setopt(h, CURLOPT_SHARE, client.share());
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
