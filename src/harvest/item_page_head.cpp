@@ -14,11 +14,16 @@
 namespace lansong {
 namespace {
 
-// Six readings of the clock, one per part, as the job folder's name is made.
+// Six readings of the clock, one per part, as the job folder's name is made. Each is its own
+// statement: the operands of one "+" chain may be evaluated in any order.
 Text clockFolderPart() {
-    return textOfInt(yearOf(currentTime())) + textOfInt(monthOf(currentTime())) +
-           textOfInt(dayOf(currentTime())) + textOfInt(hourOf(currentTime())) +
-           textOfInt(minuteOf(currentTime())) + textOfInt(secondOf(currentTime()));
+    Text part = textOfInt(yearOf(currentTime()));
+    part += textOfInt(monthOf(currentTime()));
+    part += textOfInt(dayOf(currentTime()));
+    part += textOfInt(hourOf(currentTime()));
+    part += textOfInt(minuteOf(currentTime()));
+    part += textOfInt(secondOf(currentTime()));
+    return part;
 }
 
 // "/" and "\\" become spaces, so a name from the page can't lead out of its folder.
@@ -28,8 +33,8 @@ Text withoutSeparators(const Text& text) {
 
 Text cleanTitle(const Text& title) {
     Text cleaned = title;
-    for (const Text& piece : {GBK_TEXT("-淘宝网"), GBK_TEXT(settings::tmallTitleSuffix), Text("..."),
-                              Text("-")}) {
+    for (const Text& piece :
+         {GBK_TEXT("-淘宝网"), GBK_TEXT(settings::tmallTitleSuffix), Text("..."), Text("-")}) {
         cleaned = removeText(cleaned, piece);
     }
     return withoutSeparators(cleaned);
