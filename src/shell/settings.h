@@ -47,4 +47,17 @@ inline constexpr const char* serviceChat1Caption = LANSONG_SERVICE_CHAT_1_CAPTIO
 inline constexpr const char* serviceChat2Caption = LANSONG_SERVICE_CHAT_2_CAPTION;
 inline constexpr const char* shopFavouriteCaption = LANSONG_SHOP_FAVOURITE_CAPTION;
 
+#ifndef LANSONG_ALIBABA_DETAIL_HOST
+#define LANSONG_ALIBABA_DETAIL_HOST "detail.1688.com"
+#endif
+#ifndef LANSONG_ALIBABA_DOMAIN
+#define LANSONG_ALIBABA_DOMAIN "1688.com"
+#endif
+
+// The item-detail host of 1688: an address without "id=" is exported only when it names it.
+inline constexpr const char* alibabaDetailHost = LANSONG_ALIBABA_DETAIL_HOST;
+// On addresses of this domain the brand, model and sales combination columns stay empty and
+// the seller nick is kept as the page writes it.
+inline constexpr const char* alibabaDomain = LANSONG_ALIBABA_DOMAIN;
+
 }  // namespace lansong::settings

@@ -1,0 +1,44 @@
+// The pictures of a data package record: the ".tbi" files beside the package file and the
+// picture and picture status columns that name them.
+#pragma once
+
+#include <functional>
+
+#include "foundation/text.h"
+#include "harvest/item_page_state.h"
+#include "jobs/session.h"
+
+namespace lansong {
+
+// Stores the picture at `address` under `name` + ".tbi" unless it is there already.
+using StorePackagePicture = std::function<void(const Text& address, const Text& name)>;
+
+// The MD5 digits (lower case) of the bytes of the address's last segment.
+Text pictureDigestName(const Text& address);
+
+struct PictureColumns {
+    Text mainEntries;      // in page order
+    Text propertyEntries;  // in reverse page order
+    int count = 0;
+    int statusDigit = 1;  // 2 once the item has a property picture
+
+    // The picture column: main entries, then property entries.
+    Text pictureColumn() const;
+    // statusDigit + ";" once per entry.
+    Text statusColumn() const;
+};
+
+// The picture in a property piece's "background:url(" style, if any, under the piece's value.
+void addPropertyPicture(const Text& piece, const Text& value, PictureColumns& columns,
+                        const StorePackagePicture& store);
+
+// The gallery thumbnails, in the first of the three page forms that the page holds.
+void addMainPictures(const Text& pageText, PictureColumns& columns,
+                     const StorePackagePicture& store);
+
+// Fetches into state.packageFolder when the ".tbi" file is missing. A fetch that fails writes
+// nothing and is counted as failed; one that succeeds counts as a new download of the item.
+void storePackagePicture(Session& session, ItemPageState& state, const Text& address,
+                         const Text& name);
+
+}  // namespace lansong
