@@ -211,7 +211,7 @@ RecordValues buildItemRecord(const ItemRecordInput& input, const ItemRecordHooks
         inputValues.clear();
         skuList.clear();
     }
-    if (contains(model, "{")) model = " ";
+    if (contains(model, "{")) model.assign(1, ' ');
 
     appendBare(values, {"0", "0"});
     values.push_back(quoted(timestampText(currentTime())));

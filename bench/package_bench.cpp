@@ -1,0 +1,294 @@
+// Cost of the data package: building one record from a whole item page (no network), the same
+// item's whole run on a loopback server with and without the package, and rewriting a combined
+// package as it grows.
+//
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build/release --target package_bench && ./build/release/bin/package_bench
+//
+// Build it in Release only; the figures of a Debug or sanitizer build mean nothing.
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "foundation/edge_encoding.h"
+#include "foundation/files.h"
+#include "foundation/native_path.h"
+#include "harvest/item_page_state.h"
+#include "harvest/item_page_worker.h"
+#include "harvest/picture_rules.h"
+#include "jobs/session.h"
+#include "package/csv_record.h"
+#include "package/hyperlink_removal.h"
+#include "package/item_record.h"
+#include "package/package_file.h"
+#include "shell/host.h"
+#include "shell/main_window_model.h"
+#include "support/sample_page.h"
+
+namespace {
+
+using lansong::Text;
+
+const Text& page() {
+    static const Text text = lansong::replaceText(lansong::samplePage(), ")", "\"");
+    return text;
+}
+
+// A description of about 30 KB as shops write them: paragraphs, linked pictures, a table.
+Text sampleDescription(const std::string& pictureHost) {
+    Text out;
+    int n = 0;
+    while (out.size() < 30 * 1024) {
+        ++n;
+        out += lansong::textOfUtf8(
+            "<p style=\"margin:0;\"><span style=\"font-size:14px;color:#333;\">本店所有商品均为"
+            "实物拍摄，誠信經營，假一賠十。面料舒服，做工精细，尺码标准。</span></p>\r\n");
+        out += "<p><a href=\"https://shop57301234.taobao.com/category-" + std::to_string(n) +
+               ".htm\" target=\"_blank\"><img src=\"" + pictureHost + "/desc/O1CN01desc" +
+               std::to_string(n) + "_!!2200000.jpg\" align=\"absmiddle\" alt=\"\" /></a></p>\r\n";
+        out += "<table><tr><td>" + lansong::textOfUtf8("尺码") + "</td><td>S</td><td>M</td>" +
+               "<td>L</td></tr></table>\r\n";
+    }
+    return "var desc='" + out + "';";
+}
+
+class SilentHost : public lansong::Host {
+public:
+    void showMessage(const Text&, const Text&) override {}
+};
+
+// A fresh folder under the temporary folder, removed at the end.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = "/tmp/lansong-bench-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+    Text text() const { return lansong::textOfNativePath(path_); }
+
+private:
+    std::string path_;
+};
+
+// --- one record, no network -------------------------------------------------------------------
+
+lansong::ItemRecordHooks offlineHooks(const Text& description) {
+    lansong::ItemRecordHooks hooks;
+    hooks.showStatus = [](const Text&) {};
+    hooks.takeDescription = [&description] { return lansong::stripHyperlinks(description); };
+    hooks.fetch = [](const Text&) { return lansong::Bytes(); };
+    hooks.storePicture = [](const Text&, const Text&) {};
+    return hooks;
+}
+
+void buildRecord(benchmark::State& state) {
+    const Text description = sampleDescription("https://img.alicdn.com");
+    const Text address = "https://item.taobao.com/item.htm?id=612345678901";
+    const Text itemId = "612345678901";
+    const lansong::ItemRecordHooks hooks = offlineHooks(description);
+    std::size_t recordBytes = 0;
+    for (auto _ : state) {
+        const Text record =
+            lansong::csvRecord(lansong::buildItemRecord({page(), address, itemId}, hooks));
+        recordBytes = record.size();
+        benchmark::DoNotOptimize(record.data());
+    }
+    state.counters["recordKB"] = static_cast<double>(recordBytes) / 1024.0;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(page().size()));
+}
+BENCHMARK(buildRecord)->Unit(benchmark::kMillisecond);
+
+// Reference from the item's own work: the address harvest over the same page.
+void harvestAddresses(benchmark::State& state) {
+    for (auto _ : state) {
+        const lansong::TextList matches =
+            lansong::harvestMatches(page(), lansong::addressPattern());
+        benchmark::DoNotOptimize(matches.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(page().size()));
+}
+BENCHMARK(harvestAddresses)->Unit(benchmark::kMillisecond);
+
+// --- a whole item on a loopback server ----------------------------------------------------------
+
+// Serves the sample page with every address pointed at itself, its description, and a 30 KB
+// body for anything else.
+class LoopbackSite {
+public:
+    LoopbackSite() {
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        base_ = "http://127.0.0.1:" + std::to_string(port_);
+        Text text = lansong::samplePage();
+        text = lansong::replaceText(text, "https://", "http://");
+        text = lansong::replaceText(text, "http://", base_ + "/");
+        text = lansong::replaceText(text, "\"//desc.alicdn.com", "\"" + base_ + "/desc.alicdn.com");
+        page_ = text;
+        description_ = sampleDescription(base_);
+        picture_.assign(30 * 1024, 'p');
+        server_.Get(R"([\s\S]*)", [this](const httplib::Request& request, httplib::Response& res) {
+            if (request.path == "/item.htm") {
+                res.set_content(page_, "text/html; charset=gbk");
+            } else if (request.path.rfind("/desc.alicdn.com", 0) == 0) {
+                res.set_content(description_, "text/html; charset=gbk");
+            } else {
+                res.set_content(picture_, "image/jpeg");
+            }
+        });
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~LoopbackSite() {
+        server_.stop();
+        thread_.join();
+    }
+    Text itemAddress() const { return base_ + "/item.htm?id=612345678901"; }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::string base_;
+    std::string page_;
+    std::string description_;
+    std::string picture_;
+};
+
+void itemOnLoopback(benchmark::State& state) {
+    static LoopbackSite site;
+    const bool exporting = state.range(0) != 0;
+    SilentHost host;
+    lansong::MainWindowModel model;
+    lansong::Session session(model, host);
+    using lansong::Control;
+    model.setChecked(Control::otherImagesOption, false);  // its style sheets live elsewhere
+    model.setChecked(Control::sortedSaveOption, false);
+    model.setChecked(Control::packageExportOption, exporting);
+    session.job.jobFolderName = "job";
+    session.job.progressTag = "1/1";
+    session.job.currentLine = site.itemAddress();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            ScratchFolder folder;  // every picture is fetched anew
+            model.setText(Control::saveFolderBox, folder.text());
+            lansong::createFolder(folder.text() + "\\job");
+            session.combinedPackageText.clear();
+            state.ResumeTiming();
+            lansong::itemPageWorker(session);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["newFiles"] =
+        static_cast<double>(session.tally.newFiles) / static_cast<double>(state.iterations());
+}
+BENCHMARK(itemOnLoopback)
+    ->ArgName("package")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// --- rewriting the combined package ------------------------------------------------------------
+
+const Text& sampleRecord() {
+    static const Text description = sampleDescription("https://img.alicdn.com");
+    static const Text record = lansong::csvRecord(lansong::buildItemRecord(
+        {page(), "https://item.taobao.com/item.htm?id=612345678901", "612345678901"},
+        offlineHooks(description)));
+    return record;
+}
+
+// One export's write: the record goes in front of the job's records, the file is written whole.
+void rewriteCombinedPackage(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    ScratchFolder folder;
+    SilentHost host;
+    lansong::MainWindowModel model;
+    lansong::Session session(model, host);
+    model.setText(lansong::Control::saveFolderBox, folder.text());
+    model.setChecked(lansong::Control::combinedPackageChoice, true);
+    session.job.jobFolderName = "job";
+    lansong::createFolder(folder.text() + "\\job");
+    const Text& record = sampleRecord();
+    for (int i = 1; i < records; ++i) session.combinedPackageText += record + "\r\n";
+    lansong::ItemPageState item;
+    for (auto _ : state) {
+        lansong::writePackageFile(session, item, record);
+        state.PauseTiming();
+        session.combinedPackageText.erase(0, record.size() + 2);
+        state.ResumeTiming();
+    }
+    const auto fileBytes =
+        static_cast<std::int64_t>(lansong::packageHeader().size() + 2 +
+                                  static_cast<std::size_t>(records) * (record.size() + 2));
+    state.counters["fileMB"] = static_cast<double>(fileBytes) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * fileBytes);
+}
+BENCHMARK(rewriteCombinedPackage)
+    ->ArgName("records")
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+
+// The same without the file: what the export itself does to the bytes (the record put in front,
+// the content built), apart from the file system.
+void buildCombinedContent(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    const Text& record = sampleRecord();
+    Text combined;
+    for (int i = 1; i < records; ++i) combined += record + "\r\n";
+    std::size_t contentBytes = 0;
+    for (auto _ : state) {
+        combined.insert(0, record + "\r\n");
+        const lansong::Bytes content = lansong::packageFileContent(combined);
+        contentBytes = content.size();
+        benchmark::DoNotOptimize(content.data());
+        state.PauseTiming();
+        combined.erase(0, record.size() + 2);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(contentBytes));
+}
+BENCHMARK(buildCombinedContent)
+    ->ArgName("records")
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+
+// Baseline: the same bytes written whole by the file layer, with nothing built.
+void writeSameBytes(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    ScratchFolder folder;
+    Text all;
+    for (int i = 0; i < records; ++i) all += sampleRecord() + "\r\n";
+    const lansong::Bytes content = lansong::packageFileContent(all);
+    const Text path = folder.text() + "\\package.csv";
+    for (auto _ : state) lansong::writeFile(path, content);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(content.size()));
+}
+BENCHMARK(writeSameBytes)->ArgName("records")->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
