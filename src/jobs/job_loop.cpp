@@ -30,12 +30,16 @@ WorkerRoutine workerFor(LineKind kind) {
     return nullptr;
 }
 
-// Each part is its own reading of the clock, so a minute may turn between two of them.
+// Each part is its own reading of the clock, taken in the order the parts are written, so a
+// minute may turn between two of them.
 Text jobFolderNameFor(int lineCount) {
-    return textOfInt(yearOf(currentTime())) + textOfInt(monthOf(currentTime())) +
-           textOfInt(dayOf(currentTime())) + textOfInt(hourOf(currentTime())) +
-           textOfInt(minuteOf(currentTime())) + GBK_TEXT("共淘图") + textOfInt(lineCount) +
-           GBK_TEXT("个地址");
+    const int year = yearOf(currentTime());
+    const int month = monthOf(currentTime());
+    const int day = dayOf(currentTime());
+    const int hour = hourOf(currentTime());
+    const int minute = minuteOf(currentTime());
+    return textOfInt(year) + textOfInt(month) + textOfInt(day) + textOfInt(hour) +
+           textOfInt(minute) + GBK_TEXT("共淘图") + textOfInt(lineCount) + GBK_TEXT("个地址");
 }
 
 void enableStart(MainWindowModel& model) {
@@ -53,6 +57,18 @@ void endJob(Session& session, const Text& message) {
     session.jobActive = false;
 }
 
+// Whether the last character is a backslash. The byte 0x5C also ends some two-byte characters
+// ("淺" is 9C 5C), and a folder whose name ends in one still needs its separator.
+bool endsInBackslash(const Text& text) {
+    bool last = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        last = byte == '\\';
+        at += byte >= 0x80 && at + 1 < text.size() ? 2 : 1;
+    }
+    return last;
+}
+
 Text finishedMessage(const Session& session) {
     Text message = GBK_TEXT("）全部下载完毕！");
     const int failed = session.tally.failedDownloads;
@@ -68,7 +84,7 @@ Text statusText(const Session& session, const Text& message) {
 
 Text jobFolderPath(const Session& session) {
     Text folder = session.model.text(Control::saveFolderBox);
-    if (rightText(folder, 1) != "\\") folder += "\\";
+    if (!endsInBackslash(folder)) folder += "\\";
     return folder + session.job.jobFolderName + "\\";
 }
 
@@ -107,16 +123,15 @@ void startJob(Session& session) {
                                               GBK_TEXT("》创建失败！")));
         job.jobFolderName.clear();
         enableStart(model);
-        showMessage(session.host,
-                    GBK_TEXT("无法创建文件夹：") + folder +
-                        GBK_TEXT("\r\n请检查保存位置是否存在、是否可以写入。"));
+        showMessage(session.host, GBK_TEXT("无法创建文件夹：") + folder +
+                                      GBK_TEXT("\r\n请检查保存位置是否存在、是否可以写入。"));
         return;
     }
     session.lastJobFolder = folder;
     session.jobActive = true;
-    model.setText(Control::statusLabel, statusText(session, GBK_TEXT("）文件夹：《") +
-                                                                job.jobFolderName +
-                                                                GBK_TEXT("》已创建成功！")));
+    model.setText(Control::statusLabel,
+                  statusText(session, GBK_TEXT("）文件夹：《") + job.jobFolderName +
+                                          GBK_TEXT("》已创建成功！")));
     model.setNumber(Control::dispatchTimer, 1);
 }
 

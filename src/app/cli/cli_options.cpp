@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "shell/option_interlocks.h"
+
 namespace lansong::cli {
 namespace {
 
@@ -90,6 +92,17 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         }
     }
     return result;
+}
+
+void applyClicks(MainWindowModel& model, const std::vector<OptionClick>& clicks) {
+    for (const OptionClick& click : clicks) {
+        if (click.control == Control::separatePackageChoice ||
+            click.control == Control::combinedPackageChoice) {
+            selectPackageChoice(model, click.control);
+        } else if (model.checked(click.control) != click.wanted) {
+            clickCheckBox(model, click.control);
+        }
+    }
 }
 
 }  // namespace lansong::cli

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/control.h"
+#include "shell/main_window_model.h"
 
 namespace lansong::cli {
 
@@ -33,5 +34,9 @@ struct ParseResult {
 ParseResult parseCommandLine(const std::vector<std::string>& arguments);
 
 const char* usageText();
+
+// The option flags as clicks on a window that shows the initial states: a box already in the
+// wanted state is left alone, any other is clicked, so the interlocks act in the given order.
+void applyClicks(MainWindowModel& model, const std::vector<OptionClick>& clicks);
 
 }  // namespace lansong::cli

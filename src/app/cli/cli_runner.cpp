@@ -1,5 +1,6 @@
 #include "app/cli/cli_runner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
@@ -14,7 +15,6 @@
 #include "jobs/job_loop.h"
 #include "jobs/session.h"
 #include "shell/main_window_model.h"
-#include "shell/option_interlocks.h"
 
 namespace lansong::cli {
 namespace {
@@ -102,7 +102,12 @@ private:
 
 // The lines of a file: LF or CR LF end a line; a final line break adds no empty line.
 bool appendLinesOf(std::istream& in, std::vector<std::string>& lines) {
-    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string content;
+    try {
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return false;  // the stream buffer throws past the stream for a folder or a read error
+    }
     std::string::size_type start = 0;
     while (start < content.size()) {
         std::string::size_type end = content.find('\n', start);
@@ -113,17 +118,6 @@ bool appendLinesOf(std::istream& in, std::vector<std::string>& lines) {
         start = end + 1;
     }
     return !in.bad();
-}
-
-void applyClicks(MainWindowModel& model, const std::vector<OptionClick>& clicks) {
-    for (const OptionClick& click : clicks) {
-        if (click.control == Control::separatePackageChoice ||
-            click.control == Control::combinedPackageChoice) {
-            selectPackageChoice(model, click.control);
-        } else if (model.checked(click.control) != click.wanted) {
-            clickCheckBox(model, click.control);
-        }
-    }
 }
 
 // Runs dispatchTick on this thread whenever dispatchTimer is armed, until the job ends.
@@ -137,16 +131,18 @@ public:
         if (armed_) wake_.notify_one();
     }
 
-    template <typename AfterTick>
-    void run(AfterTick afterTick) {
+    // beforeTick runs after a worker's last step on the job and before the tick starts the next
+    // one, so it may read the job's fields; afterwards a worker may be changing the cursor.
+    template <typename BeforeTick>
+    void run(BeforeTick beforeTick) {
         while (session_.jobActive) {
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 wake_.wait(lock, [this] { return armed_; });
                 armed_ = false;
             }
+            beforeTick();
             dispatchTick(session_);
-            afterTick();
         }
     }
 
@@ -178,7 +174,10 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams) {
     std::vector<std::string> lines = options.lines;
     for (const std::string& file : options.inputFiles) {
         if (file == "-") {
-            appendLinesOf(streams.in, lines);
+            if (!appendLinesOf(streams.in, lines)) {
+                streams.err << "lansong-cli: cannot read standard input\n";
+                return 2;
+            }
             continue;
         }
         std::ifstream in(file, std::ios::binary);
@@ -211,8 +210,8 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams) {
         } else if (control == Control::dispatchTimer) {
             loop.onTimerChanged();
         } else if (control == Control::progressBar) {
-            console.progress(currentLine, session.job.lineCount,
-                             model.number(Control::progressBar), session.tally.newFiles);
+            console.progress(currentLine, session.job.lineCount, model.number(Control::progressBar),
+                             session.tally.newFiles);
         }
     });
 
@@ -221,7 +220,8 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams) {
         model.unsubscribe(listener);
         return 2;
     }
-    loop.run([&] { currentLine = session.job.cursor; });
+    // The line the tick is about to take; the end tick takes none.
+    loop.run([&] { currentLine = std::min(session.job.cursor, session.job.lineCount); });
     session.threads.waitUntilIdle();
     model.unsubscribe(listener);
     console.endProgress();

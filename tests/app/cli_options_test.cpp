@@ -1,0 +1,105 @@
+#include "app/cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/main_window_model.h"
+
+namespace lansong::cli {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CliOptionsTest, SortsArgumentsIntoLinesFilesFolderAndSwitches) {
+    const ParseResult parsed =
+        parseCommandLine({"a.jpg", "-i", "list.txt", "--no-main", "b.jpg", "-o", "/save", "-i", "-",
+                          "-q", "--separate", "--save", "/later"});
+
+    ASSERT_EQ(parsed.error, "");
+    const CliOptions& o = parsed.options;
+    EXPECT_EQ(o.lines, (Args{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(o.inputFiles, (Args{"list.txt", "-"}));
+    EXPECT_EQ(o.saveFolder, "/later");
+    EXPECT_TRUE(o.quiet);
+    EXPECT_FALSE(o.help);
+    EXPECT_FALSE(o.version);
+    ASSERT_EQ(o.clicks.size(), 2u);
+    EXPECT_EQ(o.clicks[0].control, Control::mainImagesOption);
+    EXPECT_FALSE(o.clicks[0].wanted);
+    EXPECT_EQ(o.clicks[1].control, Control::separatePackageChoice);
+}
+
+TEST(CliOptionsTest, EverythingAfterADoubleDashIsALine) {
+    const ParseResult parsed = parseCommandLine({"--", "--main", "-q", "-i"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.lines, (Args{"--main", "-q", "-i"}));
+    EXPECT_TRUE(parsed.options.clicks.empty());
+    EXPECT_FALSE(parsed.options.quiet);
+}
+
+TEST(CliOptionsTest, BadCommandLinesAreNamed) {
+    const std::pair<Args, std::string> cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},       {{"a.jpg", "-x"}, "unknown option -x"},
+        {{"--main=yes"}, "unknown option --main=yes"}, {{"-i"}, "option -i needs a value"},
+        {{"a.jpg", "-o"}, "option -o needs a value"},  {{"--save"}, "option --save needs a value"},
+    };
+    for (const auto& [args, error] : cases) {
+        EXPECT_EQ(parseCommandLine(args).error, error) << args.back();
+    }
+}
+
+TEST(CliOptionsTest, HelpAndVersion) {
+    EXPECT_TRUE(parseCommandLine({"--help"}).options.help);
+    EXPECT_TRUE(parseCommandLine({"-h"}).options.help);
+    EXPECT_TRUE(parseCommandLine({"--version"}).options.version);
+}
+
+// The option section after the flags, in the form of the interlock suite.
+std::string optionsAfter(const Args& flags) {
+    const ParseResult parsed = parseCommandLine(flags);
+    EXPECT_EQ(parsed.error, "");
+    MainWindowModel model;
+    applyClicks(model, parsed.options.clicks);
+    std::string out;
+    const std::pair<Control, const char*> boxes[] = {
+        {Control::mainImagesOption, "main"},       {Control::detailImagesOption, "detail"},
+        {Control::otherImagesOption, "other"},     {Control::sortedSaveOption, "sorted"},
+        {Control::packageExportOption, "package"}, {Control::stripLinksOption, "links"},
+    };
+    for (const auto& [box, name] : boxes) {
+        if (!model.checked(box)) continue;
+        if (!out.empty()) out += ' ';
+        out += name;
+    }
+    out += model.checked(Control::separatePackageChoice) ? " | separate" : " | combined";
+    if (!model.enabled(Control::separatePackageChoice)) out += ", disabled";
+    return out;
+}
+
+TEST(CliOptionsTest, FlagsActAsClicksInTheOrderGiven) {
+    const std::pair<Args, std::string> cases[] = {
+        {{}, "main detail other sorted package links | combined"},
+        {{"--main", "--detail", "--package"}, "main detail other sorted package links | combined"},
+        {{"--no-main", "--no-main"}, "detail other sorted package links | combined"},
+        {{"--no-detail", "--package"}, "main detail other sorted package | combined"},
+        {{"--package", "--no-detail"}, "main other sorted | combined, disabled"},
+        {{"--no-sorted", "--package"}, "main detail other package links | combined"},
+        {{"--package", "--no-sorted"}, "main detail other links | combined, disabled"},
+        {{"--no-sorted", "--sorted"}, "main detail other sorted links | combined, disabled"},
+        {{"--no-detail", "--strip-links"}, "main other sorted links | combined, disabled"},
+        {{"--no-strip-links"}, "main detail other sorted package | combined"},
+        {{"--separate"}, "main detail other sorted package links | separate"},
+        {{"--separate", "--no-package"}, "main detail other sorted links | separate, disabled"},
+        {{"--separate", "--combined"}, "main detail other sorted package links | combined"},
+    };
+    for (const auto& [flags, expected] : cases) {
+        std::string shown;
+        for (const std::string& flag : flags) shown += flag + ' ';
+        EXPECT_EQ(optionsAfter(flags), expected) << shown;
+    }
+}
+
+}  // namespace
+}  // namespace lansong::cli
