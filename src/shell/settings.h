@@ -28,10 +28,58 @@ inline constexpr const char* applicationTitle = LANSONG_APPLICATION_TITLE;
 inline constexpr const char* contactLine = LANSONG_CONTACT_LINE;
 inline constexpr const char* siteName = LANSONG_SITE_NAME;
 inline constexpr const char* userGroupLine = LANSONG_USER_GROUP_LINE;
-// Empty: no update fetch is made.
+// The update file, "http://HOST/lsjc/var.txt". Empty: no update fetch is made.
 inline constexpr const char* updateAddress = LANSONG_UPDATE_ADDRESS;
 inline constexpr const char* tmallTitleSuffix = LANSONG_TMALL_TITLE_SUFFIX;
 inline constexpr const char* version = "7.1";
+
+// The maker's pages that the menu, the links and the update notice open. The defaults are
+// placeholders of the reserved example domain; a release build supplies its own.
+#ifndef LANSONG_SHOP_ADDRESS
+#define LANSONG_SHOP_ADDRESS "https://shop.lansong.example.com/"
+#endif
+#ifndef LANSONG_SHOP_FAVOURITE_ADDRESS
+#define LANSONG_SHOP_FAVOURITE_ADDRESS "https://shop.lansong.example.com/favourite"
+#endif
+#ifndef LANSONG_SHOP_FAVOURITE_LINK_ADDRESS
+#define LANSONG_SHOP_FAVOURITE_LINK_ADDRESS LANSONG_SHOP_FAVOURITE_ADDRESS
+#endif
+#ifndef LANSONG_SERVICE_SHOP_FAVOURITE_ADDRESS
+#define LANSONG_SERVICE_SHOP_FAVOURITE_ADDRESS "https://service.lansong.example.com/favourite"
+#endif
+#ifndef LANSONG_SITE_ADDRESS
+#define LANSONG_SITE_ADDRESS "https://www.lansong.example.com/"
+#endif
+#ifndef LANSONG_DOWNLOAD_ADDRESS
+#define LANSONG_DOWNLOAD_ADDRESS "https://www.lansong.example.com/download"
+#endif
+#ifndef LANSONG_PROMOTED_CAPTION
+#define LANSONG_PROMOTED_CAPTION "下载岚松宝贝上传助手"
+#endif
+#ifndef LANSONG_PROMOTED_ADDRESS
+#define LANSONG_PROMOTED_ADDRESS "https://www.lansong.example.com/download/uploader"
+#endif
+#ifndef LANSONG_SERVICE_CHAT_1_ADDRESS
+#define LANSONG_SERVICE_CHAT_1_ADDRESS "https://chat.lansong.example.com/service1"
+#endif
+#ifndef LANSONG_SERVICE_CHAT_2_ADDRESS
+#define LANSONG_SERVICE_CHAT_2_ADDRESS "https://chat.lansong.example.com/service2"
+#endif
+
+inline constexpr const char* shopAddress = LANSONG_SHOP_ADDRESS;
+// Also what a click on counterLabel opens.
+inline constexpr const char* shopFavouriteAddress = LANSONG_SHOP_FAVOURITE_ADDRESS;
+inline constexpr const char* shopFavouriteLinkAddress = LANSONG_SHOP_FAVOURITE_LINK_ADDRESS;
+inline constexpr const char* serviceShopFavouriteAddress = LANSONG_SERVICE_SHOP_FAVOURITE_ADDRESS;
+inline constexpr const char* siteAddress = LANSONG_SITE_ADDRESS;
+// Opened by the menu and by the update notice.
+inline constexpr const char* downloadAddress = LANSONG_DOWNLOAD_ADDRESS;
+// The menu entry for another program of the maker.
+inline constexpr const char* promotedCaption = LANSONG_PROMOTED_CAPTION;
+inline constexpr const char* promotedAddress = LANSONG_PROMOTED_ADDRESS;
+// Customer service 1 answers in office hours, 2 outside them.
+inline constexpr const char* serviceChat1Address = LANSONG_SERVICE_CHAT_1_ADDRESS;
+inline constexpr const char* serviceChat2Address = LANSONG_SERVICE_CHAT_2_ADDRESS;
 
 #ifndef LANSONG_SERVICE_CHAT_1_CAPTION
 #define LANSONG_SERVICE_CHAT_1_CAPTION "在线客服1"
