@@ -1,0 +1,321 @@
+#include "harvest/description_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundation/encodings.h"
+#include "harvest/item_page_fixture.h"
+#include "shell/initial_texts.h"
+
+namespace lansong {
+namespace {
+
+using testing::boxLines;
+using testing::gbk;
+using testing::ItemPageJobTest;
+using testing::nativeExists;
+using testing::PictureKinds;
+using testing::readNativeFile;
+
+enum class Source { DynamicScript = 1, DescUrl = 2, TfsUrl = 3 };
+
+// How an item page names the address of its description.
+std::string marker(Source source, const std::string& address) {
+    switch (source) {
+        case Source::DynamicScript:
+            return "<script>g_config.dynamicScript(\"" + address + "\");</script>";
+        case Source::DescUrl:
+            return "<script>var c = {\"descUrl\":\"" + address + "\",\"x\":1};</script>";
+        case Source::TfsUrl:
+            return "<div id=\"desc\" data-tfs-url=\"" + address + "\"></div>";
+    }
+    return std::string();
+}
+
+// A description as the sites send it: a script assignment with escaped line ends.
+std::string descriptionSource(const std::vector<std::string>& pictures) {
+    std::string text = "var desc='<p>宝贝描述</p>\\<p>";
+    for (const std::string& picture : pictures) text += "<img src=\"" + picture + "\">";
+    return text + "</p>\\';";
+}
+
+// What is left of it once "var desc='", "';" and the backslashes after "</p>" are gone.
+std::string cleaned(const std::vector<std::string>& pictures) {
+    std::string text = "<p>宝贝描述</p><p>";
+    for (const std::string& picture : pictures) text += "<img src=\"" + picture + "\">";
+    return text + "</p>";
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// A saved "详情.html": the native paths its file URLs name, and its text with each of those
+// URLs written as LOCAL.
+struct SavedDescription {
+    std::vector<std::string> localFiles;
+    std::string text;
+};
+
+SavedDescription readSavedDescription(const std::string& path) {
+    SavedDescription saved;
+    const std::string content = readNativeFile(path);
+    std::size_t copied = 0;
+    for (std::size_t at = content.find("file://"); at != std::string::npos;
+         at = content.find("file://", copied)) {
+        const std::size_t end = content.find('"', at);
+        const std::string url = content.substr(at, end - at);
+        for (const char c : url) {
+            EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "not percent-encoded: " << url;
+        }
+        saved.localFiles.push_back(percentDecode(url.substr(7)));
+        saved.text += content.substr(copied, at - copied) + "LOCAL";
+        copied = end;
+    }
+    saved.text += content.substr(copied);
+    return saved;
+}
+
+class DescriptionPicturesTest : public ItemPageJobTest {
+protected:
+    // An item page that names the description of each source, at "/desc" + its number.
+    std::string serveItem(const std::vector<Source>& sources) {
+        std::string page = "<html><head><title>描述</title></head><body>";
+        for (const Source source : sources) {
+            page += marker(source, url("/desc" + std::to_string(static_cast<int>(source))));
+        }
+        return servePage("/item.htm", page + "</body></html>");
+    }
+    void serveDescription(Source source, const std::vector<std::string>& pictures) {
+        server.serve("/desc" + std::to_string(static_cast<int>(source)),
+                     gbk(descriptionSource(pictures)), "application/javascript");
+    }
+    std::vector<std::string> pictures(const std::vector<std::string>& paths) {
+        std::vector<std::string> addresses;
+        for (const std::string& path : paths) addresses.push_back(servePicture(path));
+        return addresses;
+    }
+
+    inline static const std::string kFolder = "5_岚松集萃_描述/宝贝描述/";
+};
+
+struct SourceCase {
+    Source source;
+    std::vector<std::string> names;
+    std::vector<int> progress;
+};
+
+class DescriptionSourceTest : public DescriptionPicturesTest,
+                              public ::testing::WithParamInterface<SourceCase> {};
+
+TEST_P(DescriptionSourceTest, SavesThePicturesAndAnOfflineDescription) {
+    const SourceCase& c = GetParam();
+    const std::string descPath = "/desc" + std::to_string(static_cast<int>(c.source));
+    choose(PictureKinds{false, true, false, true});
+    const std::vector<std::string> addresses = pictures({"/d/p.jpg", "/d/q.gif", "/d/r.png"});
+    // A link that is not a picture is passed over.
+    std::vector<std::string> described = addresses;
+    described.insert(described.begin() + 1, url("/shop.htm"));
+    serveDescription(c.source, described);
+    const std::string page = serveItem({c.source});
+
+    runJob({page + "?id=5"});
+
+    std::vector<std::string> expectedFiles = c.names;
+    expectedFiles.push_back("详情.html");
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    EXPECT_EQ(namesIn(kFolder), expectedFiles);
+    EXPECT_EQ(readNativeFile(inJob(kFolder + c.names[0])), pictureBody("/d/p.jpg"));
+    EXPECT_EQ(readNativeFile(inJob(kFolder + c.names[2])), pictureBody("/d/r.png"));
+
+    // Each downloaded picture's address became a file URL of the file on disk.
+    const SavedDescription saved = readSavedDescription(inJob(kFolder + "详情.html"));
+    std::string expectedText = gbk(cleaned(described));
+    for (const std::string& address : addresses) {
+        expectedText = replaceAll(expectedText, address, "LOCAL");
+    }
+    EXPECT_EQ(saved.text, expectedText);
+    ASSERT_EQ(saved.localFiles.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(saved.localFiles[i], inJob(kFolder + c.names[i]));
+        EXPECT_TRUE(nativeExists(saved.localFiles[i])) << saved.localFiles[i];
+    }
+    EXPECT_EQ(text(Control::scratchBox), readNativeFile(inJob(kFolder + "详情.html")));
+
+    EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/item.htm", descPath, "/d/p.jpg",
+                                                          "/d/q.gif", "/d/r.png"}));
+    EXPECT_EQ(boxLines(text(Control::downloadLogBox)), addresses);
+    EXPECT_EQ(log->progress.numbers(), c.progress);
+    EXPECT_EQ(log->status.texts().at(3), gbk("（1/1）正在下载宝贝描述中……"));
+    EXPECT_EQ(text(Control::statusLabel), gbk("（1/1）全部下载完毕！"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, DescriptionSourceTest,
+    ::testing::Values(
+        SourceCase{
+            Source::DynamicScript, {"A0.jpg", "A1.gif", "A2.png"}, {1, 20, 25, 50, 70, 100, 0}},
+        SourceCase{Source::DescUrl, {"A0.jpg", "A1.gif", "A2.png"}, {1, 20, 25, 50, 70, 100, 0}},
+        SourceCase{
+            Source::TfsUrl, {"A1.jpg", "A2.gif", "A3.png"}, {1, 20, 25, 50, 60, 70, 100, 0}}));
+
+TEST_F(DescriptionPicturesTest, LaterSourcesCarryTheOfflineDescriptionOn) {
+    choose(PictureKinds{false, true, false, true});
+    const std::vector<std::string> first = pictures({"/d/p1.jpg"});
+    const std::vector<std::string> second = pictures({"/d/p2.jpg", "/d/q.jpg"});
+    const std::vector<std::string> third = pictures({"/d/r.jpg", "/d/t.jpg", "/d/u.gif"});
+    serveDescription(Source::DynamicScript, first);
+    serveDescription(Source::DescUrl, second);
+    serveDescription(Source::TfsUrl, third);
+    // The sources run in their own order, whatever the page's.
+    const std::string page = serveItem({Source::TfsUrl, Source::DescUrl, Source::DynamicScript});
+
+    runJob({page + "?id=5"});
+
+    // Names restart with every source, and a name already in the folder is skipped: the second
+    // source's p2.jpg would be A0.jpg. The third takes its digit from the file number, which a
+    // skipped picture does not move, so r.jpg and t.jpg both come out as A1.jpg, there already,
+    // and u.gif as A1.gif.
+    EXPECT_EQ(namesIn(kFolder),
+              (std::vector<std::string>{"A0.jpg", "A1.gif", "A1.jpg", "详情.html"}));
+    EXPECT_EQ(readNativeFile(inJob(kFolder + "A0.jpg")), pictureBody("/d/p1.jpg"));
+    EXPECT_EQ(readNativeFile(inJob(kFolder + "A1.jpg")), pictureBody("/d/q.jpg"));
+    EXPECT_EQ(readNativeFile(inJob(kFolder + "A1.gif")), pictureBody("/d/u.gif"));
+    EXPECT_EQ(requestedPaths(),
+              (std::vector<std::string>{"/item.htm", "/desc1", "/d/p1.jpg", "/desc2", "/d/q.jpg",
+                                        "/desc3", "/d/u.gif"}));
+    EXPECT_EQ(
+        boxLines(text(Control::downloadLogBox)),
+        (std::vector<std::string>{first[0], second[0], second[1], third[0], third[1], third[2]}));
+    EXPECT_EQ(log->counter.texts(),
+              (std::vector<Text>{"", gbk("新下载：1个文件"), gbk("新下载：2个文件"),
+                                 gbk("新下载：3个文件"), idleCounterText()}));
+
+    // What the first source made offline is what the item keeps.
+    const SavedDescription saved = readSavedDescription(inJob(kFolder + "详情.html"));
+    EXPECT_EQ(saved.text, gbk(cleaned({"LOCAL"})));
+    EXPECT_EQ(saved.localFiles, (std::vector<std::string>{inJob(kFolder + "A0.jpg")}));
+    EXPECT_EQ(text(Control::scratchBox), readNativeFile(inJob(kFolder + "详情.html")));
+}
+
+TEST_F(DescriptionPicturesTest, UnsortedSavingKeepsTheCleanedTextOfTheLastSource) {
+    choose(PictureKinds{false, true, false, false});
+    const std::vector<std::string> first = pictures({"/d/p1.jpg", "/d/p2.png"});
+    const std::vector<std::string> second = pictures({"/e/p1.jpg", "/e/s.gif"});
+    serveDescription(Source::DynamicScript, first);
+    serveDescription(Source::DescUrl, second);
+    const std::string page = serveItem({Source::DynamicScript, Source::DescUrl});
+
+    runJob({page + "?id=5"});
+
+    // /e/p1.jpg has the name of a file already in the job folder.
+    EXPECT_EQ(namesIn(), (std::vector<std::string>{"p1.jpg", "p2.png", "s.gif"}));
+    EXPECT_EQ(readNativeFile(inJob("p1.jpg")), pictureBody("/d/p1.jpg"));
+    EXPECT_EQ(server.requestCount("/e/p1.jpg"), 0);
+    EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
+              (std::vector<std::string>{first[0], first[1], second[0], second[1]}));
+    EXPECT_EQ(text(Control::scratchBox), gbk(cleaned(second)));
+}
+
+TEST_F(DescriptionPicturesTest, PagesWithoutAUsableMarkerFetchNoDescription) {
+    choose(PictureKinds{false, true, false, true});
+    serveDescription(Source::DescUrl, pictures({"/d/p.jpg"}));
+    const std::string desc = url("/desc2");
+    const std::string pages[] = {
+        "<p>no description here</p>",
+        "<script>var descUrl = \"" + desc + "\";</script>",
+        "<script>{\"descUrl\": \"" + desc + "\"}</script>",
+        "<script>g_config.dynamicScript('" + desc + "')</script>",
+        "<div data-tfs-url='" + desc + "'></div>",
+        "<div data-tfs-url=\"\"></div>",
+    };
+    for (const std::string& body : pages) {
+        SCOPED_TRACE(body);
+        testing::TempFolder saveFolder;
+        model.setText(Control::saveFolderBox, saveFolder.text());
+        model.setText(Control::scratchBox, "left by an earlier item");
+        const std::string page = servePage("/item.htm", "<title>描述</title>" + body);
+        server.clearRequests();
+
+        runJob({page + "?id=5"});
+
+        EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/item.htm"}));
+        EXPECT_TRUE(namesIn(kFolder).empty());
+        EXPECT_TRUE(nativeExists(inJob(kFolder)));
+        EXPECT_TRUE(text(Control::scratchBox).empty());
+        EXPECT_EQ(log->progress.numbers(), (std::vector<int>{1, 20, 25, 50, 70, 100, 0}));
+    }
+}
+
+TEST_F(DescriptionPicturesTest, ADescriptionThatCannotBeFetchedLeavesAnEmptyOfflineFile) {
+    choose(PictureKinds{false, true, false, true});
+    const std::string page = serveItem({Source::DynamicScript});
+
+    runJob({page + "?id=5"});
+
+    EXPECT_EQ(server.requestCount("/desc1"), 1);
+    EXPECT_EQ(namesIn(kFolder), (std::vector<std::string>{"详情.html"}));
+    EXPECT_EQ(readNativeFile(inJob(kFolder + "详情.html")), "");
+    EXPECT_TRUE(text(Control::scratchBox).empty());
+    EXPECT_EQ(session.tally.failedDownloads, 0);
+}
+
+// Letters count tens of pictures; the digit comes from the picture number for the first two
+// sources and from the file number for the third.
+struct NamingCase {
+    Source source;
+    int pictureCount;
+    std::vector<std::string> firstNames;  // in picture order
+};
+
+class DescriptionNamingTest : public DescriptionPicturesTest,
+                              public ::testing::WithParamInterface<NamingCase> {};
+
+TEST_P(DescriptionNamingTest, NamesPicturesByLetterAndDigit) {
+    const NamingCase& c = GetParam();
+    choose(PictureKinds{false, true, false, true});
+    // One small picture for all: under sorted naming a repeated address is saved each time.
+    const std::string picture = servePicture("/d/same.jpg");
+    serveDescription(c.source, std::vector<std::string>(c.pictureCount, picture));
+    const std::string page = serveItem({c.source});
+
+    runJob({page + "?id=5"});
+
+    std::vector<std::string> names = namesIn(kFolder);
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(c.pictureCount) + 1);
+    for (const std::string& name : c.firstNames) {
+        EXPECT_TRUE(std::count(names.begin(), names.end(), name) == 1) << name;
+    }
+    EXPECT_EQ(server.requestCount("/d/same.jpg"), c.pictureCount);
+    // Every occurrence of the address went to the first name at once.
+    const SavedDescription saved = readSavedDescription(inJob(kFolder + "详情.html"));
+    EXPECT_EQ(saved.localFiles,
+              std::vector<std::string>(c.pictureCount, inJob(kFolder + c.firstNames.front())));
+}
+
+std::vector<std::string> jpgs(std::vector<std::string> stems) {
+    for (std::string& stem : stems) stem += ".jpg";
+    return stems;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, DescriptionNamingTest,
+    ::testing::Values(
+        NamingCase{Source::DynamicScript, 11,
+                   jpgs({"A0", "A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "B0"})},
+        NamingCase{Source::DescUrl, 11,
+                   jpgs({"A0", "A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "B0"})},
+        NamingCase{Source::TfsUrl, 11,
+                   jpgs({"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "A10", "B1"})},
+        // From the 261st picture on, the letter is the one after Z.
+        NamingCase{Source::DynamicScript, 262, jpgs({"A0", "B0", "Y9", "Z0", "Z9", "[0", "[1"})}));
+
+}  // namespace
+}  // namespace lansong

@@ -1,0 +1,175 @@
+#include "harvest/item_page_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_runner.h"
+#include "harvest/item_page_fixture.h"
+#include "shell/initial_texts.h"
+
+namespace lansong {
+namespace {
+
+using testing::boxLines;
+using testing::gbk;
+using testing::ItemPageJobTest;
+using testing::listNativeFolder;
+using testing::nativeExists;
+using testing::PictureKinds;
+using testing::readNativeFile;
+
+TEST_F(ItemPageJobTest, EverySectionRunsInTurnOnOneItem) {
+    servePicture("/img/m.jpg");
+    servePicture("/d/p.jpg");
+    servePicture("/s/one.jpg");
+    server.serve("/desc3", gbk("var desc='<p><img src=\"" + url("/d/p.jpg") + "\"></p>';"));
+    server.serve("/css/a.css", ".a{background:url(" + url("/s/one.jpg") + ")}", "text/css");
+    const std::string page =
+        servePage("/item.htm", "<html><head><title>全部</title><link rel=\"stylesheet\" href=\"" +
+                                   url("/css/a.css") + "\"></head><body><img src=\"" +
+                                   url("/img/m.jpg_60x60.jpg") + "\"><div data-tfs-url=\"" +
+                                   url("/desc3") + "\"></div></body></html>");
+
+    runJob({page + "?id=4"});
+
+    const std::string item = "4_岚松集萃_全部/";
+    EXPECT_EQ(namesIn(item), (std::vector<std::string>{"主图及属性图", "其他图片", "宝贝描述"}));
+    EXPECT_EQ(readNativeFile(inJob(item + "主图及属性图/1.jpg")), pictureBody("/img/m.jpg"));
+    EXPECT_EQ(readNativeFile(inJob(item + "宝贝描述/A1.jpg")), pictureBody("/d/p.jpg"));
+    EXPECT_EQ(readNativeFile(inJob(item + "其他图片/1.jpg")), pictureBody("/s/one.jpg"));
+
+    EXPECT_EQ(requestedPaths(),
+              (std::vector<std::string>{"/item.htm", "/img/m.jpg", "/desc3", "/d/p.jpg",
+                                        "/item.htm", "/css/a.css", "/s/one.jpg"}));
+    EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
+              (std::vector<std::string>{url("/img/m.jpg"), url("/d/p.jpg"), url("/s/one.jpg")}));
+    EXPECT_EQ(text(Control::cssUrlBox), url("/css/a.css") + "\r\n\r\n");
+    // The style sheet is the page's first match.
+    EXPECT_EQ(log->progress.numbers(),
+              (std::vector<int>{1, 10, 20, 25, 50, 60, 70, 90, 91, 100, 0}));
+    EXPECT_EQ(log->counter.texts(),
+              (std::vector<Text>{"", gbk("新下载：1个文件"), gbk("新下载：2个文件"),
+                                 gbk("新下载：3个文件"), idleCounterText()}));
+    const std::vector<Text> status = log->status.texts();
+    ASSERT_EQ(status.size(), 6u);
+    EXPECT_EQ(status[2], gbk("（1/1）正在分析并下载中，请稍等……"));
+    EXPECT_EQ(status[3], gbk("（1/1）正在下载主图与属性图……"));
+    EXPECT_EQ(status[4], gbk("（1/1）正在下载宝贝描述中……"));
+    EXPECT_EQ(status[5], gbk("（1/1）全部下载完毕！"));
+    EXPECT_EQ(session.tally.newFiles, 3);
+    EXPECT_TRUE(model.enabled(Control::startButton));
+    EXPECT_EQ(text(Control::startButton), startCaption());
+}
+
+TEST_F(ItemPageJobTest, APageThatCannotBeFetchedStillMakesItsFoldersAndTheJobGoesOn) {
+    servePicture("/p/next.jpg");
+
+    runJob({url("/gone.htm?id=8"), url("/p/next.jpg")});
+
+    // No title, no matches: the main and description folders all the same, no sheet folder.
+    EXPECT_EQ(namesIn(), (std::vector<std::string>{"8_岚松集萃", "next.jpg"}));
+    EXPECT_EQ(namesIn("8_岚松集萃"), (std::vector<std::string>{"主图及属性图", "宝贝描述"}));
+    EXPECT_TRUE(namesIn("8_岚松集萃/主图及属性图").empty());
+    EXPECT_TRUE(namesIn("8_岚松集萃/宝贝描述").empty());
+    EXPECT_EQ(requestedPaths(),
+              (std::vector<std::string>{"/gone.htm", "/gone.htm", "/p/next.jpg"}));
+    EXPECT_EQ(log->progress.numbers(),
+              (std::vector<int>{1, 10, 20, 25, 50, 70, 90, 100, 0, 50, 100, 0}));
+    EXPECT_EQ(session.tally.failedDownloads, 0);
+    EXPECT_FALSE(session.jobActive);
+    EXPECT_EQ(text(Control::statusLabel), gbk("（2/2）全部下载完毕！"));
+}
+
+TEST_F(ItemPageJobTest, UnsortedItemsShareTheJobFolderAndCountTheirOwnDownloads) {
+    servePicture("/img/shared.jpg");
+    servePicture("/img/own.jpg");
+    const std::string first =
+        servePage("/one.htm", "<img src=\"" + url("/img/shared.jpg_60x60.jpg") + "\">");
+    const std::string second =
+        servePage("/two.htm", "<img src=\"" + url("/img/shared.jpg_310x310.jpg") +
+                                  "\"><img src=\"" + url("/img/own.jpg") + "\">");
+    choose(PictureKinds{true, false, false, false});
+
+    runJob({first, second});
+
+    EXPECT_EQ(namesIn(), (std::vector<std::string>{"own.jpg", "shared.jpg"}));
+    EXPECT_EQ(server.requestCount("/img/shared.jpg"), 1);
+    EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
+              (std::vector<std::string>{url("/img/shared.jpg"), url("/img/shared.jpg"),
+                                        url("/img/own.jpg")}));
+    EXPECT_EQ(log->counter.texts(), (std::vector<Text>{"", gbk("新下载：1个文件"), "",
+                                                       gbk("新下载：1个文件"), idleCounterText()}));
+    EXPECT_EQ(log->status.texts().at(4), gbk("（2/2）正在分析并下载中，请稍等……"));
+}
+
+// lansong-cli runs the same job in-process.
+class CliItemPageTest : public ItemPageJobTest {
+protected:
+    int runCli(const std::vector<std::string>& arguments, const std::string& input = "") {
+        std::istringstream in(input);
+        return cli::runCli(arguments, cli::CliStreams{in, out, err});
+    }
+    // The one job folder the command line made in the save folder.
+    std::string cliJobFolder() const {
+        const std::vector<std::string> names = listNativeFolder(temp.path());
+        return names.size() == 1 ? temp.native(names[0]) : std::string();
+    }
+
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(CliItemPageTest, KeepsTheOrderOfAMixedJob) {
+    servePicture("/p/first.jpg");
+    servePicture("/p/last.png");
+    servePicture("/img/i1.jpg");
+    servePicture("/img/i2.jpg");
+    const std::string one = servePage(
+        "/item1.htm", "<title>一</title><img src=\"" + url("/img/i1.jpg_60x60.jpg") + "\">");
+    const std::string two = servePage(
+        "/item2.htm", "<title>二</title><img src=\"" + url("/img/i2.jpg_400x400.jpg") + "\">");
+    const std::string lines = url("/p/first.jpg") + "\n" + one + "?id=1\r\n\n" + two + "?id=2\n" +
+                              url("/p/last.png") + "\n";
+
+    EXPECT_EQ(runCli({"-q", "--no-package", "-o", temp.path(), "-i", "-"}, lines), 0) << err.str();
+
+    EXPECT_EQ(requestedPaths(),
+              (std::vector<std::string>{"/p/first.jpg", "/item1.htm", "/img/i1.jpg", "/item1.htm",
+                                        "/item2.htm", "/img/i2.jpg", "/item2.htm", "/p/last.png"}));
+    const std::string job = cliJobFolder();
+    ASSERT_FALSE(job.empty());
+    EXPECT_EQ(listNativeFolder(job), (std::vector<std::string>{"1_岚松集萃_一", "2_岚松集萃_二",
+                                                               "first.jpg", "last.png"}));
+    EXPECT_EQ(readNativeFile(job + "/1_岚松集萃_一/主图及属性图/1.jpg"),
+              pictureBody("/img/i1.jpg"));
+    EXPECT_EQ(readNativeFile(job + "/2_岚松集萃_二/主图及属性图/1.jpg"),
+              pictureBody("/img/i2.jpg"));
+    EXPECT_EQ(out.str(), "job folder: " + job + "  new files: 4  failed downloads: 0\n");
+}
+
+TEST_F(CliItemPageTest, PrintsTheItemStatusLinesAndFailsOnAFailedPicture) {
+    servePicture("/img/ok.jpg");
+    const std::string page =
+        servePage("/item.htm", "<title>宝贝</title><img src=\"" + url("/img/ok.jpg") +
+                                   "\"><img src=\"" + url("/img/gone.jpg") + "\">");
+
+    EXPECT_EQ(runCli({"--no-detail", "--no-other", "-o", temp.path(), page + "?id=6"}), 1)
+        << err.str();
+
+    const std::string job = cliJobFolder();
+    EXPECT_EQ(listNativeFolder(job + "/6_岚松集萃_宝贝/主图及属性图"),
+              (std::vector<std::string>{"1.jpg"}));
+    const std::string printed = out.str();
+    EXPECT_NE(printed.find("（1/1）正在分析并下载中，请稍等……\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("（1/1）正在下载主图与属性图……\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("（1/1）全部下载完毕！有1个图片下载失败。\n"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("new files: 1  failed downloads: 1\n"), std::string::npos) << printed;
+}
+
+}  // namespace
+}  // namespace lansong
