@@ -138,6 +138,7 @@ void startJob(Session& session) {
 void dispatchTick(Session& session) {
     MainWindowModel& model = session.model;
     model.setNumber(Control::dispatchTimer, 0);
+    if (!session.jobActive) return;  // a stray tick with no job running
     DownloadJob& job = session.job;
     if (job.cursor > job.lineCount) {
         endJob(session, finishedMessage(session));

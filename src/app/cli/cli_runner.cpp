@@ -153,6 +153,12 @@ private:
     bool armed_ = false;
 };
 
+// The current directory; "." when the system can't name it, so nothing lands at the root.
+Text currentFolder() {
+    const Text folder = workingDirectory();
+    return folder.empty() ? Text(".") : folder;
+}
+
 }  // namespace
 
 int runCli(const std::vector<std::string>& arguments, CliStreams streams) {
@@ -200,7 +206,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams) {
     std::atomic<int> currentLine{0};
 
     model.setText(Control::saveFolderBox,
-                  options.saveFolder ? textOfUtf8(*options.saveFolder) : workingDirectory());
+                  options.saveFolder ? textOfUtf8(*options.saveFolder) : currentFolder());
     applyClicks(model, options.clicks);
     model.setText(Control::itemUrlBox, itemText);
 
