@@ -1,0 +1,6 @@
+// lansong: the desktop window.
+#include "shell/qt/desktop_app.h"
+
+int main(int argc, char** argv) {
+    return lansong::qt::runDesktop(argc, argv);
+}

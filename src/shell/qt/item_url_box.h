@@ -1,0 +1,35 @@
+// itemUrlBox: the multi-line list of input lines. It reports focus, double clicks and file drops
+// and leaves the rules to the window model; drops other than files are refused.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+namespace lansong::qt {
+
+class ItemUrlBox : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit ItemUrlBox(QWidget* parent = nullptr);
+
+signals:
+    void focusEntered();
+    void focusLeft();
+    void doubleClicked();
+    // Local file paths, in the order the drag listed them.
+    void filesDropped(const QStringList& paths);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+};
+
+// The local files of a drag, or nothing when it carries anything else.
+QStringList localFilesOf(const class QMimeData* data);
+
+}  // namespace lansong::qt

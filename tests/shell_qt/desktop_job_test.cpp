@@ -1,0 +1,126 @@
+// A whole job run from the window against the loopback fixture server: direct pictures and one
+// item page, typed into the box and started with the button. Workers report through the model;
+// the window's event loop carries their changes to the widgets and runs every tick.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+
+#include "foundation/edge_encoding.h"
+#include "support/fixture_server.h"
+#include "support/temp_folder.h"
+#include "window_fixture.h"
+
+namespace lansong::testing {
+namespace {
+
+// The contents of every file under `folder`, sorted.
+std::vector<std::string> contentsUnder(const std::string& folder) {
+    std::vector<std::string> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) contents.push_back(readNativeFile(entry.path().string()));
+    }
+    std::sort(contents.begin(), contents.end());
+    return contents;
+}
+
+constexpr int kJobLimitMs = 30000;
+
+}  // namespace
+
+class DesktopJobTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aJobOfPicturesAndAnItemPageRunsFromTheWindow() {
+        FixtureServer server;
+        server.serve("/direct/a.jpg", "PICTURE A", "image/jpeg");
+        server.serve("/direct/b.png", "PICTURE B", "image/png");
+        server.serve("/img/m1.jpg", "PICTURE M1", "image/jpeg");
+        server.serve("/img/m2.jpg", "PICTURE M2", "image/jpeg");
+        server.serve("/item.htm",
+                     textOfUtf8("<html><head><title>测试宝贝-淘宝网</title></head><body>"
+                                "<img src=\"" +
+                                server.url("/img/m1.jpg") +
+                                "\">"
+                                "<img src=\"" +
+                                server.url("/img/m2.jpg") +
+                                "\">"
+                                "</body></html>"));
+
+        TempFolder save;
+        WindowFixture w;
+        QVERIFY(w.showActive());
+        w.model.setText(Control::saveFolderBox, save.text());
+
+        // dispatchTick stops the timer first: every stop must come from the GUI thread.
+        std::atomic<int> ticks{0};
+        std::atomic<bool> tickOffGuiThread{false};
+        const int listener = w.model.subscribe([&](Control control, Property) {
+            if (control != Control::dispatchTimer || w.model.number(control) != 0) return;
+            ++ticks;
+            if (QThread::currentThread() != qApp->thread()) tickOffGuiThread = true;
+        });
+        // The event loop keeps turning while the workers download.
+        int turns = 0;
+        QTimer heartbeat;
+        QObject::connect(&heartbeat, &QTimer::timeout, [&turns] { ++turns; });
+        heartbeat.start(1);
+
+        auto* box = w.find<QPlainTextEdit>(Control::itemUrlBox);
+        box->setFocus();
+        box->setPlainText(QString::fromStdString(server.url("/direct/a.jpg") + "\n\n" +
+                                                 server.url("/direct/b.png") + "\n" +
+                                                 server.url("/item.htm?id=42")));
+        auto* start = w.find<QPushButton>(Control::startButton);
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(!box->isEnabled());
+        QVERIFY(!start->isEnabled());
+
+        const auto finished = [&w] {
+            return w.model.enabled(Control::startButton) &&
+                   findText(w.model.text(Control::statusLabel), GBK_TEXT("全部下载完毕")) != -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(finished(), kJobLimitMs);
+        w.session.threads.waitUntilIdle();
+        w.model.unsubscribe(listener);
+
+        // The widgets show the end of the job.
+        QTRY_VERIFY(start->isEnabled());
+        QVERIFY(box->isEnabled());
+        QCOMPARE(start->text(), u8("立即下载"));
+        QCOMPARE(w.find<QLabel>(Control::statusLabel)->text(), u8("（3/3）全部下载完毕！"));
+        const QString log = w.find<QPlainTextEdit>(Control::downloadLogBox)->toPlainText();
+        for (const char* path : {"/direct/a.jpg", "/direct/b.png", "/img/m1.jpg", "/img/m2.jpg"}) {
+            QVERIFY2(log.contains(QString::fromStdString(server.url(path))), path);
+        }
+
+        // Every picture is on disk, each once, and the item page was fetched.
+        const std::vector<std::string> expected = {"PICTURE A", "PICTURE B", "PICTURE M1",
+                                                   "PICTURE M2"};
+        std::vector<std::string> pictures;
+        for (const std::string& content : contentsUnder(save.path())) {
+            if (content.rfind("PICTURE", 0) == 0) pictures.push_back(content);
+        }
+        QCOMPARE(pictures, expected);
+        QVERIFY(server.requestCount("/item.htm") >= 1);
+        QVERIFY(w.host.shown().empty());
+
+        // The blank line went when the click took the focus from the box: three lines and the
+        // end make four ticks, all on the GUI thread.
+        QCOMPARE(ticks.load(), 4);
+        QVERIFY(!tickOffGuiThread);
+        QVERIFY(turns > 0);
+    }
+};
+
+}  // namespace lansong::testing
+
+QTEST_MAIN(lansong::testing::DesktopJobTest)
+#include "desktop_job_test.moc"
