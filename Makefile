@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run screenshot test bench clean
 
 deps:
 	@scripts/install-deps
@@ -12,7 +12,11 @@ build: deps
 	cmake --build build/release -j $(JOBS)
 
 run: build
-	./build/release/bin/lansong-cli --help
+	./build/release/bin/lansong
+
+# Draws the window once on a virtual display and saves it for the README.
+screenshot: build
+	xvfb-run -a -s "-screen 0 1280x800x24" ./build/release/bin/lansong --screenshot docs/window.png
 
 test: deps
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLANSONG_SANITIZE=ON -DLANSONG_WERROR=ON
