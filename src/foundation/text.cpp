@@ -166,15 +166,20 @@ Text trimText(const Text& text) {
 }
 
 Text textBetween(const Text& text, const Text& start, const Text& end) {
-    const int at = findText(text, start);
-    if (at == -1) return Text();
-    const Text rest = midText(text, at + textLength(start), textLength(text));
-    int cut = textLength(rest);
+    if (start.empty()) return Text();
+    detail::CharacterScanner scanner(text);
+    const std::size_t at = scanner.find(start, 0);
+    if (at == std::string_view::npos) return Text();
+    const std::size_t from = at + start.size();
+    // Searched in place: pages are large and this runs many times per item.
+    std::size_t cut = text.size();
     for (const Text* marker : {&end, &start}) {
-        const int found = findText(rest, *marker);
-        if (found != -1 && found - 1 < cut) cut = found - 1;
+        if (marker->empty()) continue;
+        detail::CharacterScanner rest(text);
+        const std::size_t found = rest.find(*marker, from);
+        if (found != std::string_view::npos && found < cut) cut = found;
     }
-    return leftText(rest, cut);
+    return text.substr(from, cut - from);
 }
 
 int charCode(const Text& text) {

@@ -154,3 +154,29 @@ TEST(CharCodeTest, FirstByteIsSigned) {
 
 }  // namespace
 }  // namespace lansong
+
+namespace lansong {
+namespace {
+
+TEST(TextBetweenTest, StopsAtTheEndMarkerOrTheNextStart) {
+    struct Case {
+        Text text, start, end, expected;
+    };
+    const Case cases[] = {
+        {"a?id=12&x=1", "id=", "&", "12"},
+        {"a?id=12id=34&x", "id=", "&", "12"},  // the next start comes first
+        {"a?id=12", "id=", "&", "12"},          // to the end
+        {"a?id=&x", "id=", "&", ""},
+        {"no marker", "id=", "&", ""},
+        {"<title>T</title>", "<title>", "</title>", "T"},
+        {"<title>", "<title>", "</title>", ""},
+        // A marker's bytes inside a Chinese character don't count.
+        {"k=\x95\\v\\", "k=", "\\", "\x95\\v"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(textBetween(c.text, c.start, c.end), c.expected) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace lansong
