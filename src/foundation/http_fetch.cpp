@@ -142,9 +142,11 @@ std::string requestUrl(const Text& address) {
 }
 
 struct BodySink {
+    CURL* handle;
     Bytes* body;
     std::size_t limit;
     bool overflow = false;
+    bool reserved = false;
 };
 
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -153,6 +155,14 @@ std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* us
     if (sink->body->size() + length > sink->limit) {
         sink->overflow = true;
         return 0;  // makes libcurl stop with a write error
+    }
+    if (!sink->reserved) {
+        sink->reserved = true;
+        curl_off_t announced = -1;
+        curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > 0 && static_cast<std::size_t>(announced) <= sink->limit) {
+            sink->body->reserve(static_cast<std::size_t>(announced));
+        }
     }
     sink->body->insert(sink->body->end(), data, data + length);
     return length;
@@ -190,7 +200,7 @@ HttpResponse httpFetch(const Text& address) {
         curl_slist_append(curl_slist_append(nullptr, "Accept: */*"), "Connection: keep-alive"),
         &curl_slist_free_all);
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    BodySink sink{&response.body, limits.maxBodyBytes};
+    BodySink sink{h, &response.body, limits.maxBodyBytes};
 
     curl_easy_setopt(h, CURLOPT_SHARE, client.share());
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -207,6 +217,7 @@ HttpResponse httpFetch(const Text& address) {
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytesPerSecond);
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
     if (!limits.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, limits.caFile.c_str());
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 64L * 1024);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);

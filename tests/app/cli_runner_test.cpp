@@ -233,12 +233,16 @@ TEST_F(CliRunnerTest, QuietPrintsOnlyTheSummary) {
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(CliRunnerTest, AProgressBarRunsOnATerminalOnly) {
-    const CliResult plain = runWith({"-q", "-o", folder.path(), picture("1.jpg")});
+TEST_F(CliRunnerTest, AProgressBarRunsOnATerminalOnlyAndNotWhenQuiet) {
+    const CliResult plain = runWith({"-o", folder.path(), picture("1.jpg")});
     EXPECT_EQ(plain.err, "");
 
+    TempFolder quietSave;
+    const CliResult quiet = runWith({"-q", "-o", quietSave.path(), picture("2.jpg")}, "", true);
+    EXPECT_EQ(quiet.err, "");
+
     TempFolder save;
-    const CliResult shown = runWith({"-q", "-o", save.path(), picture("2.jpg")}, "", true);
+    const CliResult shown = runWith({"-o", save.path(), picture("2.jpg")}, "", true);
     EXPECT_EQ(shown.status, 0);
     EXPECT_NE(shown.err.find("1/1  100%  new files: 1"), std::string::npos) << shown.err;
     // The bar is cleared before the summary goes out.

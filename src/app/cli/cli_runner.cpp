@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
@@ -47,8 +48,14 @@ public:
     }
 
     void progress(int line, int lineCount, int position, int newFiles) {
-        if (!streams_.errIsTerminal) return;
+        if (quiet_ || !streams_.errIsTerminal) return;
         const std::lock_guard<std::mutex> lock(mutex_);
+        // Nobody reads more than a few redraws a second; the start and the end of a line are
+        // always drawn.
+        const auto now = std::chrono::steady_clock::now();
+        const bool edge = position == 0 || position >= 100;
+        if (!edge && now - lastDraw_ < std::chrono::milliseconds(100)) return;
+        lastDraw_ = now;
         position = std::clamp(position, 0, 100);
         constexpr int kWidth = 30;
         const int filled = position * kWidth / 100;
@@ -87,6 +94,7 @@ private:
     bool quiet_;
     std::mutex mutex_;
     std::string progressLine_;
+    std::chrono::steady_clock::time_point lastDraw_;
 };
 
 class CliHost : public Host {
