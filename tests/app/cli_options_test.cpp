@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/model_snapshot.h"
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 
 namespace lansong::cli {
 namespace {
+
+using testing::optionSummary;
 
 using Args = std::vector<std::string>;
 
@@ -62,20 +66,7 @@ std::string optionsAfter(const Args& flags) {
     EXPECT_EQ(parsed.error, "");
     MainWindowModel model;
     applyClicks(model, parsed.options.clicks);
-    std::string out;
-    const std::pair<Control, const char*> boxes[] = {
-        {Control::mainImagesOption, "main"},       {Control::detailImagesOption, "detail"},
-        {Control::otherImagesOption, "other"},     {Control::sortedSaveOption, "sorted"},
-        {Control::packageExportOption, "package"}, {Control::stripLinksOption, "links"},
-    };
-    for (const auto& [box, name] : boxes) {
-        if (!model.checked(box)) continue;
-        if (!out.empty()) out += ' ';
-        out += name;
-    }
-    out += model.checked(Control::separatePackageChoice) ? " | separate" : " | combined";
-    if (!model.enabled(Control::separatePackageChoice)) out += ", disabled";
-    return out;
+    return optionSummary(model);
 }
 
 TEST(CliOptionsTest, FlagsActAsClicksInTheOrderGiven) {

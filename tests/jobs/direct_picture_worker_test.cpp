@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/model_snapshot.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,11 +28,7 @@ std::string pictureBody(const std::string& tag) {
     return std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0\r\n\x1A\n", 16) + tag;
 }
 
-std::vector<std::string> utf8Of(const std::vector<Text>& texts) {
-    std::vector<std::string> out;
-    for (const Text& text : texts) out.push_back(utf8OfText(text));
-    return out;
-}
+using testing::utf8Of;
 
 class DirectPictureWorkerTest : public JobTest {
 protected:

@@ -28,11 +28,7 @@ using testing::runJob;
 using testing::runTicks;
 using testing::snapshotOf;
 
-std::vector<std::string> utf8Of(const std::vector<Text>& texts) {
-    std::vector<std::string> out;
-    for (const Text& text : texts) out.push_back(utf8OfText(text));
-    return out;
-}
+using testing::utf8Of;
 
 class JobLoopTest : public JobTest {
 protected:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/model_snapshot.h"
+
 #include <string>
 #include <vector>
 
@@ -10,35 +12,7 @@
 namespace lansong {
 namespace {
 
-// The option section in one line: the checked boxes, the selected package choice, and whether
-// the choices can be clicked ("main detail other sorted package links | combined").
-std::string optionsOf(const MainWindowModel& model) {
-    std::string out;
-    const std::pair<Control, const char*> boxes[] = {
-        {Control::mainImagesOption, "main"},       {Control::detailImagesOption, "detail"},
-        {Control::otherImagesOption, "other"},     {Control::sortedSaveOption, "sorted"},
-        {Control::packageExportOption, "package"}, {Control::stripLinksOption, "links"},
-    };
-    for (const auto& [box, name] : boxes) {
-        if (!model.checked(box)) continue;
-        if (!out.empty()) out += ' ';
-        out += name;
-    }
-    const bool separate = model.checked(Control::separatePackageChoice);
-    const bool combined = model.checked(Control::combinedPackageChoice);
-    out += separate && combined ? " | both"
-           : separate           ? " | separate"
-           : combined           ? " | combined"
-                                : " | none";
-    const bool separateEnabled = model.enabled(Control::separatePackageChoice);
-    const bool combinedEnabled = model.enabled(Control::combinedPackageChoice);
-    if (separateEnabled != combinedEnabled) {
-        out += separateEnabled ? ", only separate enabled" : ", only combined enabled";
-    } else if (!separateEnabled) {
-        out += ", disabled";
-    }
-    return out;
-}
+using testing::optionSummary;
 
 struct ClickCase {
     const char* what;
@@ -59,7 +33,7 @@ TEST_P(OptionInterlocksTest, ClicksInOrderLeaveTheOptions) {
             clickCheckBox(model, control);
         }
     }
-    EXPECT_EQ(optionsOf(model), c.expected) << c.what;
+    EXPECT_EQ(optionSummary(model), c.expected) << c.what;
 }
 
 constexpr Control kMain = Control::mainImagesOption;
@@ -138,13 +112,13 @@ TEST(OptionInterlocksHandlersTest, HandlersLookOnlyAtTheNewStateOfTheirBox) {
     model.setEnabled(Control::combinedPackageChoice, false);
 
     onDetailImagesClicked(model);  // detail is unchecked: the package side goes off
-    EXPECT_EQ(optionsOf(model), "main other sorted | combined, disabled");
+    EXPECT_EQ(optionSummary(model), "main other sorted | combined, disabled");
     onSortedSaveClicked(model);  // sorted is checked: nothing
-    EXPECT_EQ(optionsOf(model), "main other sorted | combined, disabled");
+    EXPECT_EQ(optionSummary(model), "main other sorted | combined, disabled");
 
     model.setChecked(Control::packageExportOption, true);
     onPackageExportClicked(model);
-    EXPECT_EQ(optionsOf(model), "main detail other sorted package | combined");
+    EXPECT_EQ(optionSummary(model), "main detail other sorted package | combined");
 }
 
 }  // namespace

@@ -36,4 +36,38 @@ std::string differences(const ModelSnapshot& before, const ModelSnapshot& after)
     return out.str();
 }
 
+std::string optionSummary(const MainWindowModel& model) {
+    std::string out;
+    const std::pair<Control, const char*> boxes[] = {
+        {Control::mainImagesOption, "main"},       {Control::detailImagesOption, "detail"},
+        {Control::otherImagesOption, "other"},     {Control::sortedSaveOption, "sorted"},
+        {Control::packageExportOption, "package"}, {Control::stripLinksOption, "links"},
+    };
+    for (const auto& [box, name] : boxes) {
+        if (!model.checked(box)) continue;
+        if (!out.empty()) out += ' ';
+        out += name;
+    }
+    const bool separate = model.checked(Control::separatePackageChoice);
+    const bool combined = model.checked(Control::combinedPackageChoice);
+    out += separate && combined ? " | both"
+           : separate           ? " | separate"
+           : combined           ? " | combined"
+                                : " | none";
+    const bool separateEnabled = model.enabled(Control::separatePackageChoice);
+    const bool combinedEnabled = model.enabled(Control::combinedPackageChoice);
+    if (separateEnabled != combinedEnabled) {
+        out += separateEnabled ? ", only separate enabled" : ", only combined enabled";
+    } else if (!separateEnabled) {
+        out += ", disabled";
+    }
+    return out;
+}
+
+std::vector<std::string> utf8Of(const std::vector<Text>& texts) {
+    std::vector<std::string> out;
+    for (const Text& text : texts) out.push_back(utf8OfText(text));
+    return out;
+}
+
 }  // namespace lansong::testing

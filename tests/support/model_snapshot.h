@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "foundation/text.h"
 #include "shell/control.h"
@@ -34,5 +35,12 @@ ModelSnapshot snapshotOf(const MainWindowModel& model);
 // One line per property that differs ("startButton.enabled: 1 -> 0"); texts in UTF-8.
 // Empty when the snapshots are equal.
 std::string differences(const ModelSnapshot& before, const ModelSnapshot& after);
+
+// The option section in one line: the checked boxes, the selected package choice, and whether
+// the choices can be clicked ("main detail other sorted package links | combined").
+std::string optionSummary(const MainWindowModel& model);
+
+// Texts in UTF-8, for readable comparisons.
+std::vector<std::string> utf8Of(const std::vector<Text>& texts);
 
 }  // namespace lansong::testing
