@@ -8,17 +8,10 @@
 // Build it in Release only; the figures of a Debug or sanitizer build mean nothing.
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
-#include <stdlib.h>
 
-#include <chrono>
-#include <filesystem>
 #include <string>
-#include <thread>
 
-#include "foundation/edge_encoding.h"
 #include "foundation/files.h"
-#include "foundation/native_path.h"
 #include "harvest/item_page_state.h"
 #include "harvest/item_page_worker.h"
 #include "harvest/picture_rules.h"
@@ -27,59 +20,22 @@
 #include "package/hyperlink_removal.h"
 #include "package/item_record.h"
 #include "package/package_file.h"
-#include "shell/host.h"
 #include "shell/main_window_model.h"
+#include "support/bench_fixtures.h"
+#include "support/linked_texts.h"
+#include "support/loopback_site.h"
 #include "support/sample_page.h"
 
 namespace {
 
+using lansong::ScratchFolder;
+using lansong::SilentHost;
 using lansong::Text;
 
 const Text& page() {
     static const Text text = lansong::replaceText(lansong::samplePage(), ")", "\"");
     return text;
 }
-
-// A description of about 30 KB as shops write them: paragraphs, linked pictures, a table.
-Text sampleDescription(const std::string& pictureHost) {
-    Text out;
-    int n = 0;
-    while (out.size() < 30 * 1024) {
-        ++n;
-        out += lansong::textOfUtf8(
-            "<p style=\"margin:0;\"><span style=\"font-size:14px;color:#333;\">本店所有商品均为"
-            "实物拍摄，誠信經營，假一賠十。面料舒服，做工精细，尺码标准。</span></p>\r\n");
-        out += "<p><a href=\"https://shop57301234.taobao.com/category-" + std::to_string(n) +
-               ".htm\" target=\"_blank\"><img src=\"" + pictureHost + "/desc/O1CN01desc" +
-               std::to_string(n) + "_!!2200000.jpg\" align=\"absmiddle\" alt=\"\" /></a></p>\r\n";
-        out += "<table><tr><td>" + lansong::textOfUtf8("尺码") + "</td><td>S</td><td>M</td>" +
-               "<td>L</td></tr></table>\r\n";
-    }
-    return "var desc='" + out + "';";
-}
-
-class SilentHost : public lansong::Host {
-public:
-    void showMessage(const Text&, const Text&) override {}
-};
-
-// A fresh folder under the temporary folder, removed at the end.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = "/tmp/lansong-bench-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    Text text() const { return lansong::textOfNativePath(path_); }
-
-private:
-    std::string path_;
-};
 
 // --- one record, no network -------------------------------------------------------------------
 
@@ -93,7 +49,7 @@ lansong::ItemRecordHooks offlineHooks(const Text& description) {
 }
 
 void buildRecord(benchmark::State& state) {
-    const Text description = sampleDescription("https://img.alicdn.com");
+    const Text description = lansong::sampleDescription("https://img.alicdn.com");
     const Text address = "https://item.taobao.com/item.htm?id=612345678901";
     const Text itemId = "612345678901";
     const lansong::ItemRecordHooks hooks = offlineHooks(description);
@@ -124,56 +80,16 @@ BENCHMARK(harvestAddresses)->Unit(benchmark::kMillisecond);
 
 // --- a whole item on a loopback server ----------------------------------------------------------
 
-// Serves the sample page with every address pointed at itself, its description, and a 30 KB
-// body for anything else.
-class LoopbackSite {
-public:
-    LoopbackSite() {
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        base_ = "http://127.0.0.1:" + std::to_string(port_);
-        Text text = lansong::samplePage();
-        text = lansong::replaceText(text, "https://", "http://");
-        text = lansong::replaceText(text, "http://", base_ + "/");
-        text = lansong::replaceText(text, "\"//desc.alicdn.com", "\"" + base_ + "/desc.alicdn.com");
-        page_ = text;
-        description_ = sampleDescription(base_);
-        picture_.assign(30 * 1024, 'p');
-        server_.Get(R"([\s\S]*)", [this](const httplib::Request& request, httplib::Response& res) {
-            if (request.path == "/item.htm") {
-                res.set_content(page_, "text/html; charset=gbk");
-            } else if (request.path.rfind("/desc.alicdn.com", 0) == 0) {
-                res.set_content(description_, "text/html; charset=gbk");
-            } else {
-                res.set_content(picture_, "image/jpeg");
-            }
-        });
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~LoopbackSite() {
-        server_.stop();
-        thread_.join();
-    }
-    Text itemAddress() const { return base_ + "/item.htm?id=612345678901"; }
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    std::string base_;
-    std::string page_;
-    std::string description_;
-    std::string picture_;
-};
-
+// The site serves the page, its description and a 30 KB body for every picture.
 void itemOnLoopback(benchmark::State& state) {
-    static LoopbackSite site;
+    static lansong::LoopbackSite site(30 * 1024);
     const bool exporting = state.range(0) != 0;
     SilentHost host;
     lansong::MainWindowModel model;
     lansong::Session session(model, host);
     using lansong::Control;
-    model.setChecked(Control::otherImagesOption, false);  // its style sheets live elsewhere
+    // Left out so that these figures compare with those of earlier runs, made without them.
+    model.setChecked(Control::otherImagesOption, false);
     model.setChecked(Control::sortedSaveOption, false);
     model.setChecked(Control::packageExportOption, exporting);
     session.job.jobFolderName = "job";
@@ -206,7 +122,7 @@ BENCHMARK(itemOnLoopback)
 // --- rewriting the combined package ------------------------------------------------------------
 
 const Text& sampleRecord() {
-    static const Text description = sampleDescription("https://img.alicdn.com");
+    static const Text description = lansong::sampleDescription("https://img.alicdn.com");
     static const Text record = lansong::csvRecord(lansong::buildItemRecord(
         {page(), "https://item.taobao.com/item.htm?id=612345678901", "612345678901"},
         offlineHooks(description)));
