@@ -12,8 +12,10 @@ Bytes bytesOfText(const Text& text) {
 }
 
 Text textOfBytes(const Bytes& bytes) {
-    const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
-    return Text(bytes.begin(), end);
+    if (bytes.empty()) return Text();
+    const auto* data = reinterpret_cast<const char*>(bytes.data());
+    const void* zero = std::memchr(data, 0, bytes.size());
+    return Text(data, zero == nullptr ? bytes.size() : static_cast<const char*>(zero) - data);
 }
 
 Bytes bytesOfInt(int value) {

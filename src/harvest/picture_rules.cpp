@@ -18,21 +18,32 @@ TextList harvestMatches(const Text& text, const Text& pattern) {
     return regexFindAll(pattern, text);
 }
 
+namespace {
+
+// Removes every `needle` in place; most addresses hold none, so nothing is copied for them.
+void removeIfPresent(Text& text, const Text& needle) {
+    if (findText(text, needle) != -1) text = removeText(text, needle);
+}
+
+}  // namespace
+
 Text cleanAddress(const Text& match) {
-    return removeText(removeText(removeText(match, ")"), "'"), "\"");
+    Text address = match;
+    for (const char* mark : {")", "'", "\""}) removeIfPresent(address, mark);
+    return address;
 }
 
 Text stripSuffixes(const Text& address, const std::vector<Text>& suffixes) {
     Text result = address;
-    for (const Text& suffix : suffixes) result = removeText(result, suffix);
+    for (const Text& suffix : suffixes) removeIfPresent(result, suffix);
     return result;
 }
 
 const std::vector<Text>& thumbnailSuffixes() {
     static const std::vector<Text> suffixes = {
-        "_60x60.jpg",   "_230x230.jpg", "_180x180.jpg", "_310x310.jpg",  "_130x130.jpg",
-        "_240x240.jpg", "_270x270.jpg", "_50x50.jpg",   "_150x150.jpg",  "_60x60q90.jpg",
-        "_30x30.jpg",   "_40x40.jpg",   "_120x120.jpg", "_310x310.jpg",  "_64x64.jpg",
+        "_60x60.jpg",   "_230x230.jpg", "_180x180.jpg", "_310x310.jpg", "_130x130.jpg",
+        "_240x240.jpg", "_270x270.jpg", "_50x50.jpg",   "_150x150.jpg", "_60x60q90.jpg",
+        "_30x30.jpg",   "_40x40.jpg",   "_120x120.jpg", "_310x310.jpg", "_64x64.jpg",
         "_400x400.jpg", "_.webp",
     };
     return suffixes;
