@@ -26,8 +26,9 @@ bool BackgroundThreads::start(std::function<void()> routine) {
         ++threads_;
     }
     try {
-        std::thread([this, routine = std::move(routine)]() mutable { serve(std::move(routine)); })
-            .detach();
+        std::thread([this, routine = std::move(routine)]() mutable {
+            serve(std::move(routine));
+        }).detach();
     } catch (const std::system_error&) {
         const std::lock_guard<std::mutex> lock(mutex_);
         --threads_;

@@ -38,8 +38,8 @@ private:
     static constexpr std::chrono::seconds kIdleLife{30};
 
     mutable std::mutex mutex_;
-    std::condition_variable idle_;     // running_ reached 0
-    std::condition_variable work_;     // a routine was queued, or the owner is going
+    std::condition_variable idle_;  // running_ reached 0
+    std::condition_variable work_;  // a routine was queued, or the owner is going
     std::condition_variable threadsGone_;
     std::deque<std::function<void()>> queue_;
     int running_ = 0;

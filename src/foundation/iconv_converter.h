@@ -9,7 +9,7 @@
 namespace lansong::detail {
 
 class IconvConverter {
-  public:
+public:
     IconvConverter(const char* to, const char* from);
     ~IconvConverter();
     IconvConverter(const IconvConverter&) = delete;
@@ -20,7 +20,7 @@ class IconvConverter {
     // starts there. The shift state is reset first.
     std::size_t convert(const char* in, std::size_t length, std::string& out);
 
-  private:
+private:
     iconv_t handle_;
 };
 

@@ -12,14 +12,14 @@
 namespace lansong::detail {
 
 class CharacterScanner {
-  public:
+public:
     explicit CharacterScanner(std::string_view text) : text_(text) {}
 
     // Position (0-based) of the first occurrence of `needle` at a character start at or after
     // `from`, which must itself be a character start; npos when there is none.
     std::size_t find(std::string_view needle, std::size_t from);
 
-  private:
+private:
     bool isCharacterStart(std::size_t position);
 
     std::string_view text_;

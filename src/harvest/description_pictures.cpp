@@ -27,14 +27,15 @@ struct DescriptionSource {
 };
 
 const DescriptionSource kSources[] = {
-    {"g_config.dynamicScript(\"", "g_config.dynamicScript(\"", false, Digits::FromPictureNumber,
-     0},
+    {"g_config.dynamicScript(\"", "g_config.dynamicScript(\"", false, Digits::FromPictureNumber, 0},
     {"descUrl", "descUrl\":\"", true, Digits::FromPictureNumber, 0},
     {"data-tfs-url=", "data-tfs-url=\"", true, Digits::FromFileNumber, 60},
 };
 const int kProgressAfterSource[] = {25, 50, 70};
 
-const Text& savedPageName() { return GBK_TEXT("详情.html"); }
+const Text& savedPageName() {
+    return GBK_TEXT("详情.html");
+}
 
 // A letter for each ten pictures (A for 1 to 10), then the digit part, then the extension.
 Text sortedDescriptionName(const DescriptionSource& source, int pictureNumber, int fileNumber,
@@ -82,12 +83,11 @@ void runSource(Session& session, ItemPageState& state, const DescriptionSource& 
         const Text extension = pictureExtension(pictureAddress);
         ++pictureNumber;
         logAddress(session, pictureAddress);
-        const Text name =
-            model.checked(Control::sortedSaveOption)
-                ? sortedDescriptionName(source, pictureNumber, fileNumber, extension)
-                : fileNameOfAddress(pictureAddress);
-        if (savePicture(session, state, pictureAddress, name, state.descFolder,
-                        state.descFolder) != SaveOutcome::Downloaded) {
+        const Text name = model.checked(Control::sortedSaveOption)
+                              ? sortedDescriptionName(source, pictureNumber, fileNumber, extension)
+                              : fileNameOfAddress(pictureAddress);
+        if (savePicture(session, state, pictureAddress, name, state.descFolder, state.descFolder) !=
+            SaveOutcome::Downloaded) {
             continue;
         }
         if (state.sortedSaving()) {
@@ -132,7 +132,8 @@ void runDescriptionPictures(Session& session, ItemPageState& state) {
     state.descFolder = prepareSectionFolder(state, GBK_TEXT("宝贝描述\\"));
 
     for (std::size_t i = 0; i < std::size(kSources); ++i) {
-        if (findText(state.pageText, kSources[i].test) != -1) runSource(session, state, kSources[i]);
+        if (findText(state.pageText, kSources[i].test) != -1)
+            runSource(session, state, kSources[i]);
         model.setNumber(Control::progressBar, kProgressAfterSource[i]);
     }
     exportItemPackage(session, state);

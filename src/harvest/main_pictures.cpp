@@ -21,9 +21,8 @@ void runMainPictures(Session& session, ItemPageState& state) {
         const Text address = stripSuffixes(cleanAddress(match), thumbnailSuffixes());
         if (findText(address, ".jpg") == -1) continue;
         logAddress(session, address);
-        const Text name = model.checked(Control::sortedSaveOption)
-                              ? textOfInt(fileNumber) + ".jpg"
-                              : fileNameOfAddress(address);
+        const Text name = model.checked(Control::sortedSaveOption) ? textOfInt(fileNumber) + ".jpg"
+                                                                   : fileNameOfAddress(address);
         if (savePicture(session, state, address, name, state.itemFolder, state.mainFolder) ==
             SaveOutcome::Downloaded) {
             ++fileNumber;

@@ -15,9 +15,13 @@ bool downloadPicture(Session& session, const Text& address, const Text& path) {
     return true;
 }
 
-void countFailedPicture(Session& session) { ++session.tally.failedDownloads; }
+void countFailedPicture(Session& session) {
+    ++session.tally.failedDownloads;
+}
 
-bool isUsableFileName(const Text& name) { return !name.empty() && name != "." && name != ".."; }
+bool isUsableFileName(const Text& name) {
+    return !name.empty() && name != "." && name != "..";
+}
 
 Text lastSegment(const Text& address) {
     const TextList pieces = splitText(address, "/");

@@ -9,7 +9,8 @@
 namespace lansong {
 
 struct Session {
-    Session(MainWindowModel& windowModel, Host& windowHost) : model(windowModel), host(windowHost) {}
+    Session(MainWindowModel& windowModel, Host& windowHost)
+        : model(windowModel), host(windowHost) {}
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

@@ -9,9 +9,13 @@ const Text& placeholderText() {
     return GBK_TEXT("复制淘宝、天猫、阿里的商品连接地址粘贴到此文本框里，每行一个。");
 }
 
-const Text& startCaption() { return GBK_TEXT("立即下载"); }
+const Text& startCaption() {
+    return GBK_TEXT("立即下载");
+}
 
-const Text& idleCounterText() { return GBK_TEXT(settings::contactLine); }
+const Text& idleCounterText() {
+    return GBK_TEXT(settings::contactLine);
+}
 
 const Text& welcomeStatusText() {
     return GBK_TEXT("欢迎使用《岚松采集器》，快速打造您的网络商城！");
@@ -21,7 +25,8 @@ const Text& tipsText() {
     return GBK_TEXT(
         "您知道吗？\r\n\r\n"
         "　　1、可以复制淘宝、天猫、阿里的商品描述地址，或图片地址，或淘宝加密的图片地址。\r\n\r\n"
-        "　　2、导出的CSV数据包，需要用淘宝助理导入然后上传到自已的店铺中，部分属性上传时需手动修改。\r\n\r\n"
+        "　　2、导出的CSV数据包，需要用淘宝助理导入然后上传到自已的店铺中，部分属性上传时需手动修改"
+        "。\r\n\r\n"
         "　　3、可以将含有每行一个网址的TXT文档直接拖进来。\r\n\r\n"
         "　　4、可以把包含淘宝助理导出的外部链接的CSV数据包直接拖进来下载图片到本地。");
 }

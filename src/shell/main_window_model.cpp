@@ -5,10 +5,10 @@
 namespace lansong {
 
 MainWindowModel::MainWindowModel() : listeners_(std::make_shared<std::map<int, Listener>>()) {
-    for (Control c : {Control::mainImagesOption, Control::detailImagesOption,
-                      Control::otherImagesOption, Control::sortedSaveOption,
-                      Control::packageExportOption, Control::combinedPackageChoice,
-                      Control::stripLinksOption}) {
+    for (Control c :
+         {Control::mainImagesOption, Control::detailImagesOption, Control::otherImagesOption,
+          Control::sortedSaveOption, Control::packageExportOption, Control::combinedPackageChoice,
+          Control::stripLinksOption}) {
         at(c).checked = true;
     }
     at(Control::saveFolderBox).enabled = false;

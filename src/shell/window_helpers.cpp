@@ -4,7 +4,9 @@
 
 namespace lansong {
 
-const Text& defaultMessageTitle() { return GBK_TEXT("信息："); }
+const Text& defaultMessageTitle() {
+    return GBK_TEXT("信息：");
+}
 
 void showMessage(Host& host, const Text& message) {
     host.showMessage(message, defaultMessageTitle());

@@ -165,7 +165,7 @@ TEST(TextBetweenTest, StopsAtTheEndMarkerOrTheNextStart) {
     const Case cases[] = {
         {"a?id=12&x=1", "id=", "&", "12"},
         {"a?id=12id=34&x", "id=", "&", "12"},  // the next start comes first
-        {"a?id=12", "id=", "&", "12"},          // to the end
+        {"a?id=12", "id=", "&", "12"},         // to the end
         {"a?id=&x", "id=", "&", ""},
         {"no marker", "id=", "&", ""},
         {"<title>T</title>", "<title>", "</title>", "T"},
