@@ -20,7 +20,7 @@
 #include "package/hyperlink_removal.h"
 #include "package/item_record.h"
 #include "package/package_file.h"
-#include "shell/main_window_model.h"
+#include "model/main_window_model.h"
 #include "support/bench_fixtures.h"
 #include "support/linked_texts.h"
 #include "support/loopback_site.h"

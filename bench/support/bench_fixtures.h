@@ -10,7 +10,7 @@
 
 #include "foundation/native_path.h"
 #include "foundation/text.h"
-#include "shell/host.h"
+#include "model/host.h"
 
 namespace lansong {
 

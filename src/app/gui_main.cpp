@@ -1,5 +1,5 @@
 // lansong: the desktop window.
-#include "shell/qt/desktop_app.h"
+#include "views/qt/desktop_app.h"
 
 int main(int argc, char** argv) {
     return lansong::qt::runDesktop(argc, argv);

@@ -1,7 +1,6 @@
-// The local clock, whole seconds. Tests can put a clock of their own in its place.
+// The local clock, whole seconds. Whoever reads the time is given a Clock, so tests can give a
+// clock of their own.
 #pragma once
-
-#include <functional>
 
 namespace lansong {
 
@@ -14,7 +13,18 @@ struct DateTime {
     int second = 0;
 };
 
-DateTime currentTime();
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual DateTime now() const = 0;
+};
+
+// The system's local time.
+class SystemClock final : public Clock {
+public:
+    DateTime now() const override;
+};
+
 inline int yearOf(const DateTime& t) {
     return t.year;
 }
@@ -33,8 +43,5 @@ inline int minuteOf(const DateTime& t) {
 inline int secondOf(const DateTime& t) {
     return t.second;
 }
-
-// Replaces the system clock for every later currentTime(); an empty function restores it.
-void setClockSource(std::function<DateTime()> source);
 
 }  // namespace lansong

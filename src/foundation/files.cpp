@@ -61,6 +61,14 @@ bool createFolder(const Text& path) {
     return ::mkdir(native.c_str(), 0777) == 0;
 }
 
+bool ensureFolder(const Text& path) {
+    if (createFolder(path)) return true;
+    std::string native = nativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    struct stat info {};
+    return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 Bytes readFile(const Text& path) {
     if (path.empty()) return Bytes();
     const int fd = ::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC);

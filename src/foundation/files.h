@@ -11,19 +11,21 @@ namespace lansong {
 
 // True when a file or folder of exactly that name exists ("*" and "?" are plain characters).
 // A path that ends in a separator gives false.
-bool fileExists(const Text& path);
+[[nodiscard]] bool fileExists(const Text& path);
 
 // Creates one folder; the parent must exist. False when it exists, the parent is missing or the
 // name is refused. A trailing separator is accepted.
-bool createFolder(const Text& path);
+[[nodiscard]] bool createFolder(const Text& path);
+// Creates one folder unless a folder of that name is there. True when it is there afterwards.
+[[nodiscard]] bool ensureFolder(const Text& path);
 
 // The whole file; empty for an empty path, a missing or unreadable file, or an empty file.
 Bytes readFile(const Text& path);
 
 // The whole file or nothing: the parts are written under a temporary name in the same folder,
 // which then replaces the file. Empty Bytes make an empty file. False when it can't be written.
-bool writeFile(const Text& path, const Bytes& content);
-bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts);
+[[nodiscard]] bool writeFile(const Text& path, const Bytes& content);
+[[nodiscard]] bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts);
 
 // The current directory; empty when the system can't say.
 Text workingDirectory();

@@ -37,7 +37,7 @@ Text replaceIgnoringCase(const Text& text, const Text& needle, const Text& repla
             continue;
         }
         if (text.size() - p < needle.size()) break;
-        const std::size_t width = (isHigh(text[p]) && p + 1 < text.size()) ? 2 : 1;
+        const std::size_t width = characterLength(text, p);
         out.append(text, p, width);
         p += width;
     }
@@ -159,7 +159,7 @@ Text trimText(const Text& text) {
             p += width;
             continue;
         }
-        p += (isHigh(text[p]) && p + 1 < text.size()) ? 2 : 1;
+        p += characterLength(text, p);
         end = p;
     }
     return text.substr(begin, end - begin);

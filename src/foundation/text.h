@@ -40,6 +40,12 @@ Text trimText(const Text& text);
 // whichever comes first, or to the end; empty when `text` does not contain `start`.
 Text textBetween(const Text& text, const Text& start, const Text& end);
 
+// The length of the character that starts at byte `at` (0-based): 2 for a byte 0x80 or above
+// with a byte after it, else 1. Every walk over Text by characters steps with it.
+inline std::size_t characterLength(const Text& text, std::size_t at) {
+    return static_cast<unsigned char>(text[at]) >= 0x80 && at + 1 < text.size() ? 2 : 1;
+}
+
 // The first byte as a signed 8-bit value; 0 for the empty Text.
 int charCode(const Text& text);
 // The one-byte Text of the low 8 bits; empty for 0.

@@ -3,15 +3,13 @@
 #include "foundation/bytes.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
-#include "foundation/http_fetch.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
 #include "harvest/item_page_head.h"
 #include "harvest/picture_rules.h"
 #include "harvest/save_picture.h"
-#include "jobs/job_loop.h"
+#include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
-#include "package/package_export.h"
 
 namespace lansong {
 namespace {
@@ -59,17 +57,17 @@ Text cleanedDescription(MainWindowModel& model, const Text& sourceText) {
     return model.text(Control::scratchBox);
 }
 
-void runSource(Session& session, ItemPageState& state, const DescriptionSource& source) {
-    MainWindowModel& model = session.model;
+void runSource(LineContext& line, ItemPageState& state, const DescriptionSource& source) {
+    MainWindowModel& model = line.model;
     const Text address = textBetween(state.pageText, source.addressMarker, "\"");
     if (address.empty()) return;
-    const Text sourceText = textOfBytes(httpGet(address));
+    const Text sourceText = textOfBytes(line.io.fetch(address));
     const TextList matches = harvestMatches(sourceText, addressPattern());
     state.descriptionText = cleanedDescription(model, sourceText);
 
     const Text savedPage = state.descFolder + savedPageName();
-    if (source.carriesSavedPage && state.sortedSaving() && fileExists(savedPage)) {
-        state.descriptionText = textOfBytes(readFile(savedPage));
+    if (source.carriesSavedPage && state.sortedSaving() && line.io.fileExists(savedPage)) {
+        state.descriptionText = textOfBytes(line.io.readFile(savedPage));
     }
 
     int pictureNumber = 0;
@@ -82,11 +80,11 @@ void runSource(Session& session, ItemPageState& state, const DescriptionSource& 
         if (!isPictureAddress(pictureAddress)) continue;
         const Text extension = pictureExtension(pictureAddress);
         ++pictureNumber;
-        logAddress(session, pictureAddress);
+        logAddress(model, pictureAddress);
         const Text name = model.checked(Control::sortedSaveOption)
                               ? sortedDescriptionName(source, pictureNumber, fileNumber, extension)
                               : fileNameOfAddress(pictureAddress);
-        if (savePicture(session, state, pictureAddress, name, state.descFolder, state.descFolder) !=
+        if (savePicture(line, state, pictureAddress, name, state.descFolder, state.descFolder) !=
             SaveOutcome::Downloaded) {
             continue;
         }
@@ -98,7 +96,10 @@ void runSource(Session& session, ItemPageState& state, const DescriptionSource& 
     }
 
     if (state.sortedSaving()) {
-        writeFile(savedPage, bytesOfText(state.descriptionText));
+        // Counted like a failed picture: the offline description is a download of its own.
+        if (!line.io.writeFile(savedPage, bytesOfText(state.descriptionText))) {
+            countFailedPicture(line.tally);
+        }
         model.setText(Control::scratchBox, state.descriptionText);
     }
 }
@@ -125,18 +126,17 @@ Text localFileAddress(const Text& path) {
     return address;
 }
 
-void runDescriptionPictures(Session& session, ItemPageState& state) {
-    MainWindowModel& model = session.model;
+void runDescriptionPictures(LineContext& line, ItemPageState& state) {
+    MainWindowModel& model = line.model;
     model.setNumber(Control::progressBar, 20);
-    model.setText(Control::statusLabel, statusText(session, GBK_TEXT("）正在下载宝贝描述中……")));
-    state.descFolder = prepareSectionFolder(state, GBK_TEXT("宝贝描述\\"));
+    model.setText(Control::statusLabel, statusText(line.job, GBK_TEXT("）正在下载宝贝描述中……")));
+    state.descFolder = prepareSectionFolder(line.io, state, GBK_TEXT("宝贝描述\\"));
 
     for (std::size_t i = 0; i < std::size(kSources); ++i) {
         if (findText(state.pageText, kSources[i].test) != -1)
-            runSource(session, state, kSources[i]);
+            runSource(line, state, kSources[i]);
         model.setNumber(Control::progressBar, kProgressAfterSource[i]);
     }
-    exportItemPackage(session, state);
 }
 
 }  // namespace lansong

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "harvest/item_page_state.h"
-#include "jobs/session.h"
+#include "jobs/line_context.h"
 
 namespace lansong {
 
 // Fetches the description from each source the page names, saves its pictures, writes
 // "详情.html" under sorted saving, leaves the description in scratchBox and exports the package.
-void runDescriptionPictures(Session& session, ItemPageState& state);
+void runDescriptionPictures(LineContext& line, ItemPageState& state);
 
 // A "file:" URL of the folder path + name that a browser opens whatever character set it
 // guesses for the page: the native path, with bytes outside plain ASCII percent-encoded.

@@ -3,26 +3,24 @@
 #include "foundation/bytes.h"
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
-#include "foundation/files.h"
-#include "foundation/http_fetch.h"
 #include "foundation/numbers.h"
 #include "harvest/picture_rules.h"
-#include "jobs/job_loop.h"
-#include "package/package_export.h"
-#include "shell/settings.h"
+#include "jobs/line_steps.h"
+#include "harvest/package_export.h"
+#include "package/item_record.h"
 
 namespace lansong {
 namespace {
 
 // Six readings of the clock, one per part, as the job folder's name is made. Each is its own
 // statement: the operands of one "+" chain may be evaluated in any order.
-Text clockFolderPart() {
-    Text part = textOfInt(yearOf(currentTime()));
-    part += textOfInt(monthOf(currentTime()));
-    part += textOfInt(dayOf(currentTime()));
-    part += textOfInt(hourOf(currentTime()));
-    part += textOfInt(minuteOf(currentTime()));
-    part += textOfInt(secondOf(currentTime()));
+Text clockFolderPart(const Clock& clock) {
+    Text part = textOfInt(yearOf(clock.now()));
+    part += textOfInt(monthOf(clock.now()));
+    part += textOfInt(dayOf(clock.now()));
+    part += textOfInt(hourOf(clock.now()));
+    part += textOfInt(minuteOf(clock.now()));
+    part += textOfInt(secondOf(clock.now()));
     return part;
 }
 
@@ -32,35 +30,31 @@ Text withoutSeparators(const Text& text) {
 }
 
 Text cleanTitle(const Text& title) {
-    Text cleaned = title;
-    for (const Text& piece :
-         {GBK_TEXT("-淘宝网"), GBK_TEXT(settings::tmallTitleSuffix), Text("..."), Text("-")}) {
-        cleaned = removeText(cleaned, piece);
-    }
-    return withoutSeparators(cleaned);
+    return withoutSeparators(titleWithoutSiteMarks(title));
 }
 
 }  // namespace
 
-void computeFolders(const Session& session, ItemPageState& state) {
-    state.jobFolder = jobFolderPath(session);
+void computeFolders(const LineContext& line, ItemPageState& state) {
+    state.jobFolder = jobFolderPath(line.model, line.job);
     state.itemFolder = state.jobFolder + state.itemFolderName;
     if (rightText(state.itemFolder, 1) != "\\") state.itemFolder += "\\";
 }
 
-Text prepareSectionFolder(const ItemPageState& state, const Text& subFolderName) {
+Text prepareSectionFolder(LineIo& io, const ItemPageState& state, const Text& subFolderName) {
     if (!state.sortedSaving()) return state.itemFolder;
-    createFolder(state.itemFolder);
+    // A folder that can't be made shows as the failed writes of what goes into it.
+    io.createFolder(state.itemFolder);
     const Text folder = state.itemFolder + subFolderName;
-    createFolder(folder);
+    io.createFolder(folder);
     return folder;
 }
 
-void runItemPageHead(Session& session, ItemPageState& state) {
-    MainWindowModel& model = session.model;
+void runItemPageHead(LineContext& line, ItemPageState& state) {
+    MainWindowModel& model = line.model;
     model.setText(Control::startButton, GBK_TEXT("正在下载中……"));
     model.setText(Control::statusLabel,
-                  statusText(session, GBK_TEXT("）正在分析并下载中，请稍等……")));
+                  statusText(line.job, GBK_TEXT("）正在分析并下载中，请稍等……")));
     model.setNumber(Control::progressBar, 1);
     model.setEnabled(Control::startButton, false);
     state.newDownloadCount = 0;
@@ -68,17 +62,17 @@ void runItemPageHead(Session& session, ItemPageState& state) {
     // An item without a description must not export the previous item's.
     model.setText(Control::scratchBox, Text());
 
-    const Text& line = session.job.currentLine;
+    const Text& address = line.job.currentLine;
     if (model.checked(Control::sortedSaveOption)) {
-        if (findText(line, "id=") != -1) {
-            state.itemId = textBetween(line, "id=", "&");
+        if (findText(address, "id=") != -1) {
+            state.itemId = textBetween(address, "id=", "&");
             state.itemFolderName = withoutSeparators(state.itemId) + GBK_TEXT("_岚松集萃");
         } else {
-            state.itemFolderName = clockFolderPart() + GBK_TEXT("_岚松集萃");
+            state.itemFolderName = clockFolderPart(line.clock) + GBK_TEXT("_岚松集萃");
         }
     }
 
-    state.pageText = replaceText(textOfBytes(httpGet(line)), ")", "\"");
+    state.pageText = replaceText(textOfBytes(line.io.fetch(address)), ")", "\"");
 
     if (findText(state.pageText, "<title>") != -1 && state.sortedSaving()) {
         state.pageTitle = cleanTitle(textBetween(state.pageText, "<title>", "</title>"));
@@ -86,8 +80,8 @@ void runItemPageHead(Session& session, ItemPageState& state) {
     }
 
     state.pageMatches = harvestMatches(state.pageText, addressPattern());
-    computeFolders(session, state);
-    choosePackageFolder(session, state);
+    computeFolders(line, state);
+    choosePackageFolder(line, state);
 }
 
 }  // namespace lansong

@@ -4,22 +4,26 @@
 #include "harvest/item_page_head.h"
 #include "harvest/item_page_state.h"
 #include "harvest/main_pictures.h"
+#include "harvest/package_export.h"
 #include "harvest/style_sheet_pictures.h"
-#include "jobs/job_loop.h"
+#include "jobs/line_steps.h"
 
 namespace lansong {
 
-void itemPageWorker(Session& session) {
-    MainWindowModel& model = session.model;
+void itemPageWorker(LineContext& line, Text& combinedPackageText) {
+    MainWindowModel& model = line.model;
     ItemPageState state;
-    runItemPageHead(session, state);
+    runItemPageHead(line, state);
     // Each option is read as its section begins; the user may change it during the item.
-    if (model.checked(Control::mainImagesOption)) runMainPictures(session, state);
-    if (model.checked(Control::detailImagesOption)) runDescriptionPictures(session, state);
-    if (model.checked(Control::otherImagesOption)) runStyleSheetPictures(session, state);
+    if (model.checked(Control::mainImagesOption)) runMainPictures(line, state);
+    if (model.checked(Control::detailImagesOption)) {
+        runDescriptionPictures(line, state);
+        exportItemPackage(line, state, combinedPackageText);  // the description section's end
+    }
+    if (model.checked(Control::otherImagesOption)) runStyleSheetPictures(line, state);
     model.setNumber(Control::progressBar, 100);
     model.setNumber(Control::progressBar, 0);
-    finishLine(session);
+    finishLine(line.job, model);
 }
 
 }  // namespace lansong

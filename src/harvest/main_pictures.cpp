@@ -5,25 +5,25 @@
 #include "harvest/item_page_head.h"
 #include "harvest/picture_rules.h"
 #include "harvest/save_picture.h"
-#include "jobs/job_loop.h"
+#include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
 
 namespace lansong {
 
-void runMainPictures(Session& session, ItemPageState& state) {
-    MainWindowModel& model = session.model;
-    model.setText(Control::statusLabel, statusText(session, GBK_TEXT("）正在下载主图与属性图……")));
-    state.mainFolder = prepareSectionFolder(state, GBK_TEXT("主图及属性图\\"));
+void runMainPictures(LineContext& line, ItemPageState& state) {
+    MainWindowModel& model = line.model;
+    model.setText(Control::statusLabel, statusText(line.job, GBK_TEXT("）正在下载主图与属性图……")));
+    state.mainFolder = prepareSectionFolder(line.io, state, GBK_TEXT("主图及属性图\\"));
     model.setNumber(Control::progressBar, 10);
 
     int fileNumber = 1;
     for (const Text& match : state.pageMatches) {
         const Text address = stripSuffixes(cleanAddress(match), thumbnailSuffixes());
         if (findText(address, ".jpg") == -1) continue;
-        logAddress(session, address);
+        logAddress(model, address);
         const Text name = model.checked(Control::sortedSaveOption) ? textOfInt(fileNumber) + ".jpg"
                                                                    : fileNameOfAddress(address);
-        if (savePicture(session, state, address, name, state.itemFolder, state.mainFolder) ==
+        if (savePicture(line, state, address, name, state.itemFolder, state.mainFolder) ==
             SaveOutcome::Downloaded) {
             ++fileNumber;
         }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "harvest/item_page_state.h"
-#include "jobs/session.h"
+#include "jobs/line_context.h"
 
 namespace lansong {
 
 // Saves every page address that is a ".jpg" once its thumbnail suffix is gone, at full size.
-void runMainPictures(Session& session, ItemPageState& state);
+void runMainPictures(LineContext& line, ItemPageState& state);
 
 }  // namespace lansong

@@ -2,29 +2,28 @@
 
 #include "foundation/bytes.h"
 #include "foundation/edge_encoding.h"
-#include "foundation/http_fetch.h"
 #include "foundation/numbers.h"
 #include "harvest/item_page_head.h"
 #include "harvest/picture_rules.h"
 #include "harvest/save_picture.h"
 #include "jobs/picture_download.h"
-#include "shell/window_helpers.h"
+#include "model/window_helpers.h"
 
 namespace lansong {
 namespace {
 
-void saveStyleSheetPictures(Session& session, ItemPageState& state, const Text& styleSheet) {
+void saveStyleSheetPictures(LineContext& line, ItemPageState& state, const Text& styleSheet) {
     int fileNumber = 1;
     for (const Text& match : harvestMatches(styleSheet, styleSheetPattern())) {
         // The test and the extension look at the match as it stands, quotes and all.
         if (!isPictureAddress(match)) continue;
         const Text extension = pictureExtension(match);
         const Text address = cleanAddress(match);
-        logAddress(session, address);
-        const Text name = session.model.checked(Control::sortedSaveOption)
+        logAddress(line.model, address);
+        const Text name = line.model.checked(Control::sortedSaveOption)
                               ? textOfInt(fileNumber) + extension
                               : fileNameOfAddress(address);
-        if (savePicture(session, state, address, name, state.itemFolder, state.otherFolder) ==
+        if (savePicture(line, state, address, name, state.itemFolder, state.otherFolder) ==
             SaveOutcome::Downloaded) {
             ++fileNumber;
         }
@@ -33,21 +32,21 @@ void saveStyleSheetPictures(Session& session, ItemPageState& state, const Text& 
 
 }  // namespace
 
-void runStyleSheetPictures(Session& session, ItemPageState& state) {
-    MainWindowModel& model = session.model;
+void runStyleSheetPictures(LineContext& line, ItemPageState& state) {
+    MainWindowModel& model = line.model;
     model.setNumber(Control::progressBar, 90);
     // The page again, without the ")" replacement of the page text.
-    const Text page = textOfBytes(httpGet(session.job.currentLine));
+    const Text page = textOfBytes(line.io.fetch(line.job.currentLine));
     const TextList matches = harvestMatches(page, addressPattern());
     for (int j = 1; j <= textCount(matches); ++j) {
         const Text address = stripSuffixes(cleanAddress(textAt(matches, j)), styleSheetSuffixes());
-        computeFolders(session, state);
-        state.otherFolder = prepareSectionFolder(state, GBK_TEXT("其他图片\\"));
+        computeFolders(line, state);
+        state.otherFolder = prepareSectionFolder(line.io, state, GBK_TEXT("其他图片\\"));
         if (findText(address, ".css") == -1) continue;
         // Not clamped here: the view shows at most a full bar.
         model.setNumber(Control::progressBar, model.number(Control::progressBar) + j);
         appendToBox(model, Control::cssUrlBox, address + "\r\n\r\n");
-        saveStyleSheetPictures(session, state, textOfBytes(httpGet(address)));
+        saveStyleSheetPictures(line, state, textOfBytes(line.io.fetch(address)));
     }
 }
 

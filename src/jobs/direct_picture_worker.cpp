@@ -1,46 +1,36 @@
 #include "jobs/direct_picture_worker.h"
 
 #include "foundation/edge_encoding.h"
-#include "foundation/files.h"
-#include "foundation/numbers.h"
-#include "jobs/job_loop.h"
+#include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
-#include "shell/initial_texts.h"
-#include "shell/window_helpers.h"
+#include "model/initial_texts.h"
 
 namespace lansong {
-namespace {
 
-Text newFilesText(int count) {
-    return GBK_TEXT("新下载：") + textOfInt(count) + GBK_TEXT("个文件");
-}
-
-}  // namespace
-
-void directPictureWorker(Session& session) {
-    MainWindowModel& model = session.model;
+void directPictureWorker(LineContext& line) {
+    MainWindowModel& model = line.model;
     model.setText(Control::startButton, GBK_TEXT("正在下载中……"));
-    model.setText(Control::statusLabel, statusText(session, GBK_TEXT("）正在下载，请稍等……")));
+    model.setText(Control::statusLabel, statusText(line.job, GBK_TEXT("）正在下载，请稍等……")));
     model.setNumber(Control::progressBar, 50);
 
-    const Text pictureAddress = removeText(session.job.currentLine, "_.webp");
-    appendToBox(model, Control::downloadLogBox, pictureAddress + "\r\n");
+    const Text pictureAddress = removeText(line.job.currentLine, "_.webp");
+    logAddress(model, pictureAddress);
     const Text pictureFileName = fileNameOfAddress(pictureAddress);
-    const Text targetFolder = jobFolderPath(session);
+    const Text targetFolder = jobFolderPath(model, line.job);
 
     if (!isUsableFileName(pictureFileName)) {
-        countFailedPicture(session);
-    } else if (!fileExists(targetFolder + pictureFileName)) {
-        model.setText(Control::counterLabel, newFilesText(1));
-        if (!downloadPicture(session, pictureAddress, targetFolder + pictureFileName)) {
-            model.setText(Control::counterLabel, newFilesText(0));
+        countFailedPicture(line.tally);
+    } else if (!line.io.fileExists(targetFolder + pictureFileName)) {
+        model.setText(Control::counterLabel, newDownloadsText(1));
+        if (!downloadPicture(line, pictureAddress, targetFolder + pictureFileName)) {
+            model.setText(Control::counterLabel, newDownloadsText(0));
         }
     }
 
     model.setNumber(Control::progressBar, 100);
     model.setText(Control::startButton, startCaption());
-    finishLine(session);
     model.setNumber(Control::progressBar, 0);
+    finishLine(line.job, model);
 }
 
 }  // namespace lansong

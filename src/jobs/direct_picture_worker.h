@@ -1,11 +1,11 @@
 #pragma once
 
-#include "jobs/session.h"
+#include "jobs/line_context.h"
 
 namespace lansong {
 
 // Saves the picture that the current line addresses into the job folder, under the name the
 // address ends with, unless a file of that name is already there.
-void directPictureWorker(Session& session);
+void directPictureWorker(LineContext& line);
 
 }  // namespace lansong

@@ -7,7 +7,11 @@
 
 namespace lansong {
 
-// Written by the main thread only while no worker runs; workers read it (and advance cursor).
+// The main thread writes these fields only while no worker runs, and the running worker reads
+// them and advances cursor. The hand-offs are ordered by the window model's lock: starting a
+// worker happens after the main thread's writes, and a worker's finishLine advances cursor
+// before it arms dispatchTimer through the model, which the main thread reads (under the same
+// lock) before the next tick reads cursor.
 struct DownloadJob {
     TextList lines;
     int lineCount = 0;

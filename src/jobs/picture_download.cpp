@@ -1,22 +1,31 @@
 #include "jobs/picture_download.h"
 
-#include "foundation/files.h"
-#include "foundation/http_fetch.h"
+#include "foundation/edge_encoding.h"
+#include "foundation/numbers.h"
+#include "model/window_helpers.h"
 
 namespace lansong {
 
-bool downloadPicture(Session& session, const Text& address, const Text& path) {
-    const Bytes body = httpGet(address);
-    if (body.empty() || !writeFile(path, body)) {
-        countFailedPicture(session);
+bool downloadPicture(LineContext& line, const Text& address, const Text& path) {
+    const Bytes body = line.io.fetch(address);
+    if (body.empty() || !line.io.writeFile(path, body)) {
+        countFailedPicture(line.tally);
         return false;
     }
-    ++session.tally.newFiles;
+    ++line.tally.newFiles;
     return true;
 }
 
-void countFailedPicture(Session& session) {
-    ++session.tally.failedDownloads;
+void countFailedPicture(JobTally& tally) {
+    ++tally.failedDownloads;
+}
+
+void logAddress(MainWindowModel& model, const Text& address) {
+    appendToBox(model, Control::downloadLogBox, address + "\r\n");
+}
+
+Text newDownloadsText(int count) {
+    return GBK_TEXT("新下载：") + textOfInt(count) + GBK_TEXT("个文件");
 }
 
 bool isUsableFileName(const Text& name) {

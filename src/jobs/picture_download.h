@@ -3,16 +3,24 @@
 #pragma once
 
 #include "foundation/text.h"
-#include "jobs/session.h"
+#include "jobs/download_job.h"
+#include "jobs/line_context.h"
+#include "model/main_window_model.h"
 
 namespace lansong {
 
 // Fetches `address` and writes the body whole to `path`. True when the file was written;
 // otherwise the job's failure count goes up.
-bool downloadPicture(Session& session, const Text& address, const Text& path);
+bool downloadPicture(LineContext& line, const Text& address, const Text& path);
 
-// Counts a picture that could not be downloaded without trying (a name that can't be a file).
-void countFailedPicture(Session& session);
+// Counts a picture (or a file) that could not be had.
+void countFailedPicture(JobTally& tally);
+
+// Appends the address and CR LF to downloadLogBox.
+void logAddress(MainWindowModel& model, const Text& address);
+
+// "新下载：N个文件".
+Text newDownloadsText(int count);
 
 // Whether a name taken from an address can be a file name in its folder.
 bool isUsableFileName(const Text& name);

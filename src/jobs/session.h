@@ -1,21 +1,33 @@
-// The program-wide state that the handlers on the main thread and the workers share.
+// The state that the handlers on the main thread and the workers share.
 #pragma once
 
 #include "foundation/background.h"
+#include "foundation/clock.h"
 #include "jobs/download_job.h"
-#include "shell/host.h"
-#include "shell/main_window_model.h"
+#include "jobs/line_context.h"
+#include "jobs/line_io.h"
+#include "model/host.h"
+#include "model/main_window_model.h"
 
 namespace lansong {
 
+class HttpClient;
+
 struct Session {
-    Session(MainWindowModel& windowModel, Host& windowHost)
-        : model(windowModel), host(windowHost) {}
+    // The front end owns the model, the host, the HTTP client and the clock; they outlive it.
+    Session(MainWindowModel& windowModel, Host& windowHost, HttpClient& httpClient,
+            const Clock& wallClock)
+        : model(windowModel), host(windowHost), clock(wallClock), foundationIo(httpClient) {}
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    LineContext lineContext() { return LineContext{model, job, tally, *io, clock}; }
+
     MainWindowModel& model;
     Host& host;
+    const Clock& clock;
+    FoundationIo foundationIo;
+    LineIo* io = &foundationIo;  // what workers fetch and write through; replaceable
     DownloadJob job;
     JobTally tally;
     // The records of the job's combined data package, newest first; written by workers only.

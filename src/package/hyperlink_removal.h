@@ -2,7 +2,7 @@
 #pragma once
 
 #include "foundation/text.h"
-#include "shell/main_window_model.h"
+#include "model/main_window_model.h"
 
 namespace lansong {
 

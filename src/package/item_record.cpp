@@ -4,7 +4,7 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/encodings.h"
 #include "package/location_split.h"
-#include "shell/settings.h"
+#include "model/settings.h"
 
 namespace lansong {
 namespace {
@@ -84,13 +84,17 @@ bool isExportableAddress(const Text& address) {
     return contains(address, "id=") || contains(address, GBK_TEXT(settings::alibabaDetailHost));
 }
 
-Text exportTitle(const Text& pageText) {
-    Text title = textBetween(pageText, "<title>", "</title>");
+Text titleWithoutSiteMarks(const Text& title) {
+    Text cleaned = title;
     for (const Text& piece :
          {GBK_TEXT("-淘宝网"), GBK_TEXT(settings::tmallTitleSuffix), Text("..."), Text("-")}) {
-        title = removeText(title, piece);
+        cleaned = removeText(cleaned, piece);
     }
-    return title;
+    return cleaned;
+}
+
+Text exportTitle(const Text& pageText) {
+    return titleWithoutSiteMarks(textBetween(pageText, "<title>", "</title>"));
 }
 
 Text locationText(const Text& pageText, const std::function<Bytes(const Text&)>& fetch) {
@@ -190,7 +194,7 @@ RecordValues buildItemRecord(const ItemRecordInput& input, const ItemRecordHooks
     const Text description = hooks.takeDescription();
     values.push_back(quoted("0"));
     appendBare(values, {"1000", "7", "2", "0.1", "0", "0.1", "0", "0", "1", "1"});
-    values.push_back(quoted(timestampText(currentTime())));
+    values.push_back(quoted(timestampText(hooks.now())));
     values.push_back(quoted(description));
 
     PictureColumns pictures;
@@ -214,7 +218,7 @@ RecordValues buildItemRecord(const ItemRecordInput& input, const ItemRecordHooks
     if (contains(model, "{")) model.assign(1, ' ');
 
     appendBare(values, {"0", "0"});
-    values.push_back(quoted(timestampText(currentTime())));
+    values.push_back(quoted(timestampText(hooks.now())));
     values.push_back(quoted("200"));
     values.push_back(quoted(pictures.statusColumn()));
     values.push_back(bare("0"));

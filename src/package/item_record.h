@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "foundation/bytes.h"
+#include "foundation/clock.h"
 #include "foundation/text.h"
 #include "package/csv_record.h"
 #include "package/package_pictures.h"
@@ -24,6 +25,8 @@ struct ItemRecordHooks {
     // The location script of "g_config.dynamicScript(" pages.
     std::function<Bytes(const Text& address)> fetch;
     StorePackagePicture storePicture;
+    // The clock, read once for each of the two time columns.
+    std::function<DateTime()> now;
 };
 
 struct ItemRecordInput {
@@ -41,6 +44,8 @@ RecordValues buildItemRecord(const ItemRecordInput& input, const ItemRecordHooks
 
 // The columns taken from the page alone, for tests and the builder.
 Text exportTitle(const Text& pageText);
+// The title without the sites' own marks ("-淘宝网", the Tmall suffix, "...", "-").
+Text titleWithoutSiteMarks(const Text& title);
 Text locationText(const Text& pageText, const std::function<Bytes(const Text&)>& fetch);
 Text priceText(const Text& pageText);
 Text skuListText(const Text& pageText);

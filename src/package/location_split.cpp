@@ -9,10 +9,6 @@ namespace {
 
 constexpr int kShortCut = 4;  // two Chinese characters
 
-bool isHigh(char c) {
-    return static_cast<unsigned char>(c) >= 0x80;
-}
-
 // The province-level divisions of China as shops write them: short names, with "省" or "市",
 // and the full names of the autonomous regions and special administrative regions.
 const std::vector<Text>& provinceNames() {
@@ -41,8 +37,7 @@ const std::vector<Text>& provinceNames() {
 // The byte positions at which characters start, and the length at the end.
 std::vector<std::size_t> characterStarts(const Text& text) {
     std::vector<std::size_t> starts;
-    for (std::size_t p = 0; p < text.size();
-         p += (isHigh(text[p]) && p + 1 < text.size()) ? 2 : 1) {
+    for (std::size_t p = 0; p < text.size(); p += characterLength(text, p)) {
         starts.push_back(p);
     }
     starts.push_back(text.size());

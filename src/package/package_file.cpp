@@ -1,8 +1,6 @@
 #include "package/package_file.h"
 
 #include "foundation/edge_encoding.h"
-#include "foundation/files.h"
-#include "jobs/job_loop.h"
 
 namespace lansong {
 
@@ -51,19 +49,6 @@ const Text& separatePackageFileName() {
 }
 const Text& combinedPackageFileName() {
     return GBK_TEXT("岚松集萃CSV复合数据包.csv");
-}
-
-void writePackageFile(Session& session, const ItemPageState& state, const Text& record) {
-    const MainWindowModel& model = session.model;
-    if (model.checked(Control::separatePackageChoice) &&
-        model.checked(Control::packageExportOption)) {
-        writeFile(state.itemFolder + separatePackageFileName(), packageFileContent(record));
-        return;
-    }
-    session.combinedPackageText.insert(0, record + "\r\n");
-    // The save folder is read again: the file goes where the box points now.
-    writeFile(jobFolderPath(session) + combinedPackageFileName(),
-              packageFileContent(session.combinedPackageText));
 }
 
 }  // namespace lansong

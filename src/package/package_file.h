@@ -3,8 +3,6 @@
 
 #include "foundation/bytes.h"
 #include "foundation/text.h"
-#include "harvest/item_page_state.h"
-#include "jobs/session.h"
 
 namespace lansong {
 
@@ -19,10 +17,5 @@ const Text& separatePackageFolderName();
 const Text& combinedPackageFolderName();
 const Text& separatePackageFileName();
 const Text& combinedPackageFileName();
-
-// Writes the item's finished record: as the item's separate package when the separate choice
-// and the package option are on now, else in front of the job's combined records, which are
-// then written whole.
-void writePackageFile(Session& session, const ItemPageState& state, const Text& record);
 
 }  // namespace lansong

@@ -3,34 +3,31 @@
 #include "foundation/bytes.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/encodings.h"
-#include "foundation/files.h"
 #include "foundation/numbers.h"
-#include "harvest/save_picture.h"
-#include "jobs/job_loop.h"
+#include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
-#include "shell/window_helpers.h"
 
 namespace lansong {
 namespace {
 
 struct ImportRun {
-    Session& session;
+    LineContext& line;
     int count = 0;  // pictures fetched from this package
 };
 
 // Fetches `address` into `folder` unless a file of its name is there. Only a picture that was
 // written is logged and counted.
 void importPicture(ImportRun& run, const Text& address, const Text& folder) {
-    MainWindowModel& model = run.session.model;
+    MainWindowModel& model = run.line.model;
     const Text name = fileNameOfAddress(address);
     if (!isUsableFileName(name)) {
-        appendToBox(model, Control::downloadLogBox, address + "\r\n");
-        countFailedPicture(run.session);
+        logAddress(model, address);
+        countFailedPicture(run.line.tally);
         return;
     }
-    if (fileExists(folder + name)) return;
-    if (!downloadPicture(run.session, address, folder + name)) return;
-    appendToBox(model, Control::downloadLogBox, address + "\r\n");
+    if (run.line.io.fileExists(folder + name)) return;
+    if (!downloadPicture(run.line, address, folder + name)) return;
+    logAddress(model, address);
     ++run.count;
     model.setText(Control::counterLabel, newDownloadsText(run.count));
 }
@@ -40,7 +37,7 @@ void importPicture(ImportRun& run, const Text& address, const Text& folder) {
 void importPictures(ImportRun& run, const Text& text, const Text& marker, const Text& end,
                     const Text& folder) {
     if (findText(text, marker) == -1) return;
-    createFolder(folder);
+    run.line.io.createFolder(folder);  // a folder that can't be made fails each picture's write
     const TextList pieces = splitText(text, marker);
     for (std::size_t i = 1; i < pieces.size(); ++i) {
         const int stop = findText(pieces[i], end);
@@ -57,26 +54,26 @@ Text packageBaseName(const Text& path) {
     return pieces.empty() ? Text() : pieces.back();
 }
 
-void packageImportWorker(Session& session) {
-    MainWindowModel& model = session.model;
+void packageImportWorker(LineContext& line) {
+    MainWindowModel& model = line.model;
     model.setText(Control::startButton, GBK_TEXT("正在下载中……"));
-    model.setText(Control::statusLabel, statusText(session, GBK_TEXT("）正在下载，请稍等……")));
+    model.setText(Control::statusLabel, statusText(line.job, GBK_TEXT("）正在下载，请稍等……")));
     model.setNumber(Control::progressBar, 30);
 
-    const Text& line = session.job.currentLine;
-    const Text importFolder =
-        jobFolderPath(session) + packageBaseName(line) + GBK_TEXT("CSV文件淘图\\");
-    createFolder(importFolder);
-    const Text text = textOfBytes(ucs2ToGbk(readFile(line)));
+    const Text& packagePath = line.job.currentLine;
+    const Text importFolder = jobFolderPath(model, line.job) + packageBaseName(packagePath) +
+                              GBK_TEXT("CSV文件淘图\\");
+    line.io.createFolder(importFolder);
+    const Text text = textOfBytes(ucs2ToGbk(line.io.readFile(packagePath)));
 
-    ImportRun run{session};
+    ImportRun run{line};
     importPictures(run, text, "\"http://", "\"", importFolder + GBK_TEXT("宝贝详情\\"));
     model.setNumber(Control::progressBar, 60);
     importPictures(run, text, "|http://", ";", importFolder + GBK_TEXT("宝贝主图及属性图\\"));
 
     model.setNumber(Control::progressBar, 100);
-    finishLine(session);
     model.setNumber(Control::progressBar, 0);
+    finishLine(line.job, model);
 }
 
 }  // namespace lansong

@@ -1,9 +1,7 @@
 #include "package/package_pictures.h"
 
 #include "foundation/bytes.h"
-#include "foundation/files.h"
 #include "foundation/numbers.h"
-#include "harvest/save_picture.h"
 #include "jobs/picture_download.h"
 
 namespace lansong {
@@ -77,15 +75,6 @@ void addMainPictures(const Text& pageText, PictureColumns& columns,
         }
         return;
     }
-}
-
-void storePackagePicture(Session& session, ItemPageState& state, const Text& address,
-                         const Text& name) {
-    const Text path = state.packageFolder + name + ".tbi";
-    if (fileExists(path)) return;
-    if (!downloadPicture(session, address, path)) return;
-    ++state.newDownloadCount;
-    session.model.setText(Control::counterLabel, newDownloadsText(state.newDownloadCount));
 }
 
 }  // namespace lansong

@@ -5,8 +5,6 @@
 #include <functional>
 
 #include "foundation/text.h"
-#include "harvest/item_page_state.h"
-#include "jobs/session.h"
 
 namespace lansong {
 
@@ -35,10 +33,5 @@ void addPropertyPicture(const Text& piece, const Text& value, PictureColumns& co
 // The gallery thumbnails, in the first of the three page forms that the page holds.
 void addMainPictures(const Text& pageText, PictureColumns& columns,
                      const StorePackagePicture& store);
-
-// Fetches into state.packageFolder when the ".tbi" file is missing. A fetch that fails writes
-// nothing and is counted as failed; one that succeeds counts as a new download of the item.
-void storePackagePicture(Session& session, ItemPageState& state, const Text& address,
-                         const Text& name);
 
 }  // namespace lansong

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/main_window_model.h"
+#include "model/main_window_model.h"
 
 namespace lansong::cli {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "foundation/encodings.h"
 #include "harvest/item_page_fixture.h"
-#include "shell/initial_texts.h"
+#include "model/initial_texts.h"
 
 namespace lansong {
 namespace {

@@ -10,7 +10,7 @@
 #include "foundation/edge_encoding.h"
 #include "harvest/item_page_fixture.h"
 #include "harvest/item_page_state.h"
-#include "shell/settings.h"
+#include "model/settings.h"
 #include "support/clock_override.h"
 
 namespace lansong {

@@ -9,7 +9,7 @@
 
 #include "app/cli/cli_runner.h"
 #include "harvest/item_page_fixture.h"
-#include "shell/initial_texts.h"
+#include "model/initial_texts.h"
 
 namespace lansong {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/edge_encoding.h"
-#include "shell/settings.h"
+#include "model/settings.h"
 #include "support/job_fixture.h"
 
 namespace lansong {

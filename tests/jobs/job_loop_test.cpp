@@ -1,4 +1,4 @@
-#include "jobs/job_loop.h"
+#include "dispatch/job_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/edge_encoding.h"
-#include "shell/option_interlocks.h"
-#include "shell/settings.h"
+#include "model/option_interlocks.h"
+#include "model/settings.h"
 #include "support/job_fixture.h"
 #include "support/model_snapshot.h"
 

@@ -1,4 +1,4 @@
-#include "package/package_export.h"
+#include "harvest/package_export.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "foundation/text.h"
 #include "jobs/session.h"
-#include "shell/main_window_model.h"
+#include "model/main_window_model.h"
 #include "support/clock_override.h"
 #include "support/fixture_server.h"
 #include "support/recording_host.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "jobs/job_loop.h"
+#include "dispatch/job_loop.h"
 
 namespace lansong::testing {
 namespace {

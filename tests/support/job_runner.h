@@ -21,8 +21,8 @@
 
 #include "foundation/text.h"
 #include "jobs/session.h"
-#include "shell/control.h"
-#include "shell/main_window_model.h"
+#include "model/control.h"
+#include "model/main_window_model.h"
 
 namespace lansong::testing {
 

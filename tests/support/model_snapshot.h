@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/text.h"
-#include "shell/control.h"
-#include "shell/main_window_model.h"
+#include "model/control.h"
+#include "model/main_window_model.h"
 
 namespace lansong::testing {
 

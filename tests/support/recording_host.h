@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/text.h"
-#include "shell/host.h"
+#include "model/host.h"
 
 namespace lansong::testing {
 

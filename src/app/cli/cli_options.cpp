@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "shell/option_interlocks.h"
+#include "model/option_interlocks.h"
 
 namespace lansong::cli {
 namespace {

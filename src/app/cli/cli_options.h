@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/control.h"
-#include "shell/main_window_model.h"
+#include "model/control.h"
+#include "model/main_window_model.h"
 
 namespace lansong::cli {
 

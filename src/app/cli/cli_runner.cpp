@@ -13,9 +13,11 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/native_path.h"
-#include "jobs/job_loop.h"
+#include "dispatch/job_loop.h"
+#include "foundation/clock.h"
+#include "foundation/http_client.h"
 #include "jobs/session.h"
-#include "shell/main_window_model.h"
+#include "model/main_window_model.h"
 
 namespace lansong::cli {
 namespace {
@@ -209,7 +211,9 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams) {
     Console console(streams, options.quiet);
     CliHost host(console);
     MainWindowModel model;
-    Session session(model, host);
+    HttpClient http;
+    const SystemClock clock;
+    Session session(model, host, http, clock);
     TickLoop loop(session);
     std::atomic<int> currentLine{0};
 

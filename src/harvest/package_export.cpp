@@ -1,0 +1,86 @@
+#include "harvest/package_export.h"
+
+#include "foundation/edge_encoding.h"
+#include "jobs/line_steps.h"
+#include "jobs/picture_download.h"
+#include "package/csv_record.h"
+#include "package/hyperlink_removal.h"
+#include "package/item_record.h"
+#include "package/package_file.h"
+#include "package/package_pictures.h"
+
+namespace lansong {
+
+void choosePackageFolder(LineContext& line, ItemPageState& state) {
+    const MainWindowModel& model = line.model;
+    const bool exporting = model.checked(Control::packageExportOption);
+    // A folder that can't be made shows as the failed writes of what goes into it.
+    if (exporting && model.checked(Control::combinedPackageChoice)) {
+        state.packageFolder = state.jobFolder + combinedPackageFolderName();
+        line.io.createFolder(state.packageFolder);
+    } else if (exporting && model.checked(Control::separatePackageChoice)) {
+        if (state.sortedSaving()) line.io.createFolder(state.itemFolder);
+        state.packageFolder = state.itemFolder + separatePackageFolderName();
+        line.io.createFolder(state.packageFolder);
+    } else {
+        state.packageFolder = state.jobFolder;
+    }
+}
+
+void exportItemPackage(LineContext& line, ItemPageState& state, Text& combinedPackageText) {
+    MainWindowModel& model = line.model;
+    if (!model.checked(Control::packageExportOption) || !exportsRecord(state.pageText)) return;
+    model.setText(Control::statusLabel, statusText(line.job, GBK_TEXT("）正在导出CSV数据包中……")));
+    if (!isExportableAddress(line.job.currentLine)) return;
+
+    ItemRecordHooks hooks;
+    hooks.showStatus = [&line](const Text& message) {
+        line.model.setText(Control::statusLabel, statusText(line.job, message));
+    };
+    hooks.takeDescription = [&line]() {
+        MainWindowModel& window = line.model;
+        if (window.checked(Control::stripLinksOption)) {
+            window.setText(Control::statusLabel,
+                           statusText(line.job, GBK_TEXT("）正在删除CSV数据包中的超链接，很快就"
+                                                         "可以完成了。")));
+            stripHyperlinks(window);
+        }
+        return window.text(Control::scratchBox);
+    };
+    hooks.fetch = [&line](const Text& address) { return line.io.fetch(address); };
+    hooks.storePicture = [&line, &state](const Text& address, const Text& name) {
+        storePackagePicture(line, state, address, name);
+    };
+    hooks.now = [&line] { return line.clock.now(); };
+
+    const ItemRecordInput input{state.pageText, line.job.currentLine, state.itemId};
+    writePackageFile(line, state, csvRecord(buildItemRecord(input, hooks)), combinedPackageText);
+}
+
+void storePackagePicture(LineContext& line, ItemPageState& state, const Text& address,
+                         const Text& name) {
+    const Text path = state.packageFolder + name + ".tbi";
+    if (line.io.fileExists(path)) return;
+    if (!downloadPicture(line, address, path)) return;
+    ++state.newDownloadCount;
+    line.model.setText(Control::counterLabel, newDownloadsText(state.newDownloadCount));
+}
+
+void writePackageFile(LineContext& line, const ItemPageState& state, const Text& record,
+                      Text& combinedPackageText) {
+    const MainWindowModel& model = line.model;
+    bool written = false;
+    if (model.checked(Control::separatePackageChoice) &&
+        model.checked(Control::packageExportOption)) {
+        written = line.io.writeFile(state.itemFolder + separatePackageFileName(),
+                                    packageFileContent(record));
+    } else {
+        combinedPackageText.insert(0, record + "\r\n");
+        // The save folder is read again: the file goes where the box points now.
+        written = line.io.writeFile(jobFolderPath(model, line.job) + combinedPackageFileName(),
+                                    packageFileContent(combinedPackageText));
+    }
+    if (!written) countFailedPicture(line.tally);
+}
+
+}  // namespace lansong

@@ -1,0 +1,42 @@
+// What a line's worker fetches, tests, creates, reads and writes goes through one small
+// interface, so that the real steps can run against something other than the network and the
+// disk (benchmarks, tests). The default is the foundation.
+#pragma once
+
+#include "foundation/bytes.h"
+#include "foundation/text.h"
+
+namespace lansong {
+
+class HttpClient;
+
+class LineIo {
+public:
+    virtual ~LineIo() = default;
+
+    // httpGet's contract: the body of a final 2xx response, empty for anything else.
+    virtual Bytes fetch(const Text& address) = 0;
+    virtual bool fileExists(const Text& path) = 0;
+    // One folder level; an existing folder is left as it is. True when the folder is there.
+    virtual bool createFolder(const Text& path) = 0;
+    virtual Bytes readFile(const Text& path) = 0;
+    // Whole or nothing; false when the file could not be written.
+    [[nodiscard]] virtual bool writeFile(const Text& path, const Bytes& content) = 0;
+};
+
+// The network through an HTTP client, and the file system.
+class FoundationIo final : public LineIo {
+public:
+    explicit FoundationIo(HttpClient& http) : http_(http) {}
+
+    Bytes fetch(const Text& address) override;
+    bool fileExists(const Text& path) override;
+    bool createFolder(const Text& path) override;
+    Bytes readFile(const Text& path) override;
+    [[nodiscard]] bool writeFile(const Text& path, const Bytes& content) override;
+
+private:
+    HttpClient& http_;
+};
+
+}  // namespace lansong

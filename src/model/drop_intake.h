@@ -1,0 +1,30 @@
+// Files dropped onto itemUrlBox: a ".txt" file's lines replace the input, a ".csv" data package
+// is added as one more line. The view builds the drop text and hands it over.
+#pragma once
+
+#include <vector>
+
+#include "foundation/text.h"
+#include "model/main_window_model.h"
+
+namespace lansong {
+
+// The keyboard focus of itemUrlBox, as the view knows it.
+class ItemBoxFocus {
+public:
+    virtual ~ItemBoxFocus() = default;
+    virtual bool itemBoxHasFocus() const = 0;
+    // Moves the focus to the box; the rules of the got-focus handler are run by the caller.
+    virtual void focusItemBox() = 0;
+};
+
+// One path stands alone; several are each followed by CR LF, so that no suffix test passes.
+Text dropTextOf(const std::vector<Text>& paths);
+
+// Gives the box the focus; when it did not have it, the got-focus handler runs now.
+void giveItemBoxFocus(MainWindowModel& model, ItemBoxFocus& focus);
+
+// Kinds other than ".txt" and ".csv" (exact, lower case) change nothing.
+void takeDroppedFiles(MainWindowModel& model, ItemBoxFocus& focus, const Text& dropText);
+
+}  // namespace lansong

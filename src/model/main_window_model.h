@@ -1,0 +1,65 @@
+// The main window as data: every named control with the properties the logic uses. It is the
+// single source of truth; the Qt view, the command line and the tests all read and write it.
+// Safe from any thread, one property at a time.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "foundation/text.h"
+#include "model/control.h"
+
+namespace lansong {
+
+class MainWindowModel {
+public:
+    // Told of every change, on the thread that made it, after the lock is released.
+    using Listener = std::function<void(Control, Property)>;
+
+    // The initial states of the window.
+    MainWindowModel();
+    MainWindowModel(const MainWindowModel&) = delete;
+    MainWindowModel& operator=(const MainWindowModel&) = delete;
+
+    Text text(Control control) const;
+    void setText(Control control, const Text& text);
+    // Adds `text` at the end, as a multi-line box does when text is inserted after its caret.
+    void appendText(Control control, const Text& text);
+
+    bool checked(Control control) const;
+    void setChecked(Control control, bool checked);
+
+    bool enabled(Control control) const;
+    void setEnabled(Control control, bool enabled);
+
+    // progressBar's position, dispatchTimer's period.
+    int number(Control control) const;
+    void setNumber(Control control, int value);
+
+    int subscribe(Listener listener);
+    void unsubscribe(int id);
+
+private:
+    struct State {
+        Text text;
+        bool checked = false;
+        bool enabled = true;
+        int number = 0;
+    };
+
+    State& at(Control control) { return states_[static_cast<std::size_t>(control)]; }
+    const State& at(Control control) const { return states_[static_cast<std::size_t>(control)]; }
+    void notify(Control control, Property property);
+
+    mutable std::mutex mutex_;
+    std::array<State, kControlCount> states_;
+
+    std::mutex listenersMutex_;
+    std::shared_ptr<const std::map<int, Listener>> listeners_;
+    int nextListenerId_ = 1;
+};
+
+}  // namespace lansong

@@ -1,0 +1,16 @@
+// The values the window takes at start beyond its fixed initial states.
+#pragma once
+
+#include "foundation/text.h"
+#include "model/main_window_model.h"
+
+namespace lansong {
+
+// The working directory, unless it is an archive tool's unpack folder (its name holds "Rar$"),
+// which vanishes with the tool: then the home folder.
+Text startupSaveFolder(const Text& workingDir, const Text& homeDir);
+
+// Fills saveFolderBox from the process's working directory.
+void fillSaveFolder(MainWindowModel& model);
+
+}  // namespace lansong

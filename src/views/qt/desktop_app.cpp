@@ -1,0 +1,116 @@
+#include "views/qt/desktop_app.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "foundation/edge_encoding.h"
+#include "dispatch/job_loop.h"
+#include "foundation/clock.h"
+#include "foundation/http_client.h"
+#include "jobs/session.h"
+#include "model/main_window_model.h"
+#include "model/menu_actions.h"
+#include "views/qt/desktop_opener.h"
+#include "views/qt/main_window.h"
+#include "views/qt/qt_host.h"
+#include "views/qt/resources.h"
+#include "views/qt/single_instance.h"
+#include "views/qt/skin.h"
+#include "model/settings.h"
+#include "model/startup.h"
+#include "model/update_notice.h"
+
+namespace lansong::qt {
+namespace {
+
+// The window is drawn after the first passes of the event loop; then it is grabbed.
+constexpr int kScreenshotDelayMs = 500;
+
+QString screenshotPath(const QStringList& arguments) {
+    const qsizetype at = arguments.indexOf(QStringLiteral("--screenshot"));
+    if (at < 0 || at + 1 >= arguments.size()) return {};
+    return arguments.at(at + 1);
+}
+
+}  // namespace
+
+Bytes helpPageBytes() {
+    ensureResources();
+    QFile page(QStringLiteral(":/lansong/help.html"));
+    if (!page.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = page.readAll();
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+int runDesktop(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lansong"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(settings::applicationTitle));
+    const QString screenshot = screenshotPath(QApplication::arguments());
+    const bool shooting = !screenshot.isEmpty();
+
+    applySkin(app);
+
+    QtHost host;
+    SingleInstance instance(instanceSocketName(QString::fromUtf8(settings::applicationTitle)));
+    if (!shooting && !claimOrGiveWay(instance, host)) return 0;
+
+    MainWindowModel model;
+    HttpClient http;
+    const SystemClock clock;
+    Session session(model, host, http, clock);
+    DesktopOpener opener;
+    MainWindow* window = nullptr;
+    MenuActions actions(opener, clock, helpPageBytes(), [&window] {
+        if (window != nullptr) window->close();
+    });
+    MainWindow mainWindow(model, actions,
+                          JobHandlers{[&session] { startJob(session); },
+                                      [&session] { dispatchTick(session); }});
+    window = &mainWindow;
+    host.setParent(&mainWindow);
+    host.setGuiThreadRunner(
+        [&mainWindow](std::function<void()> call) { mainWindow.runOnGuiThread(std::move(call)); });
+    QObject::connect(&instance, &SingleInstance::forwardRequested, &mainWindow,
+                     &MainWindow::bringForward);
+    QObject::connect(&mainWindow, &MainWindow::closed, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+
+    if (!shooting) {
+        runUpdateNotice(http, host, opener, GBK_TEXT(settings::updateAddress),
+                        GBK_TEXT(settings::downloadAddress));
+    }
+    fillSaveFolder(model);
+    if (!shooting) mainWindow.installTrayIcon(QIcon(QStringLiteral(":/lansong/lansong.png")));
+
+    mainWindow.show();
+    int status = 0;
+    if (shooting) {
+        QTimer::singleShot(kScreenshotDelayMs, &mainWindow, [&] {
+            if (!mainWindow.grab().save(screenshot, "PNG")) {
+                std::cerr << "lansong: cannot write " << screenshot.toStdString() << '\n';
+                status = 1;
+            }
+            QApplication::quit();
+        });
+    }
+    const int loopStatus = QApplication::exec();
+    if (status == 0) status = loopStatus;
+
+    // A worker may sit in a long network stall; waiting for it would keep a closed program
+    // alive for a minute. Every file is written whole under a temporary name and renamed, so
+    // leaving without it loses nothing already saved.
+    if (session.threads.running() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
+}
+
+}  // namespace lansong::qt

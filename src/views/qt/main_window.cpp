@@ -1,0 +1,456 @@
+#include "views/qt/main_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include "foundation/native_path.h"
+#include "model/input_box_rules.h"
+#include "model/option_interlocks.h"
+#include "views/qt/click_label.h"
+#include "views/qt/item_url_box.h"
+#include "views/qt/model_bridge.h"
+#include "views/qt/qt_text.h"
+#include "views/qt/resources.h"
+#include "model/settings.h"
+
+namespace lansong::qt {
+namespace {
+
+std::size_t indexOf(Control control) {
+    return static_cast<std::size_t>(control);
+}
+
+QString objectNameOf(Control control) {
+    return QString::fromLatin1(controlName(control));
+}
+
+// The targets of the three link labels; their captions live in the model.
+QString linkTarget(Control control) {
+    switch (control) {
+        case Control::serviceChatLink1:
+            return QString::fromUtf8(settings::serviceChat1Address);
+        case Control::serviceChatLink2:
+            return QString::fromUtf8(settings::serviceChat2Address);
+        default:
+            return QString::fromUtf8(settings::shopFavouriteLinkAddress);
+    }
+}
+
+bool isLink(Control control) {
+    return control == Control::serviceChatLink1 || control == Control::serviceChatLink2 ||
+           control == Control::shopFavouriteLink;
+}
+
+bool isLog(Control control) {
+    return control == Control::cssUrlBox || control == Control::downloadLogBox;
+}
+
+// The tips fill their label at the font's own line spacing only with a little less leading.
+QString tipsHtml(const QString& tips) {
+    return QStringLiteral("<div style=\"white-space: pre-wrap; line-height: 92%;\">%1</div>")
+        .arg(tips.toHtmlEscaped());
+}
+
+QString defaultFolderChooser(QWidget* parent, const QString& title, const QString& start) {
+    return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
+}
+
+}  // namespace
+
+QFont windowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                      QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")});
+    font.setPixelSize(12);
+    return font;
+}
+
+MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers handlers,
+                       QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      handlers_(std::move(handlers)),
+      actions_(actions),
+      chooseFolder_(defaultFolderChooser) {
+    ensureResources();
+    setObjectName(QStringLiteral("mainWindow"));
+    setAttribute(Qt::WA_StyledBackground);
+    setWindowTitle(QString::fromUtf8(settings::applicationTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/lansong/lansong.png")));
+    setFont(windowFont());
+    setFixedSize(kWidth, kHeight);
+    move(50, 50);
+
+    buildControls();
+    buildMenu();
+    connectControls();
+    applyAll();
+    bridge_ = std::make_unique<ModelBridge>(
+        model_, [this](Control control, Property property) { applyChange(control, property); },
+        [this] {
+            if (handlers_.tick) handlers_.tick();
+        });
+    // No control holds the focus at first, so the placeholder shows until the user enters.
+    setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::runOnGuiThread(std::function<void()> call) {
+    bridge_->runOnOwnThread(std::move(call));
+}
+
+// The bridge goes first: no change may reach the widgets while they are being destroyed. The
+// children's signals go too: the box losing its focus as the window closes must not reach a
+// half-destroyed window (nor write the placeholder into the model).
+MainWindow::~MainWindow() {
+    bridge_.reset();
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+}
+
+template <typename W>
+W* MainWindow::place(Control control, W* widget, int x, int y, int width, int height) {
+    widget->setObjectName(objectNameOf(control));
+    widget->setGeometry(x, y, width, height);
+    widgets_[indexOf(control)] = widget;
+    return widget;
+}
+
+void MainWindow::buildControls() {
+    // The static captions come first, so the boxes that overlap their empty right ends lie on top.
+    const struct {
+        const char* caption;
+        int x, y, width, height;
+    } captions[] = {
+        {"淘宝地址：", 8, 145, 88, 24},
+        {"保存位置：", 8, 358, 88, 24},
+        {"CSS地址：", 15, 405, 64, 24},
+        {"图片文件：", 8, 501, 88, 24},
+    };
+    for (const auto& caption : captions) {
+        auto* label = new QLabel(QString::fromUtf8(caption.caption), this);
+        label->setObjectName(QStringLiteral("caption"));
+        label->setGeometry(caption.x, caption.y, caption.width, caption.height);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+    itemUrlBox_ = place(Control::itemUrlBox, new ItemUrlBox(this), 72, 3, 816, 309);
+    itemUrlBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    itemUrlBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    itemUrlBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    place(Control::mainImagesOption, new QCheckBox(this), 16, 325, 88, 24);
+    place(Control::detailImagesOption, new QCheckBox(this), 111, 325, 98, 24);
+    place(Control::otherImagesOption, new QCheckBox(this), 220, 325, 116, 24);
+    place(Control::sortedSaveOption, new QCheckBox(this), 343, 325, 113, 24);
+    place(Control::packageExportOption, new QCheckBox(this), 468, 325, 116, 24);
+    place(Control::separatePackageChoice, new QRadioButton(this), 576, 325, 80, 24);
+    place(Control::combinedPackageChoice, new QRadioButton(this), 648, 329, 72, 16);
+    place(Control::stripLinksOption, new QCheckBox(this), 727, 325, 128, 24);
+
+    place(Control::saveFolderBox, new QLineEdit(this), 72, 358, 512, 24);
+    place(Control::browseButton, new QPushButton(this), 592, 358, 56, 24);
+    place(Control::openFolderButton, new QPushButton(this), 656, 358, 72, 24);
+
+    // The two logs are the engine's output: shown read-only, grey, and left out of the tab order.
+    for (Control log : {Control::cssUrlBox, Control::downloadLogBox}) {
+        auto* box = new QPlainTextEdit(this);
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setStyleSheet(
+            QStringLiteral("QPlainTextEdit { background-color: rgb(236, 236, 236); }"));
+        if (log == Control::cssUrlBox) {
+            place(log, box, 72, 388, 656, 58);
+        } else {
+            place(log, box, 72, 453, 488, 120);
+        }
+    }
+
+    place(Control::startButton, new QPushButton(this), 579, 479, 145, 40);
+
+    auto* site = place(Control::siteLabel, new QLabel(this), 584, 449, 144, 24);
+    site->setAlignment(Qt::AlignCenter);
+    auto* counter = place(Control::counterLabel, new ClickLabel(this), 565, 533, 168, 49);
+    counter->setWordWrap(true);
+    counter->setAlignment(Qt::AlignCenter);
+    counter->setCursor(Qt::PointingHandCursor);
+
+    auto* picture = place(Control::servicePicture, new ClickLabel(this), 736, 358, 320, 233);
+    picture->setPixmap(QPixmap(QStringLiteral(":/lansong/service.png")));
+    picture->setScaledContents(true);
+    picture->setCursor(Qt::PointingHandCursor);
+
+    auto* tips = place(Control::tipsLabel, new ClickLabel(this), 904, 12, 147, 278);
+    tips->setWordWrap(true);
+    tips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    tips->setCursor(Qt::WhatsThisCursor);
+
+    auto* progress = place(Control::progressBar, new QProgressBar(this), 16, 582, 704, 9);
+    progress->setRange(0, 100);
+    progress->setTextVisible(false);
+
+    place(Control::statusLabel, new QLabel(this), 16, 599, 456, 16);
+    place(Control::contactLabel, new ClickLabel(this), 481, 599, 167, 16);
+    place(Control::serviceChatLink1, new QLabel(this), 657, 595, 100, 24);
+    place(Control::serviceChatLink2, new QLabel(this), 769, 595, 100, 24);
+    place(Control::shopFavouriteLink, new QLabel(this), 888, 599, 153, 16);
+
+    tips->setTextFormat(Qt::RichText);
+    for (Control control :
+         {Control::counterLabel, Control::siteLabel, Control::statusLabel, Control::contactLabel}) {
+        static_cast<QLabel*>(widgets_[indexOf(control)])->setTextFormat(Qt::PlainText);
+    }
+    for (Control link :
+         {Control::serviceChatLink1, Control::serviceChatLink2, Control::shopFavouriteLink}) {
+        auto* label = static_cast<QLabel*>(widgets_[indexOf(link)]);
+        label->setTextFormat(Qt::RichText);
+        label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
+void MainWindow::buildMenu() {
+    contextMenu_ = new QMenu(qtText(contextMenuTitle()), this);
+    contextMenu_->setObjectName(QStringLiteral("contextMenu"));
+    for (const MenuEntry& entry : contextMenuEntries()) {
+        if (entry.separator) {
+            contextMenu_->addSeparator();
+            continue;
+        }
+        QAction* action = contextMenu_->addAction(qtText(entry.caption));
+        const MenuCommand command = entry.command;
+        connect(action, &QAction::triggered, this, [this, command] { actions_.run(command); });
+    }
+}
+
+void MainWindow::connectControls() {
+    for (Control option :
+         {Control::mainImagesOption, Control::detailImagesOption, Control::otherImagesOption,
+          Control::sortedSaveOption, Control::packageExportOption, Control::stripLinksOption}) {
+        auto* box = static_cast<QCheckBox*>(control(option));
+        // The box has taken its new state; the model takes the same click, handler included.
+        connect(box, &QCheckBox::clicked, this, [this, option](bool checked) {
+            if (model_.checked(option) != checked) clickCheckBox(model_, option);
+        });
+    }
+    for (Control choice : {Control::separatePackageChoice, Control::combinedPackageChoice}) {
+        connect(static_cast<QRadioButton*>(control(choice)), &QRadioButton::clicked, this,
+                [this, choice] { selectPackageChoice(model_, choice); });
+    }
+
+    connect(itemUrlBox_, &QPlainTextEdit::textChanged, this, [this] { writeItemBoxBack(); });
+    connect(itemUrlBox_, &ItemUrlBox::focusEntered, this, [this] { onItemBoxFocusIn(model_); });
+    connect(itemUrlBox_, &ItemUrlBox::focusLeft, this, [this] { onItemBoxFocusOut(model_); });
+    connect(itemUrlBox_, &ItemUrlBox::doubleClicked, this,
+            [this] { onItemBoxDoubleClick(model_); });
+    connect(itemUrlBox_, &ItemUrlBox::filesDropped, this, [this](const QStringList& paths) {
+        std::vector<Text> texts;
+        for (const QString& path : paths) texts.push_back(textOfNativePath(path.toStdString()));
+        takeDroppedFiles(model_, *this, dropTextOf(texts));
+    });
+
+    connect(static_cast<QPushButton*>(control(Control::browseButton)), &QPushButton::clicked, this,
+            [this] { chooseSaveFolder(); });
+    connect(static_cast<QPushButton*>(control(Control::openFolderButton)), &QPushButton::clicked,
+            this, [this] { actions_.opener().shellOpen(model_.text(Control::saveFolderBox)); });
+    connect(static_cast<QPushButton*>(control(Control::startButton)), &QPushButton::clicked, this,
+            [this] {
+                if (handlers_.start) handlers_.start();
+            });
+
+    for (Control link :
+         {Control::serviceChatLink1, Control::serviceChatLink2, Control::shopFavouriteLink}) {
+        connect(static_cast<QLabel*>(control(link)), &QLabel::linkActivated, this,
+                [this, link] { actions_.opener().openAddress(engineText(linkTarget(link))); });
+    }
+
+    // Each clickable label: its own left-button action; the right button acts as on the window.
+    const auto onPress = [this](Control label, std::function<void(QPoint)> left) {
+        connect(static_cast<ClickLabel*>(control(label)), &ClickLabel::pressed, this,
+                [this, left = std::move(left)](Qt::MouseButton button, QPoint at) {
+                    if (button == Qt::LeftButton) left(at);
+                    if (button == Qt::RightButton) popUpMenu(at);
+                });
+    };
+    onPress(Control::servicePicture, [this](QPoint) { actions_.openServiceChat(); });
+    onPress(Control::counterLabel, [this](QPoint) { actions_.openShopFavourites(); });
+    onPress(Control::tipsLabel, [this](QPoint) { actions_.showHelp(); });
+    onPress(Control::contactLabel, [this](QPoint at) { popUpMenu(at); });
+}
+
+QWidget* MainWindow::control(Control control) const {
+    return widgets_[indexOf(control)];
+}
+
+void MainWindow::applyAll() {
+    for (std::size_t i = 0; i < kControlCount; ++i) {
+        const auto control = static_cast<Control>(i);
+        for (Property property :
+             {Property::text, Property::checked, Property::enabled, Property::number}) {
+            applyChange(control, property);
+        }
+    }
+}
+
+void MainWindow::applyChange(Control control, Property property) {
+    QWidget* widget = widgets_[indexOf(control)];
+    if (widget == nullptr) return;
+    applying_ = true;
+    switch (property) {
+        case Property::text:
+            applyText(control);
+            break;
+        case Property::checked:
+            if (auto* button = qobject_cast<QAbstractButton*>(widget);
+                button != nullptr && button->isCheckable()) {
+                const bool checked = model_.checked(control);
+                // A radio button can't be unchecked while it is exclusive.
+                const bool exclusive = button->autoExclusive();
+                if (!checked) button->setAutoExclusive(false);
+                button->setChecked(checked);
+                button->setAutoExclusive(exclusive);
+            }
+            break;
+        case Property::enabled:
+            widget->setEnabled(model_.enabled(control));
+            break;
+        case Property::number:
+            if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+                bar->setValue(model_.number(control));
+            }
+            break;
+    }
+    applying_ = false;
+}
+
+void MainWindow::applyText(Control control) {
+    QWidget* widget = widgets_[indexOf(control)];
+    const Text text = model_.text(control);
+    if (control == Control::itemUrlBox) {
+        if (textOfBox(itemUrlBox_->toPlainText()) == text) return;
+        itemUrlBox_->setPlainText(boxText(text));
+        itemUrlBox_->moveCursor(QTextCursor::End);
+    } else if (isLog(control)) {
+        applyLogText(static_cast<QPlainTextEdit*>(widget), control);
+    } else if (isLink(control)) {
+        static_cast<QLabel*>(widget)->setText(
+            QStringLiteral("<a href=\"%1\">%2</a>")
+                .arg(linkTarget(control).toHtmlEscaped(), qtText(text).toHtmlEscaped()));
+    } else if (control == Control::tipsLabel) {
+        static_cast<QLabel*>(widget)->setText(tipsHtml(boxText(text)));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(qtText(text));
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        line->setText(qtText(text));
+    } else if (auto* label = qobject_cast<QLabel*>(widget);
+               label != nullptr && control != Control::servicePicture) {
+        label->setText(boxText(text));
+    }
+}
+
+// Workers only ever append to the logs, so the usual change is a longer text with the old one
+// as its start: only the new end is inserted, and the box scrolls to it.
+void MainWindow::applyLogText(QPlainTextEdit* box, Control control) {
+    const Text text = model_.text(control);
+    Text& shown = shownLogs_[indexOf(control)];
+    if (text == shown) return;
+    const bool appended = !shown.empty() && shown.back() != '\r' && text.size() > shown.size() &&
+                          text.compare(0, shown.size(), shown) == 0;
+    if (appended) {
+        QTextCursor cursor(box->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(boxText(text.substr(shown.size())));
+    } else {
+        box->setPlainText(boxText(text));
+    }
+    shown = text;
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+}
+
+void MainWindow::writeItemBoxBack() {
+    if (applying_) return;
+    model_.setText(Control::itemUrlBox, textOfBox(itemUrlBox_->toPlainText()));
+}
+
+void MainWindow::chooseSaveFolder() {
+    const QString start = QString::fromStdString(nativePath(model_.text(Control::saveFolderBox)));
+    const QString chosen = chooseFolder_(this, QString::fromUtf8("选择要下载的位置"), start);
+    // A cancelled chooser gives nothing and changes nothing.
+    if (chosen.isEmpty()) return;
+    model_.setText(Control::saveFolderBox, textOfNativePath(chosen.toStdString()));
+}
+
+bool MainWindow::itemBoxHasFocus() const {
+    return itemUrlBox_->hasFocus();
+}
+
+void MainWindow::focusItemBox() {
+    itemUrlBox_->setFocus(Qt::OtherFocusReason);
+}
+
+bool MainWindow::installTrayIcon(const QIcon& icon) {
+    if (tray_ != nullptr) return true;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    tray_ = new QSystemTrayIcon(icon, this);
+    tray_->setObjectName(QStringLiteral("trayIcon"));
+    tray_->setToolTip(QString::fromUtf8("岚松采集器"));
+    tray_->setContextMenu(contextMenu_);
+    connect(tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { onTrayActivated(reason); });
+    tray_->show();
+    return true;
+}
+
+void MainWindow::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+        case QSystemTrayIcon::DoubleClick:
+            setVisible(!isVisible());
+            break;
+        case QSystemTrayIcon::Context:
+            // The tray shows the menu; the window comes to the front first.
+            if (isVisible()) {
+                raise();
+                activateWindow();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void MainWindow::bringForward() {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::popUpMenu(QPoint globalPosition) {
+    contextMenu_->popup(globalPosition + QPoint(3, 3));
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        popUpMenu(event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (tray_ != nullptr) tray_->hide();
+    emit closed();
+}
+
+}  // namespace lansong::qt

@@ -1,0 +1,107 @@
+// The main window: every control of the window model at its place, mirrored both ways. Widgets
+// are touched on the GUI thread only; the engine's changes reach them through ModelBridge.
+#pragma once
+
+#include <QIcon>
+#include <QSystemTrayIcon>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "model/control.h"
+#include "model/drop_intake.h"
+#include "model/menu_actions.h"
+
+class QMenu;
+class QPlainTextEdit;
+
+namespace lansong::qt {
+
+class ItemUrlBox;
+class ModelBridge;
+
+// The folder chooser: returns the chosen folder, or an empty string when cancelled.
+using FolderChooser =
+    std::function<QString(QWidget* parent, const QString& title, const QString& start)>;
+
+// What the window's job controls do, wired by the program: the start button's click and a tick
+// of the dispatch timer, both on the GUI thread.
+struct JobHandlers {
+    std::function<void()> start;
+    std::function<void()> tick;
+};
+
+class MainWindow : public QWidget, private ItemBoxFocus {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 1068;
+    static constexpr int kHeight = 648;
+
+    MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers handlers,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The widget of a control (its object name is the control's name); null for the controls
+    // that live only in the model (scratchBox, dispatchTimer).
+    QWidget* control(Control control) const;
+    QMenu* contextMenu() const { return contextMenu_; }
+    QSystemTrayIcon* trayIcon() const { return tray_; }
+
+    // Adds the tray icon when the desktop has a tray; false when it has none.
+    bool installTrayIcon(const QIcon& icon);
+    void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
+
+    // A second start asks the running window to come back: restored, shown and raised.
+    void bringForward();
+    // The menu near the mouse, 3 pixels right and down.
+    void popUpMenu(QPoint globalPosition);
+    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    // Runs `call` on the GUI thread, through the one bridge to it.
+    void runOnGuiThread(std::function<void()> call);
+
+signals:
+    // The window was closed by its close box or the menu; the program ends.
+    void closed();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool itemBoxHasFocus() const override;
+    void focusItemBox() override;
+
+    void buildControls();
+    void buildMenu();
+    void connectControls();
+    void chooseSaveFolder();
+
+    void applyAll();
+    void applyChange(Control control, Property property);
+    void applyText(Control control);
+    void applyLogText(QPlainTextEdit* box, Control control);
+    void writeItemBoxBack();
+
+    template <typename W>
+    W* place(Control control, W* widget, int x, int y, int width, int height);
+
+    MainWindowModel& model_;
+    JobHandlers handlers_;
+    MenuActions& actions_;
+    std::array<QWidget*, kControlCount> widgets_{};
+    // What each log box shows, as Text, so that an append adds only the new end.
+    std::array<Text, kControlCount> shownLogs_;
+    ItemUrlBox* itemUrlBox_ = nullptr;
+    QMenu* contextMenu_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    FolderChooser chooseFolder_;
+    bool applying_ = false;
+    std::unique_ptr<ModelBridge> bridge_;
+};
+
+// The window's font: a CJK sans-serif at 12 pixels, the size the control table is laid out for.
+QFont windowFont();
+
+}  // namespace lansong::qt

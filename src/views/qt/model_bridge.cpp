@@ -1,0 +1,81 @@
+#include "views/qt/model_bridge.h"
+
+#include <QThread>
+#include <mutex>
+
+namespace lansong::qt {
+
+// What the model's listener holds: the bridge, until the bridge goes. A worker may be inside the
+// listener while the GUI thread destroys the bridge; the mutex keeps the two apart.
+struct ModelBridge::Relay {
+    std::mutex mutex;
+    ModelBridge* bridge = nullptr;
+};
+
+ModelBridge::ModelBridge(MainWindowModel& model, ChangeHandler onChange, TickHandler onTick,
+                         QObject* parent)
+    : QObject(parent),
+      model_(model),
+      onChange_(std::move(onChange)),
+      onTick_(std::move(onTick)),
+      relay_(std::make_shared<Relay>()) {
+    relay_->bridge = this;
+    listener_ = model_.subscribe([relay = relay_](Control control, Property property) {
+        std::unique_lock<std::mutex> lock(relay->mutex);
+        ModelBridge* bridge = relay->bridge;
+        if (bridge == nullptr) return;
+        if (QThread::currentThread() == bridge->thread() && control != Control::dispatchTimer) {
+            // The GUI thread destroys the bridge, so it can't go while this call runs.
+            lock.unlock();
+            bridge->deliver(control, property);
+            return;
+        }
+        bridge->post(control, property);
+    });
+}
+
+ModelBridge::~ModelBridge() {
+    {
+        const std::lock_guard<std::mutex> lock(relay_->mutex);
+        relay_->bridge = nullptr;
+    }
+    model_.unsubscribe(listener_);
+}
+
+void ModelBridge::runOnOwnThread(std::function<void()> call) {
+    if (QThread::currentThread() == thread()) {
+        call();
+        return;
+    }
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+// Under the relay's lock: the bridge is alive. Queued calls to a destroyed object are dropped.
+void ModelBridge::post(Control control, Property property) {
+    if (control == Control::dispatchTimer) {
+        QMetaObject::invokeMethod(
+            this, [this] { timerChanged(); }, Qt::QueuedConnection);
+        return;
+    }
+    const std::size_t slot =
+        static_cast<std::size_t>(control) * kPropertyCount + static_cast<std::size_t>(property);
+    if (pending_[slot].exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, control, property, slot] {
+            pending_[slot] = false;
+            deliver(control, property);
+        },
+        Qt::QueuedConnection);
+}
+
+void ModelBridge::deliver(Control control, Property property) {
+    if (onChange_) onChange_(control, property);
+}
+
+void ModelBridge::timerChanged() {
+    // A stale post finds the timer stopped by the tick that an earlier post ran.
+    if (model_.number(Control::dispatchTimer) != 0 && onTick_) onTick_();
+}
+
+}  // namespace lansong::qt

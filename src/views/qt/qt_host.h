@@ -1,0 +1,30 @@
+// Message boxes of the engine: the given title, the message, one OK button, no icon.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "model/host.h"
+
+namespace lansong::qt {
+
+class QtHost : public Host {
+public:
+    using GuiThreadRunner = std::function<void(std::function<void()>)>;
+
+    explicit QtHost(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+    // How a call from another thread reaches the GUI thread: the window's bridge.
+    void setGuiThreadRunner(GuiThreadRunner runner) { toGuiThread_ = std::move(runner); }
+
+    // Modal on the GUI thread. Called from another thread, the box is handed to the GUI thread
+    // and the caller goes on at once: a worker must never wait for the GUI thread.
+    void showMessage(const Text& message, const Text& title) override;
+
+private:
+    QPointer<QWidget> parent_;
+    GuiThreadRunner toGuiThread_;
+};
+
+}  // namespace lansong::qt

@@ -1,0 +1,109 @@
+#include "model/drop_intake.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/edge_encoding.h"
+#include "model/initial_texts.h"
+#include "model/main_window_model.h"
+#include "support/temp_folder.h"
+
+namespace lansong {
+namespace {
+
+using testing::TempFolder;
+using testing::writeNativeFile;
+
+class FakeFocus : public ItemBoxFocus {
+public:
+    bool itemBoxHasFocus() const override { return has; }
+    void focusItemBox() override {
+        has = true;
+        ++moves;
+    }
+    bool has = false;
+    int moves = 0;
+};
+
+class DropIntakeTest : public ::testing::Test {
+protected:
+    // A file in the temporary folder; returns its path as the drop text names it.
+    Text file(const std::string& name, const std::string& content) {
+        writeNativeFile(folder.native(name), content);
+        return textOfUtf8(folder.native(name));
+    }
+    void drop(const Text& dropText) { takeDroppedFiles(model, focus, dropText); }
+    Text box() const { return model.text(Control::itemUrlBox); }
+
+    TempFolder folder;
+    MainWindowModel model;
+    FakeFocus focus;
+};
+
+TEST(DropTextOf, OnePathStandsAloneSeveralEachEndInALineBreak) {
+    EXPECT_EQ(dropTextOf({"/a/1.txt"}), "/a/1.txt");
+    EXPECT_EQ(dropTextOf({"/a/1.csv", "/a/2.csv"}), "/a/1.csv\r\n/a/2.csv\r\n");
+}
+
+TEST_F(DropIntakeTest, ATextFileReplacesTheBoxUpToItsFirstZeroByte) {
+    model.setText(Control::itemUrlBox, "old line");
+    drop(file("list.txt", std::string("http://a.cn/1\r\nhttp://a.cn/2\r\n\0tail", 36)));
+    EXPECT_EQ(box(), "http://a.cn/1\r\nhttp://a.cn/2\r\n");
+    EXPECT_EQ(focus.moves, 1);
+}
+
+TEST_F(DropIntakeTest, ATextFileReplacesThePlaceholderAndKeepsItsOwnLineEnds) {
+    ASSERT_EQ(box(), placeholderText());
+    drop(file("lf.txt", "a\nb\n"));
+    EXPECT_EQ(box(), "a\nb\n");
+}
+
+TEST_F(DropIntakeTest, ATextFileInUtf8BecomesGbkAndOneInGbkStaysAsItIs) {
+    drop(file("utf8.txt", "宝贝\r\n"));
+    EXPECT_EQ(box(), GBK_TEXT("宝贝\r\n"));
+    const Text gbk = GBK_TEXT("宝贝");
+    drop(file("gbk.txt", gbk));
+    EXPECT_EQ(box(), gbk);
+}
+
+TEST_F(DropIntakeTest, AnUnreadableTextFileEmptiesTheBox) {
+    drop(textOfUtf8(folder.native("missing.txt")));
+    EXPECT_EQ(box(), "");
+    EXPECT_TRUE(focus.has);
+}
+
+TEST_F(DropIntakeTest, ADataPackageIsAddedAsOneMoreLine) {
+    const Text first = file("one.csv", "x");
+    const Text second = file("two.csv", "y");
+    drop(first);
+    EXPECT_EQ(box(), first);  // the placeholder was cleared by the focus first
+    drop(second);
+    EXPECT_EQ(box(), first + "\r\n" + second);
+}
+
+TEST_F(DropIntakeTest, ADataPackageGoesAfterTheUsersText) {
+    model.setText(Control::itemUrlBox, "http://a.cn/1");
+    focus.has = true;
+    const Text path = file("p.csv", "x");
+    drop(path);
+    EXPECT_EQ(box(), "http://a.cn/1\r\n" + path);
+    EXPECT_EQ(focus.moves, 0);
+}
+
+TEST_F(DropIntakeTest, SeveralFilesOtherKindsAndUpperCaseSuffixesChangeNothing) {
+    const Text txt = file("a.txt", "line");
+    const Text csv = file("b.csv", "x");
+    const Text drops[] = {
+        dropTextOf({txt, csv}), dropTextOf({csv}) + "\r\n", file("c.TXT", "line"),
+        file("d.CSV", "x"),     file("e.jpg", "x"),         file("f.txt ", "line"),
+    };
+    for (const Text& dropText : drops) {
+        drop(dropText);
+        EXPECT_EQ(box(), placeholderText()) << utf8OfText(dropText);
+    }
+    EXPECT_EQ(focus.moves, 0);
+}
+
+}  // namespace
+}  // namespace lansong

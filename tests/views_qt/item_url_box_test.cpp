@@ -1,0 +1,109 @@
+// Files dropped onto itemUrlBox, delivered as the window system delivers them: a drag entering
+// the box's viewport, then the drop.
+#include "views/qt/item_url_box.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "model/initial_texts.h"
+#include "support/temp_folder.h"
+#include "window_fixture.h"
+
+namespace lansong::testing {
+
+class ItemUrlBoxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        folder_ = std::make_unique<TempFolder>();
+        w_ = std::make_unique<WindowFixture>();
+        QVERIFY(w_->showActive());
+        box_ = w_->find<QPlainTextEdit>(Control::itemUrlBox);
+    }
+    void cleanup() {
+        w_.reset();
+        folder_.reset();
+    }
+
+    void aTextFileReplacesTheBoxAndTakesTheFocus() {
+        w_->model.setText(Control::itemUrlBox, "old line");
+        QVERIFY(
+            drop(files({file("list.txt", std::string("http://a.cn/1\r\nhttp://a.cn/2\0x", 30))})));
+        QCOMPARE(w_->model.text(Control::itemUrlBox), Text("http://a.cn/1\r\nhttp://a.cn/2"));
+        QCOMPARE(box_->toPlainText(), QStringLiteral("http://a.cn/1\nhttp://a.cn/2"));
+        QVERIFY(box_->hasFocus());
+    }
+
+    void dataPackagesAreAddedLineByLine() {
+        const QString first = file("一.csv", "x");
+        const QString second = file("two.csv", "y");
+        QVERIFY(drop(files({first})));
+        QCOMPARE(box_->toPlainText(), first);
+        QVERIFY(drop(files({second})));
+        QCOMPARE(box_->toPlainText(), first + QLatin1Char('\n') + second);
+        QCOMPARE(w_->model.text(Control::itemUrlBox),
+                 qt::engineText(first) + "\r\n" + qt::engineText(second));
+    }
+
+    void otherDropsChangeNothing() {
+        auto text = std::make_unique<QMimeData>();
+        text->setText(QStringLiteral("http://a.cn/1.jpg"));
+        auto link = std::make_unique<QMimeData>();
+        link->setUrls({QUrl(QStringLiteral("http://a.cn/list.txt"))});
+        // Plain text and web links are refused at the door.
+        QVERIFY(!drop(std::move(text)));
+        QVERIFY(!drop(std::move(link)));
+
+        // Files are taken, but two at once, upper-case suffixes and other kinds do nothing.
+        const QString txt = file("a.txt", "line");
+        const QString csv = file("b.csv", "x");
+        QVERIFY(drop(files({txt, csv})));
+        QVERIFY(drop(files({file("c.TXT", "line")})));
+        QVERIFY(drop(files({file("d.CSV", "x")})));
+        QVERIFY(drop(files({file("e.jpg", "x")})));
+        QCOMPARE(w_->model.text(Control::itemUrlBox), placeholderText());
+        QCOMPARE(box_->toPlainText(), qt::qtText(placeholderText()));
+        QVERIFY(!box_->hasFocus());
+    }
+
+private:
+    QString file(const std::string& name, const std::string& content) {
+        writeNativeFile(folder_->native(name), content);
+        return QString::fromStdString(folder_->native(name));
+    }
+
+    static std::unique_ptr<QMimeData> files(const QStringList& paths) {
+        auto data = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (const QString& path : paths) urls.append(QUrl::fromLocalFile(path));
+        data->setUrls(urls);
+        return data;
+    }
+
+    // True when the box accepted the drag; the drop follows only then, as on a desktop.
+    bool drop(std::unique_ptr<QMimeData> data) {
+        QWidget* target = box_->viewport();
+        const QPoint at(40, 40);
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
+    }
+
+    std::unique_ptr<TempFolder> folder_;
+    std::unique_ptr<WindowFixture> w_;
+    QPlainTextEdit* box_ = nullptr;
+};
+
+}  // namespace lansong::testing
+
+QTEST_MAIN(lansong::testing::ItemUrlBoxTest)
+#include "item_url_box_test.moc"

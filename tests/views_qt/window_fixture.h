@@ -1,0 +1,72 @@
+// The desktop window as the tests drive it: the real model, session and window, with a host that
+// records message boxes and an opener that records what would be opened.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <QTest>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "foundation/edge_encoding.h"
+#include "jobs/session.h"
+#include "model/host.h"
+#include "model/main_window_model.h"
+#include "model/menu_actions.h"
+#include "views/qt/main_window.h"
+#include "views/qt/qt_text.h"
+#include "model/recording_opener.h"
+
+namespace lansong::testing {
+
+class MessageRecorder : public Host {
+public:
+    void showMessage(const Text& message, const Text& title) override {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        shown_.push_back(utf8OfText(title) + " " + utf8OfText(message));
+    }
+    std::vector<std::string> shown() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return shown_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> shown_;
+};
+
+struct WindowFixture {
+    explicit WindowFixture(Bytes helpPage = bytesOfText("<html>help</html>"))
+        : actions(opener, std::move(helpPage), [this] {
+              ++closes;
+              window.close();
+          }) {}
+    ~WindowFixture() { session.threads.waitUntilIdle(); }
+
+    template <typename W>
+    W* find(Control control) {
+        return window.findChild<W*>(QString::fromLatin1(controlName(control)));
+    }
+
+    // Shows the window and makes it the active one, so that focus moves as a user's would.
+    bool showActive() {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    MainWindowModel model;
+    MessageRecorder host;
+    Session session{model, host};
+    RecordingOpener opener;
+    int closes = 0;
+    MenuActions actions;
+    qt::MainWindow window{session, actions};
+};
+
+inline QString u8(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+}  // namespace lansong::testing
