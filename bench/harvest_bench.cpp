@@ -1,5 +1,6 @@
-// Cost of the harvest of an item page apart from the network: the head's text work, the address
-// harvest, the three picture rules and all of it for one item, beside the same item run whole
+// Cost of the harvest of an item page apart from the network: the item page's own sections (head,
+// address harvest, main, description and style-sheet pictures) and the whole worker, run through
+// an in-memory stand-in for the network and the disk, beside the same item run whole
 // against a loopback site that serves its page, description, style sheets and pictures. The work
 // outside the network should stay a small share of the item (under 5%); the program prints that
 // share after the table, from the medians when repetitions are asked for.
@@ -24,20 +25,19 @@
 #include <vector>
 
 #include "foundation/bytes.h"
-#include "foundation/edge_encoding.h"
+#include "foundation/clock.h"
 #include "foundation/files.h"
-#include "foundation/numbers.h"
+#include "foundation/http_client.h"
 #include "harvest/description_pictures.h"
 #include "harvest/item_page_head.h"
 #include "harvest/item_page_state.h"
 #include "harvest/item_page_worker.h"
+#include "harvest/main_pictures.h"
 #include "harvest/picture_rules.h"
-#include "harvest/save_picture.h"
-#include "jobs/picture_download.h"
+#include "harvest/style_sheet_pictures.h"
+#include "jobs/line_io.h"
 #include "jobs/session.h"
 #include "model/main_window_model.h"
-#include "model/settings.h"
-#include "model/window_helpers.h"
 #include "support/bench_fixtures.h"
 #include "support/linked_texts.h"
 #include "support/loopback_site.h"
@@ -80,200 +80,97 @@ const std::vector<Bytes>& styleSheetBytes() {
     return sheets;
 }
 
-// A session as the job loop leaves it for an item line. The save folder is only named: nothing
-// offline touches the disk.
+// The network and the disk as the sections see them, kept in memory: the page for the item's
+// address, the description for its address, a style sheet for every ".css" address (in turn) and
+// a small body for every picture; no file exists, every folder and write succeeds and is dropped.
+class OfflineIo final : public lansong::LineIo {
+public:
+    explicit OfflineIo(Text itemAddress) : itemAddress_(std::move(itemAddress)) {}
+
+    Bytes fetch(const Text& address) override {
+        if (address == itemAddress_) return pageBytes();
+        if (lansong::findText(address, "desc.alicdn.com") != -1) return descriptionBytes();
+        if (lansong::findText(address, ".css") != -1) {
+            const std::vector<Bytes>& sheets = styleSheetBytes();
+            return sheets[nextSheet_++ % sheets.size()];
+        }
+        return picture_;
+    }
+    bool fileExists(const Text&) override { return false; }
+    bool createFolder(const Text&) override { return true; }
+    Bytes readFile(const Text&) override { return Bytes(); }
+    bool writeFile(const Text&, const Bytes& content) override {
+        benchmark::DoNotOptimize(content.data());
+        return true;
+    }
+
+private:
+    Text itemAddress_;
+    Bytes picture_ = Bytes(64, 0xFF);
+    std::size_t nextSheet_ = 0;
+};
+
+// A session as the job loop leaves it for an item line, working through OfflineIo.
 struct OfflineSession {
     explicit OfflineSession(bool sorted) {
         model.setChecked(Control::sortedSaveOption, sorted);
+        model.setChecked(Control::packageExportOption, false);
         model.setText(Control::saveFolderBox, "/tmp/lansong-bench-offline");
         session.job.jobFolderName = "job";
         session.job.progressTag = "1/1";
-        session.job.currentLine =
-            "https://item.taobao.com/item.htm?spm=a1z10.1-c&id=612345678901&ns=1";
+        session.job.currentLine = kItemAddress;
     }
     // The boxes would grow over a job; each iteration starts them empty.
     void clearBoxes() {
         model.setText(Control::downloadLogBox, Text());
         model.setText(Control::cssUrlBox, Text());
     }
+    // An item with its head done, for the benchmarks of the later sections.
+    ItemPageState headedItem() {
+        ItemPageState state;
+        lansong::runItemPageHead(line, state);
+        return state;
+    }
 
+    static constexpr const char* kItemAddress =
+        "https://item.taobao.com/item.htm?spm=a1z10.1-c&id=612345678901&ns=1";
     lansong::SilentHost host;
     lansong::MainWindowModel model;
-    Session session{model, host};
+    lansong::HttpClient http;
+    const lansong::SystemClock clock;
+    Session session{model, host, http, clock};
+    OfflineIo io{kItemAddress};
+    lansong::LineContext line = offlineContext();
+
+private:
+    lansong::LineContext offlineContext() {
+        session.io = &io;
+        return session.lineContext();
+    }
 };
-
-// --- the item's work without the network -------------------------------------------------------
-//
-// The steps below are those of the worker's sections with every fetch, existence test, folder
-// creation and file write left out: the same library calls in the same order on the same texts.
-
-Text withoutSeparators(const Text& text) {
-    return lansong::replaceText(lansong::replaceText(text, "/", " "), "\\", " ");
-}
-
-// The head: the item's id and folder name, the page as text with every ")" a double quote, the
-// cleaned title and the folder paths.
-void headText(Session& session, ItemPageState& state, const Bytes& page) {
-    const Text& line = session.job.currentLine;
-    if (session.model.checked(Control::sortedSaveOption) && lansong::findText(line, "id=") != -1) {
-        state.itemId = lansong::textBetween(line, "id=", "&");
-        state.itemFolderName = withoutSeparators(state.itemId) + GBK_TEXT("_岚松集萃");
-    }
-    state.pageText = lansong::replaceText(lansong::textOfBytes(page), ")", "\"");
-    if (lansong::findText(state.pageText, "<title>") != -1 && state.sortedSaving()) {
-        Text title = lansong::textBetween(state.pageText, "<title>", "</title>");
-        for (const Text& piece :
-             {GBK_TEXT("-淘宝网"), GBK_TEXT(lansong::settings::tmallTitleSuffix), Text("..."),
-              Text("-")}) {
-            title = lansong::removeText(title, piece);
-        }
-        state.pageTitle = withoutSeparators(title);
-        state.itemFolderName += "_" + state.pageTitle;
-    }
-    lansong::computeFolders(session, state);
-}
-
-Text sectionFolder(const ItemPageState& state, const Text& subFolderName) {
-    return state.sortedSaving() ? state.itemFolder + subFolderName : state.itemFolder;
-}
-
-// savePicture's steps that stay off the disk and the network: the name's test and the counter.
-bool countPicture(Session& session, ItemPageState& state, const Text& name) {
-    if (!lansong::isUsableFileName(name)) return false;
-    ++state.newDownloadCount;
-    session.model.setText(Control::counterLabel, lansong::newDownloadsText(state.newDownloadCount));
-    return true;
-}
-
-void mainPictureRule(Session& session, ItemPageState& state) {
-    state.mainFolder = sectionFolder(state, GBK_TEXT("主图及属性图\\"));
-    int fileNumber = 1;
-    for (const Text& match : state.pageMatches) {
-        const Text address =
-            lansong::stripSuffixes(lansong::cleanAddress(match), lansong::thumbnailSuffixes());
-        if (lansong::findText(address, ".jpg") == -1) continue;
-        lansong::logAddress(session, address);
-        const Text name = session.model.checked(Control::sortedSaveOption)
-                              ? lansong::textOfInt(fileNumber) + ".jpg"
-                              : lansong::fileNameOfAddress(address);
-        if (countPicture(session, state, name)) ++fileNumber;
-    }
-}
-
-// The second description source, the one the sample page names ("descUrl":").
-void descriptionRule(Session& session, ItemPageState& state, const Bytes& source) {
-    lansong::MainWindowModel& model = session.model;
-    state.descFolder = sectionFolder(state, GBK_TEXT("宝贝描述\\"));
-    const Text sourceText = lansong::textOfBytes(source);
-    const TextList matches = lansong::harvestMatches(sourceText, lansong::addressPattern());
-    // The cleaning goes through scratchBox, as the section's does.
-    model.setText(Control::scratchBox, sourceText);
-    model.setText(Control::scratchBox,
-                  lansong::removeText(model.text(Control::scratchBox), "var desc='"));
-    model.setText(Control::scratchBox, lansong::removeText(model.text(Control::scratchBox), "';"));
-    model.setText(Control::scratchBox,
-                  lansong::replaceText(model.text(Control::scratchBox), "</p>\\", "</p>"));
-    state.descriptionText = model.text(Control::scratchBox);
-
-    int pictureNumber = 0;
-    int fileNumber = 1;
-    for (const Text& match : matches) {
-        const Text address = lansong::cleanAddress(match);
-        if (!lansong::isPictureAddress(address)) continue;
-        const Text extension = lansong::pictureExtension(address);
-        ++pictureNumber;
-        lansong::logAddress(session, address);
-        const Text name = model.checked(Control::sortedSaveOption)
-                              ? lansong::charOfCode(64 + (pictureNumber + 9) / 10) +
-                                    lansong::textOfInt((pictureNumber - 1) % 10) + extension
-                              : lansong::fileNameOfAddress(address);
-        if (!countPicture(session, state, name)) continue;
-        if (state.sortedSaving()) {
-            state.descriptionText = lansong::replaceText(
-                state.descriptionText, address, lansong::localFileAddress(state.descFolder + name));
-        }
-        ++fileNumber;
-    }
-    if (state.sortedSaving()) {
-        const Bytes content = lansong::bytesOfText(state.descriptionText);  // what is written
-        benchmark::DoNotOptimize(content.data());
-        model.setText(Control::scratchBox, state.descriptionText);
-    }
-}
-
-void styleSheetRule(Session& session, ItemPageState& state, const Text& styleSheet) {
-    int fileNumber = 1;
-    for (const Text& match : lansong::harvestMatches(styleSheet, lansong::styleSheetPattern())) {
-        if (!lansong::isPictureAddress(match)) continue;
-        const Text extension = lansong::pictureExtension(match);
-        const Text address = lansong::cleanAddress(match);
-        lansong::logAddress(session, address);
-        const Text name = session.model.checked(Control::sortedSaveOption)
-                              ? lansong::textOfInt(fileNumber) + extension
-                              : lansong::fileNameOfAddress(address);
-        if (countPicture(session, state, name)) ++fileNumber;
-    }
-}
-
-// The style sheet section: the page harvested again without the ")" replacement, the folder
-// paths taken afresh for every match, and the rule over each style sheet the page links.
-void styleSheetSection(Session& session, ItemPageState& state, const Bytes& page,
-                       const std::vector<Bytes>& styleSheets) {
-    lansong::MainWindowModel& model = session.model;
-    model.setNumber(Control::progressBar, 90);
-    const TextList matches =
-        lansong::harvestMatches(lansong::textOfBytes(page), lansong::addressPattern());
-    std::size_t sheet = 0;
-    for (int j = 1; j <= lansong::textCount(matches); ++j) {
-        const Text address = lansong::stripSuffixes(
-            lansong::cleanAddress(lansong::textAt(matches, j)), lansong::styleSheetSuffixes());
-        lansong::computeFolders(session, state);
-        state.otherFolder = sectionFolder(state, GBK_TEXT("其他图片\\"));
-        if (lansong::findText(address, ".css") == -1) continue;
-        model.setNumber(Control::progressBar, model.number(Control::progressBar) + j);
-        lansong::appendToBox(model, Control::cssUrlBox, address + "\r\n\r\n");
-        const Bytes& styleSheet = styleSheets[sheet++ % styleSheets.size()];
-        styleSheetRule(session, state, lansong::textOfBytes(styleSheet));
-    }
-}
-
-void offlineItem(Session& session, ItemPageState& state) {
-    headText(session, state, pageBytes());
-    state.pageMatches = lansong::harvestMatches(state.pageText, lansong::addressPattern());
-    mainPictureRule(session, state);
-    descriptionRule(session, state, descriptionBytes());
-    styleSheetSection(session, state, pageBytes(), styleSheetBytes());
-}
-
-// An item with its head done, for the benchmarks of the later pieces.
-ItemPageState headedItem(Session& session) {
-    ItemPageState state;
-    headText(session, state, pageBytes());
-    state.pageMatches = lansong::harvestMatches(state.pageText, lansong::addressPattern());
-    return state;
-}
 
 void reportPage(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(pageBytes().size()));
 }
 
-// --- the pieces ---------------------------------------------------------------------------------
+// --- the sections, offline
+// ------------------------------------------------------------------------
 
-void headTextWork(benchmark::State& state) {
+void itemHead(benchmark::State& state) {
     OfflineSession offline(true);  // sorted saving: the id and the title are worked out too
     for (auto _ : state) {
         ItemPageState item;
-        headText(offline.session, item, pageBytes());
+        lansong::runItemPageHead(offline.line, item);
         benchmark::DoNotOptimize(item.itemFolder.data());
     }
     reportPage(state);
 }
-BENCHMARK(headTextWork)->Unit(benchmark::kMicrosecond);
+BENCHMARK(itemHead)->Unit(benchmark::kMicrosecond);
 
 void harvestAddresses(benchmark::State& state) {
     OfflineSession offline(true);
-    const ItemPageState item = headedItem(offline.session);
+    const ItemPageState item = offline.headedItem();
     for (auto _ : state) {
         const TextList matches = lansong::harvestMatches(item.pageText, lansong::addressPattern());
         benchmark::DoNotOptimize(matches.data());
@@ -285,11 +182,11 @@ BENCHMARK(harvestAddresses)->Unit(benchmark::kMicrosecond);
 
 void mainPictures(benchmark::State& state) {
     OfflineSession offline(state.range(0) != 0);
-    ItemPageState item = headedItem(offline.session);
+    ItemPageState item = offline.headedItem();
     for (auto _ : state) {
         offline.clearBoxes();
         item.newDownloadCount = 0;
-        mainPictureRule(offline.session, item);
+        lansong::runMainPictures(offline.line, item);
     }
     state.counters["pictures"] = item.newDownloadCount;
 }
@@ -297,56 +194,43 @@ BENCHMARK(mainPictures)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMic
 
 void descriptionPictures(benchmark::State& state) {
     OfflineSession offline(state.range(0) != 0);
-    ItemPageState item = headedItem(offline.session);
+    ItemPageState item = offline.headedItem();
     for (auto _ : state) {
         offline.clearBoxes();
         item.newDownloadCount = 0;
-        descriptionRule(offline.session, item, descriptionBytes());
+        lansong::runDescriptionPictures(offline.line, item);
     }
     state.counters["pictures"] = item.newDownloadCount;
 }
 BENCHMARK(descriptionPictures)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// One style sheet; the item has kStyleSheetsPerItem of them.
+// The page's second harvest, its folder paths, and the pictures of the item's style sheets.
 void styleSheetPictures(benchmark::State& state) {
     OfflineSession offline(state.range(0) != 0);
-    ItemPageState item = headedItem(offline.session);
-    const Text styleSheet = lansong::textOfBytes(styleSheetBytes().front());
+    ItemPageState item = offline.headedItem();
     for (auto _ : state) {
         offline.clearBoxes();
         item.newDownloadCount = 0;
-        styleSheetRule(offline.session, item, styleSheet);
-    }
-    state.counters["pictures"] = item.newDownloadCount;
-}
-BENCHMARK(styleSheetPictures)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-// The page's second harvest and its folder paths, and the rule over all the item's style sheets.
-void styleSheetSectionWork(benchmark::State& state) {
-    OfflineSession offline(state.range(0) != 0);
-    ItemPageState item = headedItem(offline.session);
-    for (auto _ : state) {
-        offline.clearBoxes();
-        item.newDownloadCount = 0;
-        styleSheetSection(offline.session, item, pageBytes(), styleSheetBytes());
+        lansong::runStyleSheetPictures(offline.line, item);
     }
     state.counters["pictures"] = item.newDownloadCount;
     reportPage(state);
 }
-BENCHMARK(styleSheetSectionWork)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(styleSheetPictures)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // --- the whole item ------------------------------------------------------------------------------
 
+// The worker itself, every section, through OfflineIo.
 void wholeItemOffline(benchmark::State& state) {
     OfflineSession offline(state.range(0) != 0);
-    int pictures = 0;
+    const int before = offline.session.tally.newFiles;
     for (auto _ : state) {
         offline.clearBoxes();
-        ItemPageState item;
-        offlineItem(offline.session, item);
-        pictures = item.newDownloadCount;
+        offline.session.job.cursor = 1;
+        lansong::itemPageWorker(offline.line, offline.session.combinedPackageText);
     }
-    state.counters["pictures"] = pictures;
+    state.counters["pictures"] = static_cast<double>(offline.session.tally.newFiles - before) /
+                                 static_cast<double>(state.iterations());
     reportPage(state);
 }
 BENCHMARK(wholeItemOffline)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -357,7 +241,9 @@ void wholeItemOnLoopback(benchmark::State& state) {
     static lansong::LoopbackSite site(20 * 1024);
     lansong::SilentHost host;
     lansong::MainWindowModel model;
-    Session session(model, host);
+    lansong::HttpClient http;
+    const lansong::SystemClock clock;
+    Session session(model, host, http, clock);
     model.setChecked(Control::sortedSaveOption, state.range(0) != 0);
     model.setChecked(Control::packageExportOption, false);
     session.job.jobFolderName = "job";
@@ -371,9 +257,10 @@ void wholeItemOnLoopback(benchmark::State& state) {
             model.setText(Control::saveFolderBox, folder.text());
             model.setText(Control::downloadLogBox, Text());
             model.setText(Control::cssUrlBox, Text());
-            lansong::createFolder(folder.text() + "\\job");
+            if (!lansong::createFolder(folder.text() + "\\job")) state.SkipWithError("no folder");
+            lansong::LineContext line = session.lineContext();
             state.ResumeTiming();
-            lansong::itemPageWorker(session);
+            lansong::itemPageWorker(line, session.combinedPackageText);
             state.PauseTiming();
         }
         state.ResumeTiming();

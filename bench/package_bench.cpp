@@ -11,16 +11,19 @@
 
 #include <string>
 
+#include "foundation/clock.h"
 #include "foundation/files.h"
+#include "foundation/http_client.h"
 #include "harvest/item_page_state.h"
 #include "harvest/item_page_worker.h"
+#include "harvest/package_export.h"
 #include "harvest/picture_rules.h"
 #include "jobs/session.h"
+#include "model/main_window_model.h"
 #include "package/csv_record.h"
 #include "package/hyperlink_removal.h"
 #include "package/item_record.h"
 #include "package/package_file.h"
-#include "model/main_window_model.h"
 #include "support/bench_fixtures.h"
 #include "support/linked_texts.h"
 #include "support/loopback_site.h"
@@ -45,6 +48,7 @@ lansong::ItemRecordHooks offlineHooks(const Text& description) {
     hooks.takeDescription = [&description] { return lansong::stripHyperlinks(description); };
     hooks.fetch = [](const Text&) { return lansong::Bytes(); };
     hooks.storePicture = [](const Text&, const Text&) {};
+    hooks.now = [] { return lansong::DateTime{2014, 3, 5, 8, 7, 9}; };
     return hooks;
 }
 
@@ -86,7 +90,9 @@ void itemOnLoopback(benchmark::State& state) {
     const bool exporting = state.range(0) != 0;
     SilentHost host;
     lansong::MainWindowModel model;
-    lansong::Session session(model, host);
+    lansong::HttpClient http;
+    const lansong::SystemClock clock;
+    lansong::Session session(model, host, http, clock);
     using lansong::Control;
     // Left out so that these figures compare with those of earlier runs, made without them.
     model.setChecked(Control::otherImagesOption, false);
@@ -100,10 +106,12 @@ void itemOnLoopback(benchmark::State& state) {
         {
             ScratchFolder folder;  // every picture is fetched anew
             model.setText(Control::saveFolderBox, folder.text());
-            lansong::createFolder(folder.text() + "\\job");
+            if (!lansong::createFolder(folder.text() + "\\job"))
+                state.SkipWithError("no job folder");
             session.combinedPackageText.clear();
+            lansong::LineContext line = session.lineContext();
             state.ResumeTiming();
-            lansong::itemPageWorker(session);
+            lansong::itemPageWorker(line, session.combinedPackageText);
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -135,16 +143,19 @@ void rewriteCombinedPackage(benchmark::State& state) {
     ScratchFolder folder;
     SilentHost host;
     lansong::MainWindowModel model;
-    lansong::Session session(model, host);
+    lansong::HttpClient http;
+    const lansong::SystemClock clock;
+    lansong::Session session(model, host, http, clock);
     model.setText(lansong::Control::saveFolderBox, folder.text());
     model.setChecked(lansong::Control::combinedPackageChoice, true);
     session.job.jobFolderName = "job";
-    lansong::createFolder(folder.text() + "\\job");
+    if (!lansong::createFolder(folder.text() + "\\job")) state.SkipWithError("no job folder");
     const Text& record = sampleRecord();
     for (int i = 1; i < records; ++i) session.combinedPackageText += record + "\r\n";
     lansong::ItemPageState item;
+    lansong::LineContext line = session.lineContext();
     for (auto _ : state) {
-        lansong::writePackageFile(session, item, record);
+        lansong::writePackageFile(line, item, record, session.combinedPackageText);
         state.PauseTiming();
         session.combinedPackageText.erase(0, record.size() + 2);
         state.ResumeTiming();
@@ -199,7 +210,9 @@ void writeSameBytes(benchmark::State& state) {
     for (int i = 0; i < records; ++i) all += sampleRecord() + "\r\n";
     const lansong::Bytes content = lansong::packageFileContent(all);
     const Text path = folder.text() + "\\package.csv";
-    for (auto _ : state) lansong::writeFile(path, content);
+    for (auto _ : state) {
+        if (!lansong::writeFile(path, content)) state.SkipWithError("cannot write");
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(content.size()));
 }

@@ -2,14 +2,14 @@
 
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
-#include "jobs/line_steps.h"
 #include "foundation/numbers.h"
 #include "harvest/item_page_worker.h"
 #include "jobs/direct_picture_worker.h"
 #include "jobs/line_kind.h"
-#include "package/package_import_worker.h"
+#include "jobs/line_steps.h"
 #include "model/initial_texts.h"
 #include "model/window_helpers.h"
+#include "package/package_import_worker.h"
 
 namespace lansong {
 namespace {
@@ -112,7 +112,7 @@ void startJob(Session& session) {
     if (!session.io->createFolder(folder)) {
         model.setText(Control::statusLabel,
                       statusText(session.job, GBK_TEXT("）文件夹：《") + job.jobFolderName +
-                                              GBK_TEXT("》创建失败！")));
+                                                  GBK_TEXT("》创建失败！")));
         job.jobFolderName.clear();
         enableStart(model);
         showMessage(session.host, GBK_TEXT("无法创建文件夹：") + folder +
@@ -123,7 +123,7 @@ void startJob(Session& session) {
     session.jobActive = true;
     model.setText(Control::statusLabel,
                   statusText(session.job, GBK_TEXT("）文件夹：《") + job.jobFolderName +
-                                          GBK_TEXT("》已创建成功！")));
+                                              GBK_TEXT("》已创建成功！")));
     model.setNumber(Control::dispatchTimer, 1);
 }
 

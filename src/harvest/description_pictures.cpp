@@ -133,8 +133,7 @@ void runDescriptionPictures(LineContext& line, ItemPageState& state) {
     state.descFolder = prepareSectionFolder(line.io, state, GBK_TEXT("宝贝描述\\"));
 
     for (std::size_t i = 0; i < std::size(kSources); ++i) {
-        if (findText(state.pageText, kSources[i].test) != -1)
-            runSource(line, state, kSources[i]);
+        if (findText(state.pageText, kSources[i].test) != -1) runSource(line, state, kSources[i]);
         model.setNumber(Control::progressBar, kProgressAfterSource[i]);
     }
 }

@@ -4,9 +4,9 @@
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/numbers.h"
+#include "harvest/package_export.h"
 #include "harvest/picture_rules.h"
 #include "jobs/line_steps.h"
-#include "harvest/package_export.h"
 #include "package/item_record.h"
 
 namespace lansong {

@@ -62,7 +62,8 @@ bool createFolderPath(const Text& path) {
     for (std::size_t i = 0; i < path.size();) {
         const auto byte = static_cast<unsigned char>(path[i]);
         // A level that exists already is the common case; the last test says whether all did.
-        if (i > 0 && (byte == '\\' || byte == '/')) static_cast<void>(createFolder(path.substr(0, i)));
+        if (i > 0 && (byte == '\\' || byte == '/'))
+            static_cast<void>(createFolder(path.substr(0, i)));
         i += characterLength(path, i);
     }
     static_cast<void>(createFolder(path));
@@ -73,9 +74,9 @@ bool createFolderPath(const Text& path) {
 
 void showHelpFile(Opener& opener, const Bytes& helpPage) {
     const Text path = helpFilePath();
-    // A page that can't be written has nothing to open.
-    if (!fileExists(path) && !(createFolderPath(windowsDirectory()) && writeFile(path, helpPage))) {
-        return;
+    // Opened even when it can't be written: the opener then says what is missing.
+    if (!fileExists(path) && createFolderPath(windowsDirectory())) {
+        static_cast<void>(writeFile(path, helpPage));
     }
     opener.shellOpen(path);
 }

@@ -1,5 +1,5 @@
 // Values that a build supplies. Each can be overridden with the CMake cache variable of the
-// same name (see src/shell/CMakeLists.txt); the texts are UTF-8 and become GBK where used.
+// same name (see src/CMakeLists.txt); the texts are UTF-8 and become GBK where used.
 #pragma once
 
 namespace lansong::settings {

@@ -3,8 +3,8 @@
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/encodings.h"
-#include "package/location_split.h"
 #include "model/settings.h"
+#include "package/location_split.h"
 
 namespace lansong {
 namespace {

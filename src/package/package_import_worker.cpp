@@ -61,8 +61,8 @@ void packageImportWorker(LineContext& line) {
     model.setNumber(Control::progressBar, 30);
 
     const Text& packagePath = line.job.currentLine;
-    const Text importFolder = jobFolderPath(model, line.job) + packageBaseName(packagePath) +
-                              GBK_TEXT("CSV文件淘图\\");
+    const Text importFolder =
+        jobFolderPath(model, line.job) + packageBaseName(packagePath) + GBK_TEXT("CSV文件淘图\\");
     line.io.createFolder(importFolder);
     const Text text = textOfBytes(ucs2ToGbk(line.io.readFile(packagePath)));
 

@@ -15,12 +15,12 @@
 namespace lansong::cli {
 namespace {
 
-using lansong::testing::ClockOverride;
 using lansong::testing::FixtureServer;
 using lansong::testing::listNativeFolder;
 using lansong::testing::nativeExists;
 using lansong::testing::readNativeFile;
 using lansong::testing::TempFolder;
+using lansong::testing::TestClock;
 using lansong::testing::writeNativeFile;
 using Args = std::vector<std::string>;
 
@@ -30,12 +30,18 @@ struct CliResult {
     std::string err;
 };
 
+// Every job here starts at 5 March 2014, 08:07:30.
+const TestClock& jobClock() {
+    static const TestClock clock{DateTime{2014, 3, 5, 8, 7, 30}};
+    return clock;
+}
+
 CliResult runWith(const Args& arguments, const std::string& input = "", bool terminal = false) {
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
     CliResult result;
-    result.status = runCli(arguments, {in, out, err, terminal});
+    result.status = runCli(arguments, {in, out, err, terminal}, jobClock());
     result.out = out.str();
     result.err = err.str();
     return result;
@@ -69,7 +75,6 @@ protected:
 
     FixtureServer server;
     TempFolder folder;
-    ClockOverride fixedClock{DateTime{2014, 3, 5, 8, 7, 30}};
 };
 
 TEST_F(CliRunnerTest, ASuccessfulJobPrintsItsStatusLinesAndSummaryInUtf8) {

@@ -27,9 +27,17 @@ Bytes bytes(const std::string& s) {
 
 class HttpFetchTest : public ::testing::Test {
 protected:
-    void TearDown() override { setHttpLimits(HttpLimits{}); }
+    HttpResponse httpFetch(const std::string& address) { return client_->fetch(address); }
+    Bytes httpGet(const std::string& address) { return lansong::httpGet(*client_, address); }
+    // A client of the test's own limits and certificates in place of the default one.
+    void useClient(const HttpClientOptions& options) {
+        client_ = std::make_unique<HttpClient>(options);
+    }
 
     FixtureServer server;
+
+private:
+    std::unique_ptr<HttpClient> client_ = std::make_unique<HttpClient>();
 };
 
 TEST_F(HttpFetchTest, SendsTheOldBrowserRequest) {
@@ -153,9 +161,9 @@ private:
 };
 
 TEST_F(HttpFetchTest, GivesUpOnAStalledTransfer) {
-    HttpLimits limits;
-    limits.stallSeconds = 1;
-    setHttpLimits(limits);
+    HttpClientOptions options;
+    options.limits.stallSeconds = 1;
+    useClient(options);
     StallingHandler stall;
     server.handle("/slow.jpg", stall);
 
@@ -168,9 +176,9 @@ TEST_F(HttpFetchTest, GivesUpOnAStalledTransfer) {
 }
 
 TEST_F(HttpFetchTest, BodiesOverTheCapFail) {
-    HttpLimits limits;
-    limits.maxBodyBytes = 1000;
-    setHttpLimits(limits);
+    HttpClientOptions options;
+    options.limits.maxBodyBytes = 1000;
+    useClient(options);
     // With a length the cap refuses at the headers; without one, while the body arrives.
     server.serve("/exact", std::string(1000, 'a'));
     server.serve("/over", std::string(1001, 'b'));
@@ -198,9 +206,9 @@ TEST_F(HttpFetchTest, BodiesOverTheCapFail) {
 TEST_F(HttpFetchTest, FetchesOverTlsFromATrustedServer) {
     FixtureServer secure(FixtureServer::Scheme::Https);
     secure.serve("/secure.htm", "over tls");
-    HttpLimits limits;
-    limits.caFile = testing::testCertificate().certificateFile;
-    setHttpLimits(limits);
+    HttpClientOptions options;
+    options.caFile = testing::testCertificate().certificateFile;
+    useClient(options);
 
     EXPECT_EQ(httpGet(secure.url("/secure.htm")), bytes("over tls"));
     ASSERT_EQ(secure.requests().size(), 1u);

@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/http_client.h"
 #include "foundation/text.h"
 #include "jobs/session.h"
 #include "model/main_window_model.h"
+#include "support/clock_override.h"
 #include "support/fixture_server.h"
 #include "support/job_runner.h"
 #include "support/recording_host.h"
@@ -76,7 +78,9 @@ protected:
     TempFolder temp;
     RecordingHost host;
     MainWindowModel model;
-    Session session{model, host};
+    HttpClient http;
+    TestClock clock{DateTime{2014, 3, 5, 8, 7, 9}};
+    Session session{model, host, http, clock};
     std::unique_ptr<ControlLog> log;
 };
 

@@ -29,7 +29,8 @@ protected:
         session.job.jobFolderName = GBK_TEXT("任务");
         session.job.progressTag = "1/1";
         ItemPageState state;
-        runItemPageHead(session, state);
+        LineContext context = session.lineContext();
+        runItemPageHead(context, state);
         return state;
     }
 };
@@ -86,17 +87,17 @@ TEST_F(ItemPageHeadTest, WithoutIdTheFolderIsNamedByTheClock) {
     servePage("/offer/1.html", "<title>标题</title>");
 
     {
-        const testing::ClockOverride clock(DateTime{2014, 3, 5, 8, 7, 9});
+        const testing::ClockOverride fixed(clock, DateTime{2014, 3, 5, 8, 7, 9});
         EXPECT_EQ(utf8(head(url("/offer/1.html")).itemFolderName), "201435879_岚松集萃_标题");
     }
 
     // Each part is a reading of its own, taken from the year to the second: a clock that moves
     // on between readings shows it.
     int readings = 0;
-    const testing::ClockOverride clock(std::function<DateTime()>([&readings] {
-        const int n = ++readings;
-        return DateTime{2000 + n, n, n, n, n, n};
-    }));
+    const testing::ClockOverride moving(clock, std::function<DateTime()>([&readings] {
+                                            const int n = ++readings;
+                                            return DateTime{2000 + n, n, n, n, n, n};
+                                        }));
     const ItemPageState state = head(url("/offer/1.html"));
     EXPECT_EQ(readings, 6);
     EXPECT_EQ(utf8(state.itemFolderName), "200123456_岚松集萃_标题");

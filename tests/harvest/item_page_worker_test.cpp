@@ -111,7 +111,7 @@ class CliItemPageTest : public ItemPageJobTest {
 protected:
     int runCli(const std::vector<std::string>& arguments, const std::string& input = "") {
         std::istringstream in(input);
-        return cli::runCli(arguments, cli::CliStreams{in, out, err});
+        return cli::runCli(arguments, cli::CliStreams{in, out, err}, clock);
     }
     // The one job folder the command line made in the save folder.
     std::string cliJobFolder() const {

@@ -128,7 +128,7 @@ TEST_F(MainPicturesTest, TheSameItemTwiceIsSavedAgainUnderSortedNaming) {
 
 TEST_F(MainPicturesTest, AFailedPictureIsTriedAgainByTheNextJob) {
     // Both jobs start in the same minute, so they share one job folder.
-    const testing::ClockOverride clock(DateTime{2014, 3, 5, 8, 7, 9});
+    const testing::ClockOverride fixed(clock, DateTime{2014, 3, 5, 8, 7, 9});
     choose(PictureKinds{true, false, false, false});
     runJob({page});
     ASSERT_FALSE(testing::nativeExists(inJob("missing.jpg")));

@@ -178,7 +178,7 @@ TEST_F(JobLoopTest, TheJobFolderIsNamedAfterTheClockAndTheLineCount) {
         {{1999, 12, 31, 23, 59, 59}, 3, "199912312359共淘图3个地址"},
     };
     for (const FolderNameCase& c : cases) {
-        const ClockOverride clock(c.time);
+        const ClockOverride clock(fixedClock, c.time);
         setLines(std::vector<std::string>(static_cast<std::size_t>(c.lineCount), "a.jpg"));
         startJob(session);  // no ticks: only the start is looked at
 
@@ -192,7 +192,7 @@ TEST_F(JobLoopTest, EachPartOfTheFolderNameIsItsOwnReadingOfTheClock) {
     {
         // Reading k says year 2000 + k, and k for every other field.
         std::atomic<int> readings{0};
-        const ClockOverride clock([&readings] {
+        const ClockOverride clock(fixedClock, [&readings] {
             const int k = ++readings;
             return DateTime{2000 + k, k, k, k, k, k};
         });
@@ -204,7 +204,7 @@ TEST_F(JobLoopTest, EachPartOfTheFolderNameIsItsOwnReadingOfTheClock) {
     {
         // The hour turns after the fourth reading: 08:59 and 09:00 become "80".
         std::atomic<int> readings{0};
-        const ClockOverride clock([&readings] {
+        const ClockOverride clock(fixedClock, [&readings] {
             return ++readings <= 4 ? DateTime{2014, 3, 5, 8, 59, 59}
                                    : DateTime{2014, 3, 5, 9, 0, 0};
         });

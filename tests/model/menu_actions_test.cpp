@@ -44,13 +44,18 @@ private:
     std::optional<std::string> old_;
 };
 
-class FixedHour {
+// A clock that stands at one minute of 6 May 2024.
+class FixedHour final : public Clock {
 public:
-    FixedHour(int hour, int minute) {
-        setClockSource([hour, minute] { return DateTime{2024, 5, 6, hour, minute, 30}; });
-    }
-    ~FixedHour() { setClockSource({}); }
+    FixedHour(int hour, int minute) : hour_(hour), minute_(minute) {}
+    DateTime now() const override { return DateTime{2024, 5, 6, hour_, minute_, 30}; }
+
+private:
+    int hour_;
+    int minute_;
 };
+
+const FixedHour kNoon{12, 0};
 
 TEST(ContextMenu, HasItsEntriesInOrder) {
     std::vector<std::string> shown;
@@ -69,7 +74,7 @@ TEST(ContextMenu, HasItsEntriesInOrder) {
 TEST(ContextMenu, EachAddressEntryOpensItsPage) {
     RecordingOpener opener;
     int closes = 0;
-    MenuActions actions(opener, Bytes(), [&closes] { ++closes; });
+    MenuActions actions(opener, kNoon, Bytes(), [&closes] { ++closes; });
     for (const MenuEntry& entry : contextMenuEntries()) {
         if (!entry.separator && entry.command != MenuCommand::showHelp) actions.run(entry.command);
     }
@@ -101,7 +106,7 @@ TEST(ServiceChat, OfficeHoursGoToServiceOneAndTheRestToServiceTwo) {
     for (const auto& c : cases) {
         const FixedHour clock(c.hour, c.minute);
         RecordingOpener opener;
-        MenuActions actions(opener, Bytes(), nullptr);
+        MenuActions actions(opener, clock, Bytes(), nullptr);
         actions.openServiceChat();
         EXPECT_EQ(opener.requests, std::vector<std::string>{address(c.chat)})
             << c.hour << ":" << c.minute;
@@ -120,7 +125,7 @@ TEST(HelpFile, IsWrittenOnceIntoANewDataFolderAndOpenedEachTime) {
               "<html>first</html>");
 
     // A page that is there already is never rewritten, even when the program carries another.
-    MenuActions actions(opener, bytesOfText("<html>second</html>"), nullptr);
+    MenuActions actions(opener, kNoon, bytesOfText("<html>second</html>"), nullptr);
     actions.showHelp();
     EXPECT_EQ(testing::readNativeFile(folder.native("data/share/lansong/lsjc7_help.html")),
               "<html>first</html>");

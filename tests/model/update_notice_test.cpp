@@ -51,9 +51,10 @@ TEST(AnnouncesNewerVersion, OnlyANumberAboveSevenPointOneCounts) {
 class UpdateNoticeTest : public ::testing::Test {
 protected:
     void run(const std::string& path) {
-        runUpdateNotice(host, opener, server.url(path), "http://download.example/page");
+        runUpdateNotice(http, host, opener, server.url(path), "http://download.example/page");
     }
 
+    HttpClient http;
     FixtureServer server;
     MessageLog host;
     RecordingOpener opener;
@@ -76,20 +77,19 @@ TEST_F(UpdateNoticeTest, TheSameVersionAFailureOrAnErrorPageSayNothing) {
 }
 
 TEST_F(UpdateNoticeTest, NoAddressMeansNoFetch) {
-    runUpdateNotice(host, opener, Text(), "http://download.example/page");
+    runUpdateNotice(http, host, opener, Text(), "http://download.example/page");
     EXPECT_TRUE(host.shown.empty());
     EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(UpdateNoticeTest, TheTransferLimitsAreRestoredAfterTheFetch) {
-    HttpLimits limits = httpLimits();
-    limits.stallSeconds = 77;
-    setHttpLimits(limits);
+TEST_F(UpdateNoticeTest, TheTighterLimitsAreTheFetchsOwnAndLeaveTheClientsAlone) {
+    HttpClientOptions options;
+    options.limits.stallSeconds = 77;
+    HttpClient own(options);
     server.serve("/v.txt", "7.0", "text/plain");
-    run("/v.txt");
-    EXPECT_EQ(httpLimits().stallSeconds, 77);
-    limits.stallSeconds = HttpLimits().stallSeconds;
-    setHttpLimits(limits);
+    runUpdateNotice(own, host, opener, server.url("/v.txt"), "http://download.example/page");
+    EXPECT_EQ(own.limits().stallSeconds, 77);
+    EXPECT_EQ(server.requests().size(), 1U);
 }
 
 }  // namespace

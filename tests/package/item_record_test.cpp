@@ -35,6 +35,7 @@ struct RecordingHooks {
         h.storePicture = [this](const Text& address, const Text& name) {
             pictures.emplace_back(address, name);
         };
+        h.now = [] { return DateTime{2014, 3, 5, 8, 7, 9}; };
         return h;
     }
 };
@@ -46,11 +47,6 @@ const RecordValue& column(const RecordValues& values, int n) {
 
 class ItemRecordTest : public ::testing::Test {
 protected:
-    ItemRecordTest() {
-        setClockSource([] { return DateTime{2014, 3, 5, 8, 7, 9}; });
-    }
-    ~ItemRecordTest() override { setClockSource({}); }
-
     RecordValues build(const Text& page, const Text& address = kTaobaoAddress,
                        const Text& itemId = Text()) {
         return buildItemRecord({page, address, itemId}, recorder.hooks());

@@ -106,6 +106,19 @@ TEST_F(PackageExportTest, ASeparatePackageIsTheExpectedFileByteForByte) {
     EXPECT_EQ(rows[3].size(), 58u);
 }
 
+TEST_F(PackageExportTest, APackageFileThatCanNotBeWrittenIsCountedAsFailed) {
+    // A folder stands where each package file would go, so the rename into place fails.
+    for (const Control choice : {Control::separatePackageChoice, Control::combinedPackageChoice}) {
+        choose(choice);
+        const std::string target =
+            choice == Control::separatePackageChoice ? separateFile() : combinedFile();
+        ASSERT_TRUE(testing::makeNativeFolder(target));
+        const int before = bed.session.tally.failedDownloads;
+        bed.runItem(bed.server() + kItemLine);
+        EXPECT_EQ(bed.session.tally.failedDownloads, before + 1);
+    }
+}
+
 TEST_F(PackageExportTest, TheTbiFilesHoldThePicturesUnderTheirDigestNames) {
     choose(Control::separatePackageChoice);
     bed.runItem(bed.server() + kItemLine);
@@ -342,7 +355,7 @@ TEST(ChoosePackageFolderTest, ByTheChoiceAndTheOption) {
         state.jobFolder = bed.jobFolder();
         state.itemFolderName = c.sorted ? "item" : "";
         state.itemFolder = state.jobFolder + (c.sorted ? "item\\" : "");
-        choosePackageFolder(bed.session, state);
+        choosePackageFolder(bed.line, state);
         EXPECT_EQ(state.packageFolder, bed.jobFolder() + gbk(c.folder)) << c.folder;
         const bool made = std::string(c.made).size() > 0;
         if (made) {

@@ -75,7 +75,7 @@ protected:
     void runImport(const std::string& fileContent, const std::string& fileName = "货品.csv") {
         writeNativeFile(bed.temp.native(fileName), fileContent);
         bed.session.job.currentLine = bed.temp.text() + "\\" + gbk(fileName);
-        packageImportWorker(bed.session);
+        packageImportWorker(bed.line);
     }
 
     std::string importFolder() const { return bed.inJob("货品CSV文件淘图/"); }
@@ -112,7 +112,7 @@ TEST_F(PackageImportWorkerTest, EveryByteOrderThatConvertsWholeIsRead) {
                                     utf16(host) + u"/pic/c.jpg;";
         writeNativeFile(fresh.temp.native("p.csv"), ucs2(text, order));
         fresh.session.job.currentLine = fresh.temp.text() + "\\p.csv";
-        packageImportWorker(fresh.session);
+        packageImportWorker(fresh.line);
         EXPECT_TRUE(nativeExists(fresh.inJob("pCSV文件淘图/宝贝详情/a.jpg")));
         EXPECT_TRUE(nativeExists(fresh.inJob("pCSV文件淘图/宝贝主图及属性图/c.jpg")));
     }
@@ -132,7 +132,7 @@ TEST_F(PackageImportWorkerTest, AFileThatDoesNotConvertWholeGivesOnlyTheImportFo
 
 TEST_F(PackageImportWorkerTest, AMissingFileGivesOnlyTheImportFolder) {
     bed.session.job.currentLine = bed.temp.text() + "\\" + gbk("货品.csv");
-    packageImportWorker(bed.session);
+    packageImportWorker(bed.line);
     EXPECT_TRUE(nativeExists(importFolder()));
     EXPECT_TRUE(listNativeFolder(importFolder()).empty());
     EXPECT_EQ(bed.session.job.cursor, 2);

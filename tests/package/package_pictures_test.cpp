@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "foundation/bytes.h"
+#include "harvest/item_page_state.h"
+#include "harvest/package_export.h"
 #include "package/package_test_bed.h"
 
 namespace lansong {
@@ -129,13 +131,13 @@ protected:
 
 TEST_F(StorePackagePictureTest, FetchedOnceIntoADigestNamedFileHoldingTheBodyExactly) {
     const Text name = pictureDigestName("/p/a.jpg");
-    storePackagePicture(bed.session, state, bed.server() + "/p/a.jpg", name);
+    storePackagePicture(bed.line, state, bed.server() + "/p/a.jpg", name);
     EXPECT_EQ(readNativeFile(tbi(name)), std::string("\x89PNG\0body", 9));
     EXPECT_EQ(state.newDownloadCount, 1);
     EXPECT_EQ(bed.model.text(Control::counterLabel), gbk("新下载：1个文件"));
 
     // A second address with the same last segment finds the file and fetches nothing.
-    storePackagePicture(bed.session, state, bed.server() + "/other/a.jpg", name);
+    storePackagePicture(bed.line, state, bed.server() + "/other/a.jpg", name);
     EXPECT_EQ(bed.fixtures.requestCount("/p/a.jpg"), 1);
     EXPECT_EQ(bed.fixtures.requestCount("/other/a.jpg"), 0);
     EXPECT_EQ(state.newDownloadCount, 1);
@@ -144,11 +146,11 @@ TEST_F(StorePackagePictureTest, FetchedOnceIntoADigestNamedFileHoldingTheBodyExa
 
 TEST_F(StorePackagePictureTest, AFailedFetchLeavesNoFileIsCountedAsFailedAndIsTriedAgain) {
     const Text name = pictureDigestName("/missing.jpg");
-    storePackagePicture(bed.session, state, bed.server() + "/missing.jpg", name);
+    storePackagePicture(bed.line, state, bed.server() + "/missing.jpg", name);
     EXPECT_FALSE(testing::nativeExists(tbi(name)));
     EXPECT_EQ(state.newDownloadCount, 0);
     EXPECT_EQ(bed.session.tally.failedDownloads, 1);
-    storePackagePicture(bed.session, state, bed.server() + "/missing.jpg", name);
+    storePackagePicture(bed.line, state, bed.server() + "/missing.jpg", name);
     EXPECT_EQ(bed.fixtures.requestCount("/missing.jpg"), 2);
 }
 

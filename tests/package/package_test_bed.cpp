@@ -38,7 +38,7 @@ PackageTestBed::PackageTestBed() {
     model.setText(Control::saveFolderBox, temp.text());
     session.job.jobFolderName = "job";
     session.job.progressTag = "1/1";
-    createFolder(jobFolder());
+    EXPECT_TRUE(createFolder(jobFolder()));
     model.setChecked(Control::mainImagesOption, false);
     model.setChecked(Control::otherImagesOption, false);
     model.setChecked(Control::detailImagesOption, true);
@@ -65,9 +65,9 @@ Text PackageTestBed::jobFolder() const {
     return temp.text() + "\\job\\";
 }
 
-void PackageTestBed::runItem(const Text& line) {
-    session.job.currentLine = line;
-    itemPageWorker(session);
+void PackageTestBed::runItem(const Text& address) {
+    session.job.currentLine = address;
+    itemPageWorker(line, session.combinedPackageText);
 }
 
 std::vector<std::vector<std::string>> readCsvWithPython(const std::string& nativePath) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/http_client.h"
 #include "foundation/text.h"
 #include "jobs/session.h"
 #include "model/main_window_model.h"
@@ -41,14 +42,17 @@ public:
     Text jobFolder() const;
 
     // Runs the item page worker on `line`, on this thread.
-    void runItem(const Text& line);
+    void runItem(const Text& address);
 
-    ClockOverride clock{DateTime{2014, 3, 5, 8, 7, 9}};
+    TestClock clock{DateTime{2014, 3, 5, 8, 7, 9}};
     TempFolder temp;
     FixtureServer fixtures;
     MainWindowModel model;
     RecordingHost host;
-    Session session{model, host};
+    HttpClient http;
+    Session session{model, host, http, clock};
+    // What a worker of the session's current line is given.
+    LineContext line = session.lineContext();
 };
 
 // The rows of a CSV file as Python's csv module reads it (strict quoting, bytes kept as they

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/clock.h"
+#include "foundation/http_client.h"
 #include "foundation/text.h"
 #include "jobs/session.h"
 #include "model/control.h"
@@ -42,8 +43,9 @@ protected:
     TempFolder folder;
     RecordingHost host;
     MainWindowModel model;
-    Session session{model, host};
-    ClockOverride fixedClock{kJobTime};
+    HttpClient http;
+    TestClock fixedClock{kJobTime};
+    Session session{model, host, http, fixedClock};
 };
 
 }  // namespace lansong::testing

@@ -46,6 +46,12 @@ void writeNativeFile(const std::string& path, const std::string& content) {
     if (!out) throw std::runtime_error("can't write " + path);
 }
 
+bool makeNativeFolder(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return std::filesystem::is_directory(path, error);
+}
+
 bool nativeExists(const std::string& path) {
     std::error_code error;
     const auto type = std::filesystem::symlink_status(path, error).type();

@@ -30,6 +30,8 @@ private:
 std::string readNativeFile(const std::string& path);
 void writeNativeFile(const std::string& path, const std::string& content);
 bool nativeExists(const std::string& path);
+// Creates a native folder and the missing ones above it; true when it is there afterwards.
+bool makeNativeFolder(const std::string& path);
 // Names in a native folder, sorted; empty when missing.
 std::vector<std::string> listNativeFolder(const std::string& path);
 

@@ -20,9 +20,9 @@
 #include "foundation/clock.h"
 #include "foundation/native_path.h"
 #include "model/initial_texts.h"
-#include "views/qt/skin.h"
 #include "model/settings.h"
 #include "support/temp_folder.h"
+#include "views/qt/skin.h"
 #include "window_fixture.h"
 
 namespace lansong::testing {
@@ -81,14 +81,6 @@ QColor middleColour(QWidget* widget) {
     const QImage image = widget->grab().toImage();
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
-
-class FixedClock {
-public:
-    FixedClock(int hour, int minute) {
-        setClockSource([hour, minute] { return DateTime{2024, 5, 6, hour, minute, 0}; });
-    }
-    ~FixedClock() { setClockSource({}); }
-};
 
 }  // namespace
 
@@ -396,11 +388,11 @@ private slots:
     void theClickableLabelsOpenTheirPages() {
         QVERIFY(w_->showActive());
         {
-            const FixedClock clock(17, 59);
+            const testing::ClockOverride clock(w_->clock, DateTime{2024, 5, 6, 17, 59, 0});
             QTest::mousePress(w_->window.control(Control::servicePicture), Qt::LeftButton);
         }
         {
-            const FixedClock clock(18, 0);
+            const testing::ClockOverride clock(w_->clock, DateTime{2024, 5, 6, 18, 0, 0});
             QTest::mousePress(w_->window.control(Control::servicePicture), Qt::LeftButton);
         }
         QTest::mousePress(w_->window.control(Control::counterLabel), Qt::LeftButton);

@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/job_loop.h"
 #include "foundation/edge_encoding.h"
+#include "foundation/http_client.h"
 #include "jobs/session.h"
 #include "model/host.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
+#include "model/recording_opener.h"
+#include "support/clock_override.h"
 #include "views/qt/main_window.h"
 #include "views/qt/qt_text.h"
-#include "model/recording_opener.h"
 
 namespace lansong::testing {
 
@@ -38,7 +41,7 @@ private:
 
 struct WindowFixture {
     explicit WindowFixture(Bytes helpPage = bytesOfText("<html>help</html>"))
-        : actions(opener, std::move(helpPage), [this] {
+        : actions(opener, clock, std::move(helpPage), [this] {
               ++closes;
               window.close();
           }) {}
@@ -58,11 +61,15 @@ struct WindowFixture {
 
     MainWindowModel model;
     MessageRecorder host;
-    Session session{model, host};
+    HttpClient http;
+    TestClock clock;
+    Session session{model, host, http, clock};
     RecordingOpener opener;
     int closes = 0;
     MenuActions actions;
-    qt::MainWindow window{session, actions};
+    qt::MainWindow window{
+        model, actions,
+        qt::JobHandlers{[this] { startJob(session); }, [this] { dispatchTick(session); }}};
 };
 
 inline QString u8(const char* utf8) {

@@ -10,12 +10,12 @@
 #include <sstream>
 
 #include "app/cli/cli_options.h"
-#include "foundation/edge_encoding.h"
-#include "foundation/files.h"
-#include "foundation/native_path.h"
 #include "dispatch/job_loop.h"
 #include "foundation/clock.h"
+#include "foundation/edge_encoding.h"
+#include "foundation/files.h"
 #include "foundation/http_client.h"
+#include "foundation/native_path.h"
 #include "jobs/session.h"
 #include "model/main_window_model.h"
 
@@ -172,6 +172,11 @@ Text currentFolder() {
 }  // namespace
 
 int runCli(const std::vector<std::string>& arguments, CliStreams streams) {
+    const SystemClock clock;
+    return runCli(arguments, streams, clock);
+}
+
+int runCli(const std::vector<std::string>& arguments, CliStreams streams, const Clock& clock) {
     const ParseResult parsed = parseCommandLine(arguments);
     const CliOptions& options = parsed.options;
     if (!parsed.error.empty()) {
@@ -212,7 +217,6 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams) {
     CliHost host(console);
     MainWindowModel model;
     HttpClient http;
-    const SystemClock clock;
     Session session(model, host, http, clock);
     TickLoop loop(session);
     std::atomic<int> currentLine{0};

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/clock.h"
+
 namespace lansong::cli {
 
 struct CliStreams {
@@ -16,6 +18,8 @@ struct CliStreams {
 };
 
 // Runs the whole job of the arguments (without the program name); returns the exit status.
+// The job reads `clock`; the overload without one reads the system's.
+int runCli(const std::vector<std::string>& arguments, CliStreams streams, const Clock& clock);
 int runCli(const std::vector<std::string>& arguments, CliStreams streams);
 
 }  // namespace lansong::cli

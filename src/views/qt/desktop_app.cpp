@@ -9,22 +9,22 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "foundation/edge_encoding.h"
 #include "dispatch/job_loop.h"
 #include "foundation/clock.h"
+#include "foundation/edge_encoding.h"
 #include "foundation/http_client.h"
 #include "jobs/session.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
+#include "model/settings.h"
+#include "model/startup.h"
+#include "model/update_notice.h"
 #include "views/qt/desktop_opener.h"
 #include "views/qt/main_window.h"
 #include "views/qt/qt_host.h"
 #include "views/qt/resources.h"
 #include "views/qt/single_instance.h"
 #include "views/qt/skin.h"
-#include "model/settings.h"
-#include "model/startup.h"
-#include "model/update_notice.h"
 
 namespace lansong::qt {
 namespace {
@@ -70,9 +70,9 @@ int runDesktop(int argc, char** argv) {
     MenuActions actions(opener, clock, helpPageBytes(), [&window] {
         if (window != nullptr) window->close();
     });
-    MainWindow mainWindow(model, actions,
-                          JobHandlers{[&session] { startJob(session); },
-                                      [&session] { dispatchTick(session); }});
+    MainWindow mainWindow(
+        model, actions,
+        JobHandlers{[&session] { startJob(session); }, [&session] { dispatchTick(session); }});
     window = &mainWindow;
     host.setParent(&mainWindow);
     host.setGuiThreadRunner(

@@ -16,12 +16,12 @@
 #include "foundation/native_path.h"
 #include "model/input_box_rules.h"
 #include "model/option_interlocks.h"
+#include "model/settings.h"
 #include "views/qt/click_label.h"
 #include "views/qt/item_url_box.h"
 #include "views/qt/model_bridge.h"
 #include "views/qt/qt_text.h"
 #include "views/qt/resources.h"
-#include "model/settings.h"
 
 namespace lansong::qt {
 namespace {

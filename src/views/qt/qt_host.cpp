@@ -25,8 +25,9 @@ void QtHost::showMessage(const Text& message, const Text& title) {
         return;
     }
     if (!toGuiThread_) return;  // no window yet to show it over
-    toGuiThread_(
-        [parent = parent_, shownMessage, shownTitle] { showBox(parent, shownMessage, shownTitle); });
+    toGuiThread_([parent = parent_, shownMessage, shownTitle] {
+        showBox(parent, shownMessage, shownTitle);
+    });
 }
 
 }  // namespace lansong::qt
