@@ -1,0 +1,235 @@
+#include "foundation/http_transport.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace lansong {
+namespace {
+
+constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+
+// libcurl's global set-up is not safe to run twice at once; it runs once, before the first client.
+void setUpLibcurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
+}
+
+// DNS answers and TLS sessions are shared by every thread through one share object. The
+// connection cache is not: libcurl's shared connection cache is not safe across threads (a
+// known bug of libcurl), so connections stay with the idle handles, which pass from one fetch
+// to the next whatever the thread; a handle is used by one fetch at a time.
+struct CurlMachinery {
+    explicit CurlMachinery(HttpClientOptions clientOptions) : options(std::move(clientOptions)) {
+        setUpLibcurl();
+        share = curl_share_init();
+        curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &CurlMachinery::lock);
+        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &CurlMachinery::unlock);
+        curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+    CurlMachinery(const CurlMachinery&) = delete;
+    CurlMachinery& operator=(const CurlMachinery&) = delete;
+    ~CurlMachinery() {
+        for (CURL* handle : idle) curl_easy_cleanup(handle);
+        curl_share_cleanup(share);
+    }
+
+    CURL* take() {
+        {
+            const std::lock_guard<std::mutex> guard(idleMutex);
+            if (!idle.empty()) {
+                CURL* handle = idle.back();
+                idle.pop_back();
+                return handle;
+            }
+        }
+        return curl_easy_init();
+    }
+
+    // Options go back to their defaults, so none points at a finished fetch's buffers.
+    void give(CURL* handle) {
+        curl_easy_reset(handle);
+        const std::lock_guard<std::mutex> guard(idleMutex);
+        if (idle.size() < kMostIdle) {
+            idle.push_back(handle);
+            return;
+        }
+        curl_easy_cleanup(handle);
+    }
+
+    // A handle for one fetch, given back when the fetch is over.
+    class Lease {
+    public:
+        explicit Lease(CurlMachinery& machinery)
+            : machinery_(machinery), handle_(machinery.take()) {}
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ~Lease() {
+            if (handle_ != nullptr) machinery_.give(handle_);
+        }
+        CURL* get() const { return handle_; }
+
+    private:
+        CurlMachinery& machinery_;
+        CURL* handle_;
+    };
+
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+        static_cast<CurlMachinery*>(self)->shareMutexes[index(data)].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* self) {
+        static_cast<CurlMachinery*>(self)->shareMutexes[index(data)].unlock();
+    }
+    static std::size_t index(curl_lock_data data) {
+        return static_cast<std::size_t>(data) % CURL_LOCK_DATA_LAST;
+    }
+
+    static constexpr std::size_t kMostIdle = 8;
+    const HttpClientOptions options;
+    CURLSH* share = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> shareMutexes;
+    std::mutex idleMutex;
+    std::vector<CURL*> idle;
+};
+
+// Bytes outside printable ASCII are percent-encoded, so GBK or spaces in an address still
+// make a URL that the parser accepts.
+std::string encodeAddress(const Text& address) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(address.size());
+    for (const char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The absolute http or https URL of an address without its fragment; empty when there is none.
+std::string requestUrl(const Text& address) {
+    const std::string url = encodeAddress(address.substr(0, address.find('#')));
+    if (url.empty()) return std::string();
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+    if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return std::string();
+    }
+    char* scheme = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
+        return std::string();
+    }
+    const std::string name(scheme);
+    curl_free(scheme);
+    if (name != "http" && name != "https") return std::string();
+    return url;
+}
+
+struct BodySink {
+    CURL* handle;
+    Bytes* body;
+    std::size_t limit;
+    bool overflow = false;
+    bool reserved = false;
+};
+
+std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* sink = static_cast<BodySink*>(user);
+    const std::size_t length = size * count;
+    if (sink->body->size() + length > sink->limit) {
+        sink->overflow = true;
+        return 0;  // makes libcurl stop with a write error
+    }
+    if (!sink->reserved) {
+        sink->reserved = true;
+        curl_off_t announced = -1;
+        curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > 0 && static_cast<std::size_t>(announced) <= sink->limit) {
+            sink->body->reserve(static_cast<std::size_t>(announced));
+        }
+    }
+    sink->body->insert(sink->body->end(), data, data + length);
+    return length;
+}
+
+// One GET at a time per calling thread, through libcurl's easy interface.
+class CurlTransport final : public HttpTransport {
+public:
+    explicit CurlTransport(HttpClientOptions options) : machinery_(std::move(options)) {}
+
+    HttpResponse get(const Text& address, const HttpLimits& limits) override {
+        HttpResponse response;
+        const std::string url = requestUrl(address);
+        if (url.empty()) {
+            response.error = "not an http or https address";
+            return response;
+        }
+
+        const CurlMachinery::Lease pooled(machinery_);
+        CURL* const h = pooled.get();
+        if (h == nullptr) {
+            response.error = "no HTTP handle";
+            return response;
+        }
+        std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
+            curl_slist_append(curl_slist_append(nullptr, "Accept: */*"), "Connection: keep-alive"),
+            &curl_slist_free_all);
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+        BodySink sink{h, &response.body, limits.maxBodyBytes};
+        const std::string& caFile = machinery_.options.caFile;
+
+        curl_easy_setopt(h, CURLOPT_SHARE, machinery_.share);
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+        curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytesPerSecond);
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(limits.maxBodyBytes));
+        if (!caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 64L * 1024);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+
+        const CURLcode rc = curl_easy_perform(h);
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+        if (rc != CURLE_OK) {
+            response.error = sink.overflow            ? "body larger than the limit"
+                             : errorBuffer[0] != '\0' ? errorBuffer
+                                                      : curl_easy_strerror(rc);
+            response.body.clear();  // a part of a body is never taken for the whole
+            return response;
+        }
+        response.transferred = true;
+        return response;
+    }
+
+private:
+    CurlMachinery machinery_;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpTransport> makeHttpTransport(HttpClientOptions options) {
+    return std::make_unique<CurlTransport>(std::move(options));
+}
+
+}  // namespace lansong
