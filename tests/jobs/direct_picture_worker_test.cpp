@@ -152,6 +152,9 @@ TEST_F(DirectPictureWorkerTest, AnEmptyBodyIsAFailedDownloadToo) {
 
     EXPECT_EQ(jobFiles(1), std::vector<std::string>{});
     EXPECT_EQ(session.tally.failedDownloads, 1);
+    EXPECT_EQ(textOf(Control::downloadLogBox), server.url("/p/empty.jpg") + "\r\n【失败】" +
+                                                   server.url("/p/empty.jpg") +
+                                                   "：服务器返回的内容为空\r\n");
 }
 
 TEST_F(DirectPictureWorkerTest, TheSaveFolderMayEndInABackslashOrNot) {
@@ -209,8 +212,12 @@ TEST_F(DirectPictureWorkerTest, ANameThatCannotBeAFileIsLoggedAndCountedAsFailed
     EXPECT_EQ(server.requests().size(), 0u);
     EXPECT_EQ(session.tally.failedDownloads, 3);
     EXPECT_EQ(textOf(Control::statusLabel), "（3/3）全部下载完毕！有3个图片下载失败。");
-    EXPECT_EQ(textOf(Control::downloadLogBox), server.url("/p/.") + "\r\n" + server.url("/p/..") +
-                                                   "\r\n" + server.url("/p/x\\") + "\r\n");
+    std::string log;
+    for (const char* path : {"/p/.", "/p/..", "/p/x\\"}) {
+        log +=
+            server.url(path) + "\r\n【失败】" + server.url(path) + "：地址中没有可用的文件名\r\n";
+    }
+    EXPECT_EQ(textOf(Control::downloadLogBox), log);
 }
 
 TEST_F(DirectPictureWorkerTest, AnAddressEndingInASlashIsNamedAfterThePieceBeforeIt) {
@@ -230,8 +237,9 @@ TEST_F(DirectPictureWorkerTest, TheLogHoldsEveryAddressOnALineOfItsOwn) {
             .finished);
 
     const std::string a = server.url("/p/a.jpg");
-    EXPECT_EQ(textOf(Control::downloadLogBox),
-              "earlier\r\n" + a + "\r\n" + server.url("/p/gone.png") + "\r\n" + a + "\r\n");
+    const std::string gone = server.url("/p/gone.png");
+    EXPECT_EQ(textOf(Control::downloadLogBox), "earlier\r\n" + a + "\r\n" + gone + "\r\n【失败】" +
+                                                   gone + "：HTTP 404\r\n" + a + "\r\n");
 }
 
 TEST_F(DirectPictureWorkerTest, AGbkNameIsFetchedAsGbkAndSavedUnderItsUtf8Name) {
