@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +154,10 @@ struct KindCase {
     const char* what;
     Kind kind;
 };
+
+void PrintTo(const KindCase& kindCase, std::ostream* out) {
+    *out << kindCase.what;
+}
 
 class CliFailuresTest : public ::testing::TestWithParam<KindCase> {};
 

@@ -10,6 +10,7 @@
 
 #include "foundation/edge_encoding.h"
 #include "model/settings.h"
+#include "support/failing_servers.h"
 #include "support/job_fixture.h"
 
 namespace lansong {
@@ -143,6 +144,27 @@ TEST_F(DirectPictureWorkerTest, AFailedFetchLeavesNoFileAndIsTriedAgainLater) {
     EXPECT_EQ(server.requestCount("/p/gone.jpg"), 2);
     EXPECT_EQ(readNativeFile(jobFolder(1) + "/gone.jpg"), pictureBody("/p/gone.jpg"));
     EXPECT_EQ(textOf(Control::statusLabel), "（1/1）全部下载完毕！");
+}
+
+TEST_F(DirectPictureWorkerTest, WhileAPassingFailureWaitsTheStatusLineSaysSo) {
+    server.handle(
+        "/p/busy.jpg",
+        testing::failingThen(2, 503, {},
+                             testing::FixtureResponse{200, "image/jpeg", pictureBody("b"), {}}));
+    PropertyHistory status(model, Control::statusLabel, Property::text);
+
+    ASSERT_TRUE(runLines({server.url("/p/busy.jpg")}).finished);
+
+    const std::string address = server.url("/p/busy.jpg");
+    const std::vector<std::string> shown = utf8Of(status.texts());
+    ASSERT_EQ(shown.size(), 7u);
+    EXPECT_EQ(shown[2], "（1/1）正在下载，请稍等……");
+    EXPECT_EQ(shown[3], "（1/1）HTTP 503，1秒后第1次重试：" + address);
+    EXPECT_EQ(shown[4], "（1/1）HTTP 503，1秒后第2次重试：" + address);
+    EXPECT_EQ(shown[5], "（1/1）正在下载，请稍等……");  // shown again once the fetch is over
+    EXPECT_EQ(shown[6], "（1/1）全部下载完毕！");
+    EXPECT_EQ(readNativeFile(jobFolder(1) + "/busy.jpg"), pictureBody("b"));
+    EXPECT_EQ(textOf(Control::downloadLogBox), address + "\r\n");
 }
 
 TEST_F(DirectPictureWorkerTest, AnEmptyBodyIsAFailedDownloadToo) {
