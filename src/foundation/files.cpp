@@ -46,6 +46,45 @@ Text folderFromEnvironment(const char* name) {
     return value != nullptr && value[0] != '\0' ? textOfNativePath(value) : Text();
 }
 
+WriteFailure writeFailureOf(int error) {
+    switch (error) {
+        case 0:
+            return WriteFailure::none;
+        case ENOSPC:
+        case EDQUOT:
+            return WriteFailure::diskFull;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return WriteFailure::permission;
+        case ENOENT:
+        case ENOTDIR:
+            return WriteFailure::noFolder;
+        default:
+            return WriteFailure::other;
+    }
+}
+
+// 0 when the file was written, else the system's error number of the step that failed.
+int writeParts(const Text& path, std::initializer_list<const Bytes*> parts) {
+    if (path.empty() || endsWithSeparator(path)) return EINVAL;
+    const std::string target = nativePath(path);
+    const std::string temporary = temporaryNameBeside(target);
+    // The kernel applies the umask to 0666, as for any new file.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    int error = 0;
+    for (const Bytes* part : parts) {
+        if (error == 0 && part != nullptr && !writeAll(fd, part->data(), part->size())) {
+            error = errno;
+        }
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) ::unlink(temporary.c_str());
+    return error;
+}
+
 }  // namespace
 
 bool fileExists(const Text& path) {
@@ -94,24 +133,15 @@ Bytes readFile(const Text& path) {
 }
 
 bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts) {
-    if (path.empty() || endsWithSeparator(path)) return false;
-    const std::string target = nativePath(path);
-    const std::string temporary = temporaryNameBeside(target);
-    // The kernel applies the umask to 0666, as for any new file.
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (const Bytes* part : parts) {
-        if (ok && part != nullptr) ok = writeAll(fd, part->data(), part->size());
-    }
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    return writeParts(path, parts) == 0;
 }
 
 bool writeFile(const Text& path, const Bytes& content) {
     return writeFile(path, {&content});
+}
+
+WriteFailure writeFileWithReason(const Text& path, const Bytes& content) {
+    return writeFailureOf(writeParts(path, {&content}));
 }
 
 Text workingDirectory() {
@@ -126,6 +156,12 @@ Text workingDirectory() {
 
 Text homeDirectory() {
     return folderFromEnvironment("HOME");
+}
+
+Text configDirectory() {
+    Text base = folderFromEnvironment("XDG_CONFIG_HOME");
+    if (base.empty()) base = homeDirectory() + "\\.config";
+    return base + "\\lansong\\";
 }
 
 Text windowsDirectory() {

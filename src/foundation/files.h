@@ -27,10 +27,24 @@ Bytes readFile(const Text& path);
 [[nodiscard]] bool writeFile(const Text& path, const Bytes& content);
 [[nodiscard]] bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts);
 
+// Why a file could not be written.
+enum class WriteFailure {
+    none,        // it was written
+    diskFull,    // no space left, or over the quota
+    permission,  // the folder or file may not be written, or the file system is read-only
+    noFolder,    // the folder it goes into is not there
+    other,       // anything else (a folder of that name in the way, a refused name, ...)
+};
+// writeFile, saying why it failed.
+[[nodiscard]] WriteFailure writeFileWithReason(const Text& path, const Bytes& content);
+
 // The current directory; empty when the system can't say.
 Text workingDirectory();
 // The user's home folder; stands in wherever a Windows drive root would be the fallback.
 Text homeDirectory();
+// The program's folder of the user's own settings, ending in a separator: "lansong" in
+// $XDG_CONFIG_HOME, or in ~/.config. It is not created here.
+Text configDirectory();
 // Stands in for the Windows folder: the program's folder in the user's data folder, ending in
 // a separator. It is not created here.
 Text windowsDirectory();

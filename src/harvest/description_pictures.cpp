@@ -8,6 +8,7 @@
 #include "harvest/item_page_head.h"
 #include "harvest/picture_rules.h"
 #include "harvest/save_picture.h"
+#include "jobs/failures.h"
 #include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
 
@@ -61,7 +62,7 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
     MainWindowModel& model = line.model;
     const Text address = textBetween(state.pageText, source.addressMarker, "\"");
     if (address.empty()) return;
-    const Text sourceText = textOfBytes(line.io.fetch(address));
+    const Text sourceText = textOfBytes(fetchOrReport(line, address));
     const TextList matches = harvestMatches(sourceText, addressPattern());
     state.descriptionText = cleanedDescription(model, sourceText);
 
@@ -97,9 +98,9 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
 
     if (state.sortedSaving()) {
         // Counted like a failed picture: the offline description is a download of its own.
-        if (!line.io.writeFile(savedPage, bytesOfText(state.descriptionText))) {
-            countFailedPicture(line.tally);
-        }
+        const WriteResult written =
+            line.io.writeFile(savedPage, bytesOfText(state.descriptionText));
+        if (!written.succeeded()) failWrite(line, savedPage, written.failure);
         model.setText(Control::scratchBox, state.descriptionText);
     }
 }

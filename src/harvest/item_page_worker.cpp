@@ -13,14 +13,16 @@ namespace lansong {
 void itemPageWorker(LineContext& line, Text& combinedPackageText) {
     MainWindowModel& model = line.model;
     ItemPageState state;
-    runItemPageHead(line, state);
-    // Each option is read as its section begins; the user may change it during the item.
-    if (model.checked(Control::mainImagesOption)) runMainPictures(line, state);
-    if (model.checked(Control::detailImagesOption)) {
-        runDescriptionPictures(line, state);
-        exportItemPackage(line, state, combinedPackageText);  // the description section's end
+    // A failed page runs no section: nothing of it is written, no folder and no record.
+    if (runItemPageHead(line, state)) {
+        // Each option is read as its section begins; the user may change it during the item.
+        if (model.checked(Control::mainImagesOption)) runMainPictures(line, state);
+        if (model.checked(Control::detailImagesOption)) {
+            runDescriptionPictures(line, state);
+            exportItemPackage(line, state, combinedPackageText);  // the description's end
+        }
+        if (model.checked(Control::otherImagesOption)) runStyleSheetPictures(line, state);
     }
-    if (model.checked(Control::otherImagesOption)) runStyleSheetPictures(line, state);
     model.setNumber(Control::progressBar, 100);
     model.setNumber(Control::progressBar, 0);
     finishLine(line.job, model);

@@ -1,6 +1,7 @@
 #include "harvest/package_export.h"
 
 #include "foundation/edge_encoding.h"
+#include "jobs/failures.h"
 #include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
 #include "package/csv_record.h"
@@ -47,7 +48,7 @@ void exportItemPackage(LineContext& line, ItemPageState& state, Text& combinedPa
         }
         return window.text(Control::scratchBox);
     };
-    hooks.fetch = [&line](const Text& address) { return line.io.fetch(address); };
+    hooks.fetch = [&line](const Text& address) { return fetchOrReport(line, address); };
     hooks.storePicture = [&line, &state](const Text& address, const Text& name) {
         storePackagePicture(line, state, address, name);
     };
@@ -69,18 +70,20 @@ void storePackagePicture(LineContext& line, ItemPageState& state, const Text& ad
 void writePackageFile(LineContext& line, const ItemPageState& state, const Text& record,
                       Text& combinedPackageText) {
     const MainWindowModel& model = line.model;
-    bool written = false;
+    Text path;
+    Bytes content;
     if (model.checked(Control::separatePackageChoice) &&
         model.checked(Control::packageExportOption)) {
-        written = line.io.writeFile(state.itemFolder + separatePackageFileName(),
-                                    packageFileContent(record));
+        path = state.itemFolder + separatePackageFileName();
+        content = packageFileContent(record);
     } else {
         combinedPackageText.insert(0, record + "\r\n");
         // The save folder is read again: the file goes where the box points now.
-        written = line.io.writeFile(jobFolderPath(model, line.job) + combinedPackageFileName(),
-                                    packageFileContent(combinedPackageText));
+        path = jobFolderPath(model, line.job) + combinedPackageFileName();
+        content = packageFileContent(combinedPackageText);
     }
-    if (!written) countFailedPicture(line.tally);
+    const WriteResult written = line.io.writeFile(path, content);
+    if (!written.succeeded()) failWrite(line, path, written.failure);
 }
 
 }  // namespace lansong

@@ -1,6 +1,7 @@
 #include "jobs/direct_picture_worker.h"
 
 #include "foundation/edge_encoding.h"
+#include "jobs/failures.h"
 #include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
 #include "model/initial_texts.h"
@@ -19,7 +20,7 @@ void directPictureWorker(LineContext& line) {
     const Text targetFolder = jobFolderPath(model, line.job);
 
     if (!isUsableFileName(pictureFileName)) {
-        countFailedPicture(line.tally);
+        failDownload(line, pictureAddress, unusableNameText());
     } else if (!line.io.fileExists(targetFolder + pictureFileName)) {
         model.setText(Control::counterLabel, newDownloadsText(1));
         if (!downloadPicture(line, pictureAddress, targetFolder + pictureFileName)) {

@@ -2,11 +2,31 @@
 
 #include "foundation/files.h"
 #include "foundation/http_client.h"
+#include "jobs/failures.h"
+#include "jobs/line_steps.h"
+#include "model/main_window_model.h"
 
 namespace lansong {
 
-Bytes FoundationIo::fetch(const Text& address) {
-    return httpGet(http_, address);
+FetchResult FoundationIo::fetch(const Text& address) {
+    FetchOptions options = http_.fetchOptions();
+    Text shownBefore;
+    bool retried = false;
+    options.onRetry = [&](const RetryNotice& notice) {
+        if (!retried) shownBefore = model_.text(Control::statusLabel);
+        retried = true;
+        model_.setText(Control::statusLabel, statusText(job_, retryMessage(notice)));
+    };
+    HttpResponse response = http_.fetch(address, options);
+    if (retried) model_.setText(Control::statusLabel, shownBefore);
+
+    FetchResult result;
+    if (response.succeeded() && !response.body.empty()) {
+        result.body = std::move(response.body);
+    } else {
+        result.failure = fetchFailureText(response);
+    }
+    return result;
 }
 
 bool FoundationIo::fileExists(const Text& path) {
@@ -21,8 +41,8 @@ Bytes FoundationIo::readFile(const Text& path) {
     return lansong::readFile(path);
 }
 
-bool FoundationIo::writeFile(const Text& path, const Bytes& content) {
-    return lansong::writeFile(path, content);
+WriteResult FoundationIo::writeFile(const Text& path, const Bytes& content) {
+    return WriteResult{writeFailureText(writeFileWithReason(path, content))};
 }
 
 }  // namespace lansong

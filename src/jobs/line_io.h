@@ -9,34 +9,56 @@
 namespace lansong {
 
 class HttpClient;
+class MainWindowModel;
+struct DownloadJob;
+
+// A fetch's body, or why there is none in the words the window shows.
+struct FetchResult {
+    Bytes body;    // the body of a final 2xx response; empty when the fetch failed
+    Text failure;  // empty when the fetch succeeded
+
+    bool succeeded() const { return failure.empty(); }
+};
+
+// Why a write failed, in the words the window shows; empty when it succeeded.
+struct WriteResult {
+    Text failure;
+
+    bool succeeded() const { return failure.empty(); }
+};
 
 class LineIo {
 public:
     virtual ~LineIo() = default;
 
-    // httpGet's contract: the body of a final 2xx response, empty for anything else.
-    virtual Bytes fetch(const Text& address) = 0;
+    // httpGet's contract, with the reason of a failure. An empty body is a failure too: no
+    // worker has a use for one.
+    virtual FetchResult fetch(const Text& address) = 0;
     virtual bool fileExists(const Text& path) = 0;
     // One folder level; an existing folder is left as it is. True when the folder is there.
     virtual bool createFolder(const Text& path) = 0;
     virtual Bytes readFile(const Text& path) = 0;
-    // Whole or nothing; false when the file could not be written.
-    [[nodiscard]] virtual bool writeFile(const Text& path, const Bytes& content) = 0;
+    // Whole or nothing.
+    [[nodiscard]] virtual WriteResult writeFile(const Text& path, const Bytes& content) = 0;
 };
 
-// The network through an HTTP client, and the file system.
+// The network through an HTTP client, and the file system. While the client waits to try an
+// address again, the status line of the job's line says so; then it shows what it showed.
 class FoundationIo final : public LineIo {
 public:
-    explicit FoundationIo(HttpClient& http) : http_(http) {}
+    FoundationIo(HttpClient& http, MainWindowModel& model, const DownloadJob& job)
+        : http_(http), model_(model), job_(job) {}
 
-    Bytes fetch(const Text& address) override;
+    FetchResult fetch(const Text& address) override;
     bool fileExists(const Text& path) override;
     bool createFolder(const Text& path) override;
     Bytes readFile(const Text& path) override;
-    [[nodiscard]] bool writeFile(const Text& path, const Bytes& content) override;
+    [[nodiscard]] WriteResult writeFile(const Text& path, const Bytes& content) override;
 
 private:
     HttpClient& http_;
+    MainWindowModel& model_;
+    const DownloadJob& job_;
 };
 
 }  // namespace lansong

@@ -2,22 +2,24 @@
 
 #include "foundation/edge_encoding.h"
 #include "foundation/numbers.h"
+#include "jobs/failures.h"
 #include "model/window_helpers.h"
 
 namespace lansong {
 
 bool downloadPicture(LineContext& line, const Text& address, const Text& path) {
-    const Bytes body = line.io.fetch(address);
-    if (body.empty() || !line.io.writeFile(path, body)) {
-        countFailedPicture(line.tally);
+    const FetchResult fetched = line.io.fetch(address);
+    if (!fetched.succeeded()) {
+        failDownload(line, address, fetched.failure);
+        return false;
+    }
+    const WriteResult written = line.io.writeFile(path, fetched.body);
+    if (!written.succeeded()) {
+        failWrite(line, path, written.failure);
         return false;
     }
     ++line.tally.newFiles;
     return true;
-}
-
-void countFailedPicture(JobTally& tally) {
-    ++tally.failedDownloads;
 }
 
 void logAddress(MainWindowModel& model, const Text& address) {

@@ -9,11 +9,13 @@
 #include "foundation/encodings.h"
 #include "harvest/item_page_fixture.h"
 #include "model/initial_texts.h"
+#include "support/failure_entry.h"
 
 namespace lansong {
 namespace {
 
 using testing::boxLines;
+using testing::failureEntry;
 using testing::gbk;
 using testing::ItemPageJobTest;
 using testing::nativeExists;
@@ -254,7 +256,7 @@ TEST_F(DescriptionPicturesTest, PagesWithoutAUsableMarkerFetchNoDescription) {
     }
 }
 
-TEST_F(DescriptionPicturesTest, ADescriptionThatCannotBeFetchedLeavesAnEmptyOfflineFile) {
+TEST_F(DescriptionPicturesTest, ADescriptionThatCannotBeFetchedIsAFailedDownload) {
     choose(PictureKinds{false, true, false, true});
     const std::string page = serveItem({Source::DynamicScript});
 
@@ -264,7 +266,9 @@ TEST_F(DescriptionPicturesTest, ADescriptionThatCannotBeFetchedLeavesAnEmptyOffl
     EXPECT_EQ(namesIn(kFolder), (std::vector<std::string>{"详情.html"}));
     EXPECT_EQ(readNativeFile(inJob(kFolder + "详情.html")), "");
     EXPECT_TRUE(text(Control::scratchBox).empty());
-    EXPECT_EQ(session.tally.failedDownloads, 0);
+    EXPECT_EQ(session.tally.failedDownloads, 1);
+    EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
+              (std::vector<std::string>{failureEntry(url("/desc1"), "HTTP 404")}));
 }
 
 // Letters count tens of pictures; the digit comes from the picture number for the first two

@@ -7,11 +7,13 @@
 
 #include "harvest/item_page_fixture.h"
 #include "support/clock_override.h"
+#include "support/failure_entry.h"
 
 namespace lansong {
 namespace {
 
 using testing::boxLines;
+using testing::failureEntry;
 using testing::gbk;
 using testing::ItemPageJobTest;
 using testing::PictureKinds;
@@ -54,10 +56,15 @@ protected:
                              "</body></html>");
     }
 
-    // Every ".jpg" address once its suffix is gone, in page order.
+    // Every ".jpg" address once its suffix is gone, in page order; the missing picture is
+    // followed by its failure.
     std::vector<std::string> expectedLog() const {
-        return {url("/img/a.jpg"), url("/img/b.jpg_100x100.jpg"), url("/img/a.jpg"),
-                url("/img/missing.jpg"), url("/img/e.jpg")};
+        return {url("/img/a.jpg"),
+                url("/img/b.jpg_100x100.jpg"),
+                url("/img/a.jpg"),
+                url("/img/missing.jpg"),
+                failureEntry(url("/img/missing.jpg"), "HTTP 404"),
+                url("/img/e.jpg")};
     }
 
     std::string page;
@@ -154,9 +161,13 @@ TEST_F(ItemPageJobTest, NamesThatCannotBeFilesAreLoggedAndCountedAsFailed) {
 
     runJob({page});
 
-    EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
-              (std::vector<std::string>{url("/img/x.jpg/.."), url("/img/y.jpg/."),
-                                        url("/img/z.jpg\\"), url("/img/ok.jpg")}));
+    const std::string noName = "地址中没有可用的文件名";
+    EXPECT_EQ(
+        boxLines(text(Control::downloadLogBox)),
+        (std::vector<std::string>{url("/img/x.jpg/.."), failureEntry(url("/img/x.jpg/.."), noName),
+                                  url("/img/y.jpg/."), failureEntry(url("/img/y.jpg/."), noName),
+                                  url("/img/z.jpg\\"), failureEntry(url("/img/z.jpg\\"), noName),
+                                  url("/img/ok.jpg")}));
     EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/item.htm", "/img/ok.jpg"}));
     EXPECT_EQ(namesIn(), (std::vector<std::string>{"ok.jpg"}));
     EXPECT_EQ(session.tally.failedDownloads, 3);

@@ -21,6 +21,9 @@ struct CliOptions {
     std::vector<std::string> inputFiles;  // -i FILE, "-" for standard input
     std::optional<std::string> saveFolder;
     std::vector<OptionClick> clicks;
+    std::optional<int> retries;             // --retries N: further tries of a passing failure
+    std::optional<double> waitSeconds;      // --wait SECONDS between two requests to one host
+    std::optional<std::string> cookieFile;  // --cookies FILE
     bool quiet = false;
     bool help = false;
     bool version = false;
