@@ -22,6 +22,7 @@
 #include "views/qt/desktop_opener.h"
 #include "views/qt/main_window.h"
 #include "views/qt/qt_host.h"
+#include "views/qt/qt_translations.h"
 #include "views/qt/resources.h"
 #include "views/qt/single_instance.h"
 #include "views/qt/skin.h"
@@ -52,6 +53,9 @@ int runDesktop(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lansong"));
     QApplication::setApplicationDisplayName(QString::fromUtf8(settings::applicationTitle));
+    // The name of the desktop entry the packages install, for the desktop to match the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("lansong"));
+    installQtTranslations(app);
     const QString screenshot = screenshotPath(QApplication::arguments());
     const bool shooting = !screenshot.isEmpty();
 
@@ -65,7 +69,7 @@ int runDesktop(int argc, char** argv) {
     HttpClient http;
     const SystemClock clock;
     Session session(model, host, http, clock);
-    DesktopOpener opener;
+    DesktopOpener opener(host);
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(), [&window] {
         if (window != nullptr) window->close();
