@@ -253,11 +253,12 @@ TEST_F(CliRunnerTest, AProgressBarRunsOnATerminalOnlyAndNotWhenQuiet) {
     EXPECT_EQ(shown.status, 0);
     EXPECT_NE(shown.err.find("] 100%  1/1 done  1 new  0 failed"), std::string::npos) << shown.err;
     // The bar is cleared before the summary goes out.
-    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K");
+    EXPECT_EQ(shown.err.substr(shown.err.size() - 5), "\r\r\033[J");
 }
 
 // Standard output and standard error on one terminal of `columns`, as a person sees them: each
-// part between two clearings of the bar, as the status lines printed and the bar drawn below.
+// part between two clearings of the bar, as the status lines printed and the bar drawn below
+// them.
 struct ScreenPart {
     std::string lines;
     std::string bar;
@@ -272,11 +273,17 @@ std::vector<ScreenPart> screenOf(const Args& arguments, int columns, int& status
     std::vector<ScreenPart> parts;
     std::string::size_type start = 0;
     for (;;) {
-        const std::string::size_type clear = text.find("\r\033[K", start);
+        const std::string::size_type clear = text.find("\r\033[J", start);
         const std::string part = text.substr(start, clear - start);
         const std::string::size_type lastBreak = part.rfind('\n');
         const std::string::size_type barStart = lastBreak == std::string::npos ? 0 : lastBreak + 1;
-        parts.push_back({part.substr(0, barStart), part.substr(barStart)});
+        std::string bar = part.substr(barStart);
+        // The cursor is left at the start of the bar.
+        if (!bar.empty()) {
+            EXPECT_EQ(bar.back(), '\r') << bar;
+            bar.pop_back();
+        }
+        parts.push_back({part.substr(0, barStart), bar});
         if (clear == std::string::npos) break;
         start = clear + 4;
     }

@@ -44,8 +44,10 @@ std::string addInputFile(CliOptions& options, const std::string& value) {
     return {};
 }
 
-std::string setSaveFolder(CliOptions& options, const std::string& value) {
-    options.saveFolder = value;
+// For an option whose value is kept as given: {"name", 0, "FILE", "help", store<&CliOptions::f>}.
+template <auto field>
+std::string store(CliOptions& options, const std::string& value) {
+    options.*field = value;
     return {};
 }
 
@@ -56,7 +58,7 @@ const std::vector<OptionRow>& optionTable() {
     // clang-format off
     static const std::vector<OptionRow> table = {
         {nullptr, 'i', "FILE", "read more lines from FILE (- for standard input)", addInputFile},
-        {"save", 'o', "DIR", "save folder (default: the current directory)", setSaveFolder},
+        {"save", 'o', "DIR", "save folder (default: the current directory)", store<&CliOptions::saveFolder>},
         {"main", 0, nullptr, "main and property pictures (on)", click<C::mainImagesOption, true>},
         {"no-main", 0, nullptr, nullptr, click<C::mainImagesOption, false>},
         {"detail", 0, nullptr, "description pictures (on)", click<C::detailImagesOption, true>},

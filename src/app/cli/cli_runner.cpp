@@ -98,9 +98,12 @@ public:
     }
 
 private:
+    // The cursor waits at the start of the bar, not at its end: a terminal made narrower may
+    // fold the bar onto more rows, and erasing from its start to the end of the screen then
+    // takes them all.
     void clearBar() {
         if (!barDrawn_) return;
-        streams_.err << "\r\033[K" << std::flush;
+        streams_.err << "\r\033[J" << std::flush;
         barDrawn_ = false;
     }
     void drawBar() {
@@ -109,7 +112,7 @@ private:
         const std::string line =
             progressLine(progressNow_(), columns > 0 ? columns : kDefaultColumns, language_);
         if (line.empty()) return;
-        streams_.err << line << std::flush;
+        streams_.err << line << '\r' << std::flush;
         barDrawn_ = true;
         lastDraw_ = std::chrono::steady_clock::now();
     }
