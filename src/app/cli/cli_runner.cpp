@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -130,6 +131,17 @@ bool appendLinesOf(std::istream& in, std::vector<std::string>& lines) {
     return !in.bad();
 }
 
+// A list file by its name as given (UTF-8 on Windows, whose streams need the wide name; bytes
+// elsewhere).
+std::ifstream openListFile(const std::string& name) {
+#ifdef _WIN32
+    return std::ifstream(std::filesystem::path(std::u8string(name.begin(), name.end())),
+                         std::ios::binary);
+#else
+    return std::ifstream(name, std::ios::binary);
+#endif
+}
+
 // Runs dispatchTick on this thread whenever dispatchTimer is armed, until the job ends.
 class TickLoop {
 public:
@@ -201,7 +213,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
             }
             continue;
         }
-        std::ifstream in(file, std::ios::binary);
+        std::ifstream in = openListFile(file);
         if (!in || !appendLinesOf(in, lines)) {
             streams.err << "lansong-cli: cannot read " << file << '\n';
             return 2;

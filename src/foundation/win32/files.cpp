@@ -1,0 +1,159 @@
+#include "foundation/files.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "foundation/native_path.h"
+#include "foundation/win32/wide_text.h"
+
+namespace lansong {
+namespace {
+
+bool endsWithSeparator(const Text& path) {
+    return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+std::wstring withoutTrailingSeparators(std::wstring path) {
+    while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+    return path;
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() { close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool close() {
+        if (!valid()) return true;
+        const bool closed = ::CloseHandle(handle_) != 0;
+        handle_ = INVALID_HANDLE_VALUE;
+        return closed;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+bool writeAll(HANDLE file, const std::uint8_t* data, std::size_t length) {
+    while (length > 0) {
+        const DWORD chunk = length > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length);
+        DWORD written = 0;
+        if (!::WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+        data += written;
+        length -= written;
+    }
+    return true;
+}
+
+// A temporary name beside `target`, unique within this process and, with the pid, on the host.
+std::wstring temporaryNameBeside(const std::wstring& target) {
+    static std::atomic<unsigned long> counter{0};
+    const std::size_t slash = target.find_last_of(L"\\/");
+    const std::wstring folder =
+        slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+    return folder + L".lansong-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+           std::to_wstring(++counter) + L".part";
+}
+
+bool isFolder(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+bool fileExists(const Text& path) {
+    if (path.empty() || endsWithSeparator(path)) return false;
+    return ::GetFileAttributesW(widePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool createFolder(const Text& path) {
+    const std::wstring wide = withoutTrailingSeparators(widePath(path));
+    if (wide.empty()) return false;
+    return ::CreateDirectoryW(wide.c_str(), nullptr) != 0;
+}
+
+bool ensureFolder(const Text& path) {
+    if (createFolder(path)) return true;
+    const std::wstring wide = withoutTrailingSeparators(widePath(path));
+    return !wide.empty() && isFolder(wide);
+}
+
+Bytes readFile(const Text& path) {
+    if (path.empty()) return Bytes();
+    Handle file(::CreateFileW(widePath(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return Bytes();
+    Bytes content;
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+        content.reserve(static_cast<std::size_t>(size.QuadPart));
+    }
+    std::uint8_t buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return Bytes();
+        if (got == 0) break;
+        content.insert(content.end(), buffer, buffer + got);
+    }
+    return content;
+}
+
+bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts) {
+    if (path.empty() || endsWithSeparator(path)) return false;
+    const std::wstring target = widePath(path);
+    const std::wstring temporary = temporaryNameBeside(target);
+    Handle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+    bool ok = true;
+    for (const Bytes* part : parts) {
+        if (ok && part != nullptr) ok = writeAll(file.get(), part->data(), part->size());
+    }
+    ok = file.close() && ok;
+    // A folder of that name is not replaced: MoveFileExW refuses it.
+    if (ok) {
+        ok = ::MoveFileExW(temporary.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    }
+    if (!ok) ::DeleteFileW(temporary.c_str());
+    return ok;
+}
+
+bool writeFile(const Text& path, const Bytes& content) {
+    return writeFile(path, {&content});
+}
+
+Text workingDirectory() {
+    const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) return Text();
+    std::wstring buffer(size, L'\0');
+    const DWORD length = ::GetCurrentDirectoryW(size, buffer.data());
+    if (length == 0 || length >= size) return Text();
+    buffer.resize(length);
+    // The long-path prefix is the system's business, not a part of the folder's name.
+    if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        buffer = L"\\\\" + buffer.substr(8);
+    } else if (buffer.rfind(L"\\\\?\\", 0) == 0) {
+        buffer = buffer.substr(4);
+    }
+    return textOfNativePath(utf8OfWide(buffer));
+}
+
+Text homeDirectory() {
+    return environmentText(L"USERPROFILE");
+}
+
+Text windowsDirectory() {
+    Text base = environmentText(L"LOCALAPPDATA");
+    if (base.empty()) base = homeDirectory() + "\\AppData\\Local";
+    return base + "\\lansong\\";
+}
+
+}  // namespace lansong
