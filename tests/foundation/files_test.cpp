@@ -158,6 +158,12 @@ TEST_F(FilesTest, PathsPastTheOldWindowsLimitWork) {
     EXPECT_TRUE(fileExists(path + "\\1.jpg"));
     EXPECT_EQ(readFile(path + "\\1.jpg"), bytes("JPEG"));
     EXPECT_TRUE(ensureFolder(path));
+
+    // A file whose own path is just under the limit, so only its temporary name is past it.
+    const Text nearLimit = folder.text() + "\\" + std::string(235 - folder.text().size(), 'n');
+    ASSERT_TRUE(createFolder(nearLimit));
+    EXPECT_TRUE(writeFile(nearLimit + "\\1.jpg", bytes("JPEG")));
+    EXPECT_EQ(readFile(nearLimit + "\\1.jpg"), bytes("JPEG"));
 }
 
 TEST_F(FilesTest, NamesWindowsRefusesAreStillWritten) {

@@ -108,7 +108,8 @@ Bytes readFile(const Text& path) {
 bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts) {
     if (path.empty() || endsWithSeparator(path)) return false;
     const std::wstring target = widePath(path);
-    const std::wstring temporary = temporaryNameBeside(target);
+    // The temporary name is longer than the target's: it may need the prefix when that did not.
+    const std::wstring temporary = longPathForm(temporaryNameBeside(target));
     Handle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return false;

@@ -45,7 +45,10 @@ std::string utf8OfWide(std::wstring_view wide) {
 }
 
 std::wstring widePath(const Text& path) {
-    std::wstring wide = wideOfUtf8(nativePath(path));
+    return longPathForm(wideOfUtf8(nativePath(path)));
+}
+
+std::wstring longPathForm(std::wstring wide) {
     if (wide.size() < kLongPath || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
     wide = fullPathOf(wide);
     if (wide.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + wide.substr(2);

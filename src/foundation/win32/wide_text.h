@@ -17,6 +17,8 @@ std::string utf8OfWide(std::wstring_view wide);
 // the old limit, made absolute with the "\\?\" (or "\\?\UNC\") prefix so that the length no
 // longer matters.
 std::wstring widePath(const Text& path);
+// The same prefix for a wide path built from one (a temporary name beside a file).
+std::wstring longPathForm(std::wstring path);
 
 // A variable of the environment as Text; empty when it is not set.
 Text environmentText(const wchar_t* name);
