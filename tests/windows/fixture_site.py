@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """The loopback site for the Windows HTTP tests: runs on the Linux side of 127.0.0.1, serves
-the cases of winhttp_transport_test.cpp, keeps the head of every request, then runs the command
-it is given with LANSONG_FIXTURE_SITE set to its address and exits with the command's status."""
+the cases of winhttp_transport_test.cpp over http and https (a self-signed certificate made with
+openssl), keeps the head of every request, then runs the command it is given with
+LANSONG_FIXTURE_SITE, LANSONG_FIXTURE_SITE_TLS, LANSONG_FIXTURE_CA (the certificate, as wine
+names the file) and LANSONG_FIXTURE_OTHER_CA set, and exits with the command's status."""
 import http.server
 import os
+import ssl
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -80,13 +84,43 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(404, b"<html>no such fixture</html>")
 
 
-def main():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+def make_certificate(folder, name):
+    key = os.path.join(folder, name + ".key")
+    certificate = os.path.join(folder, name + ".pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                    "-keyout", key, "-out", certificate],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return certificate, key
+
+
+def wine_name(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def serve(server):
     server.daemon_threads = True
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    env = dict(os.environ, LANSONG_FIXTURE_SITE="http://127.0.0.1:%d" % server.server_port)
-    status = subprocess.call(sys.argv[1:], env=env)
-    server.shutdown()
+    return "http%s://127.0.0.1:%d" % ("s" if isinstance(server.socket, ssl.SSLSocket) else "",
+                                       server.server_port)
+
+
+def main():
+    with tempfile.TemporaryDirectory() as folder:
+        certificate, key = make_certificate(folder, "site")
+        other, _ = make_certificate(folder, "other")
+        plain = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        secure = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(certificate, key)
+        secure.socket = context.wrap_socket(secure.socket, server_side=True)
+        env = dict(os.environ, LANSONG_FIXTURE_SITE=serve(plain),
+                   LANSONG_FIXTURE_SITE_TLS=serve(secure),
+                   LANSONG_FIXTURE_CA=wine_name(certificate),
+                   LANSONG_FIXTURE_OTHER_CA=wine_name(other))
+        status = subprocess.call(sys.argv[1:], env=env)
+        plain.shutdown()
+        secure.shutdown()
     sys.exit(status)
 
 

@@ -104,6 +104,29 @@ TEST_F(WinHttpTest, ARefusedConnectionIsAnError) {
     EXPECT_FALSE(response.error.empty());
 }
 
+TEST_F(WinHttpTest, FetchesOverTlsOnlyFromATrustedServer) {
+    const std::string secure = std::getenv("LANSONG_FIXTURE_SITE_TLS");
+    // The system's store doesn't know the certificate, nor does another certificate file.
+    // They go first: wine lends an open connection to any session, checked or not.
+    HttpClientOptions otherOptions;
+    otherOptions.caFile = std::getenv("LANSONG_FIXTURE_OTHER_CA");
+    HttpClient other(otherOptions);
+    for (HttpClient* refusing : {&client, &other}) {
+        SCOPED_TRACE(refusing == &client ? "the system's store" : "another certificate file");
+        const HttpResponse refused = refusing->fetch(secure + "/page.htm");
+        EXPECT_FALSE(refused.transferred);
+        EXPECT_TRUE(refused.body.empty());
+        EXPECT_FALSE(refused.error.empty());
+    }
+
+    HttpClientOptions trusting;
+    trusting.caFile = std::getenv("LANSONG_FIXTURE_CA");
+    HttpClient trusted(trusting);
+    const HttpResponse response = trusted.fetch(secure + "/page.htm");
+    EXPECT_TRUE(response.succeeded()) << response.error;
+    EXPECT_EQ(response.body, bytes("<html>item</html>"));
+}
+
 TEST_F(WinHttpTest, ThreadsFetchAtTheSameTime) {
     constexpr int kThreads = 4;
     constexpr int kFetches = 10;
