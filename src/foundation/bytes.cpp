@@ -1,9 +1,9 @@
 #include "foundation/bytes.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "foundation/md5_digest.h"
 
 namespace lansong {
 
@@ -41,15 +41,11 @@ Bytes rightBytes(const Bytes& bytes, int n) {
 }
 
 Text md5Text(const Bytes& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &digestLength, EVP_md5(), nullptr);
     static constexpr char kHex[] = "0123456789abcdef";
     Text out;
-    out.reserve(2 * digestLength);
-    for (unsigned int i = 0; i < digestLength; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 0x0F];
+    for (const std::uint8_t byte : detail::md5Digest(bytes)) {
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0x0F];
     }
     return out;
 }

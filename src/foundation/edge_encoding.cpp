@@ -1,6 +1,6 @@
 #include "foundation/edge_encoding.h"
 
-#include "foundation/iconv_converter.h"
+#include "foundation/charset_converter.h"
 
 namespace lansong {
 namespace {

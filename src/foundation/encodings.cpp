@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/iconv_converter.h"
+#include "foundation/charset_converter.h"
 #include "foundation/numbers.h"
 
 namespace lansong {

@@ -1,6 +1,9 @@
 #include "foundation/native_path.h"
 
+#include <cctype>
+
 #include "foundation/edge_encoding.h"
+#include "foundation/windows_names.h"
 
 namespace lansong {
 namespace {
@@ -31,19 +34,42 @@ std::string shortenName(const std::string& name) {
 
 }  // namespace
 
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
 std::string nativePath(const Text& path) {
     const std::string utf8 = utf8OfText(path);
     std::string out;
     out.reserve(utf8.size());
     std::string name;
     auto flushName = [&] {
+#ifdef _WIN32
+        // A drive ("C:") stays as it is; any other name Windows refuses is replaced.
+        const bool drive = out.empty() && name.size() == 2 && name[1] == ':' &&
+                           std::isalpha(static_cast<unsigned char>(name[0]));
+        if (!drive && !name.empty()) {
+            name = windowsAcceptedName(shortenName(windowsAcceptedName(name)));
+        }
+        out += name;
+#else
         out += shortenName(name);
+#endif
         name.clear();
     };
     for (const char c : utf8) {
         if (c == '\\' || c == '/') {
             flushName();
-            if (out.empty() || out.back() != '/') out += '/';
+#ifdef _WIN32
+            // The two separators that open a network path ("\\server\share") are kept.
+            if (out.size() == 1 && out[0] == kSeparator) {
+                out += kSeparator;
+                continue;
+            }
+#endif
+            if (out.empty() || out.back() != kSeparator) out += kSeparator;
         } else {
             name += c;
         }

@@ -10,6 +10,8 @@ namespace lansong {
 // GBK to UTF-8 (total: bytes that are not GBK still give a valid name), every "\\" to "/",
 // repeated separators as one, and each name shortened at a character boundary to what the
 // file system allows, keeping a short extension. A trailing separator is kept.
+// On Windows the separator is "\\" and a name Windows refuses is replaced as
+// windowsAcceptedName (windows_names.h) says; a drive ("C:") and "\\\\server" stay.
 std::string nativePath(const Text& path);
 
 // A path the system gave, as Text.

@@ -1,8 +1,24 @@
 #include "foundation/text_scan.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace lansong::detail {
+namespace {
+
+// memmem where the C library has it (glibc's is the fastest search there); the standard
+// library's search elsewhere.
+const char* findBytes(std::string_view haystack, std::string_view needle) {
+#ifdef _WIN32
+    const std::size_t at = haystack.find(needle);
+    return at == std::string_view::npos ? nullptr : haystack.data() + at;
+#else
+    return static_cast<const char*>(
+        memmem(haystack.data(), haystack.size(), needle.data(), needle.size()));
+#endif
+}
+
+}  // namespace
 
 bool CharacterScanner::isCharacterStart(std::size_t position) {
     std::size_t k = position;
@@ -17,10 +33,9 @@ std::size_t CharacterScanner::find(std::string_view needle, std::size_t from) {
     knownStart_ = from;
     std::size_t pos = from;
     while (pos <= text_.size() && text_.size() - pos >= needle.size()) {
-        const void* hit =
-            memmem(text_.data() + pos, text_.size() - pos, needle.data(), needle.size());
+        const char* hit = findBytes(text_.substr(pos), needle);
         if (hit == nullptr) return std::string_view::npos;
-        const std::size_t candidate = static_cast<const char*>(hit) - text_.data();
+        const std::size_t candidate = static_cast<std::size_t>(hit - text_.data());
         if (isCharacterStart(candidate)) {
             // A lead byte that ends the text is half a character: the scan stops there.
             const bool halfCharacter = candidate + 1 == text_.size() &&

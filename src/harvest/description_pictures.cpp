@@ -1,5 +1,7 @@
 #include "harvest/description_pictures.h"
 
+#include <algorithm>
+
 #include "foundation/bytes.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
@@ -107,14 +109,35 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
 
 }  // namespace
 
+namespace {
+
+// The path of a file URL: "/" between names, and on Windows the drive after a "/" ("/C:/dir").
+std::string urlPathOf(std::string native) {
+#ifdef _WIN32
+    std::replace(native.begin(), native.end(), '\\', '/');
+    if (native.size() >= 2 && native[1] == ':') native.insert(0, "/");
+#endif
+    return native;
+}
+
+}  // namespace
+
 Text localFileAddress(const Text& path) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string native = nativePath(path);
-    if (native.empty() || native[0] != '/') native = nativePath(workingDirectory()) + "/" + native;
+    std::string native = urlPathOf(nativePath(path));
+    if (native.empty() || native[0] != '/') {
+        native = urlPathOf(nativePath(workingDirectory())) + "/" + native;
+    }
     Text address = "file://";
-    for (const char c : native) {
+    for (std::size_t i = 0; i < native.size(); ++i) {
+        const char c = native[i];
         const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+#ifdef _WIN32
+        const bool drive = i == 2 && c == ':';  // "/C:/"
+#else
+        const bool drive = false;
+#endif
+        const bool plain = drive || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
                            (byte >= '0' && byte <= '9') || Text("/-._~").find(c) != Text::npos;
         if (plain) {
             address += c;

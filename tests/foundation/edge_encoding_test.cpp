@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace lansong {
 namespace {
 
@@ -20,6 +24,9 @@ TEST(EdgeEncodingTest, GbkRoundTripsThroughUtf8) {
 
 TEST(EdgeEncodingTest, CharactersOutsideGbkUseTwoTwoByteUnits) {
     // U+20000 has no GBK form; GB18030 writes it in four bytes, read as two characters.
+#ifdef _WIN32
+    if (!::IsValidCodePage(54936)) GTEST_SKIP() << "this system has no GB18030 code page";
+#endif
     const Text text = textOfUtf8("\xF0\xA0\x80\x80");
     EXPECT_EQ(text.size(), 4u);
     EXPECT_EQ(utf8OfText(text), "\xF0\xA0\x80\x80");

@@ -36,7 +36,12 @@ protected:
 
 TEST_F(FilesTest, FileExistsMatchesExactNamesOnly) {
     writeNativeFile(folder.native("1.jpg"), "x");
+#ifdef _WIN32
+    // Windows refuses "*" and "?" in names; the path mapping writes their full-width forms.
+    writeNativeFile(folder.native("a＊b？.jpg"), "x");
+#else
     writeNativeFile(folder.native("a*b?.jpg"), "x");
+#endif
 
     EXPECT_TRUE(fileExists(at("1.jpg")));
     EXPECT_TRUE(fileExists(at("a*b?.jpg")));
@@ -154,6 +159,40 @@ TEST_F(FilesTest, WriteThenReadRoundTrips) {
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint8_t>(i);
     ASSERT_TRUE(writeFile(at("all.bin"), all));
     EXPECT_EQ(readFile(at("all.bin")), all);
+}
+
+TEST_F(FilesTest, PathsPastTheOldWindowsLimitWork) {
+    // Fifteen levels of 20-character names: well past 260 characters.
+    Text path = folder.text();
+    for (char letter = 'a'; letter < 'a' + 15; ++letter) {
+        path += "\\" + std::string(20, letter);
+        ASSERT_TRUE(createFolder(path)) << path.size();
+    }
+    ASSERT_GT(path.size(), 300u);
+    EXPECT_TRUE(writeFile(path + "\\1.jpg", bytes("JPEG")));
+    EXPECT_TRUE(fileExists(path + "\\1.jpg"));
+    EXPECT_EQ(readFile(path + "\\1.jpg"), bytes("JPEG"));
+    EXPECT_TRUE(ensureFolder(path));
+
+    // A file whose own path is just under the limit, so only its temporary name is past it.
+    const Text nearLimit = folder.text() + "\\" + std::string(235 - folder.text().size(), 'n');
+    ASSERT_TRUE(createFolder(nearLimit));
+    EXPECT_TRUE(writeFile(nearLimit + "\\1.jpg", bytes("JPEG")));
+    EXPECT_EQ(readFile(nearLimit + "\\1.jpg"), bytes("JPEG"));
+}
+
+TEST_F(FilesTest, NamesWindowsRefusesAreStillWritten) {
+    EXPECT_TRUE(createFolder(at(textOfUtf8("型号:XL"))));
+    EXPECT_TRUE(writeFile(at(textOfUtf8("型号:XL\\CON.jpg")), bytes("x")));
+    EXPECT_TRUE(fileExists(at(textOfUtf8("型号:XL\\CON.jpg"))));
+    EXPECT_EQ(readFile(at(textOfUtf8("型号:XL\\CON.jpg"))), bytes("x"));
+#ifdef _WIN32
+    EXPECT_EQ(names(), std::vector<std::string>{"型号：XL"});
+    EXPECT_EQ(names("型号：XL"), std::vector<std::string>{"CON_.jpg"});
+#else
+    EXPECT_EQ(names(), std::vector<std::string>{"型号:XL"});
+    EXPECT_EQ(names("型号:XL"), std::vector<std::string>{"CON.jpg"});
+#endif
 }
 
 }  // namespace

@@ -48,7 +48,17 @@ bool isValidUtf8(const std::string& s) {
 }
 
 std::string lastName(const std::string& path) {
-    return path.substr(path.rfind('/') + 1);
+    return path.substr(path.find_last_of("/\\") + 1);
+}
+
+// The expected native form written with "/": Windows separates with "\\".
+std::string systemForm(std::string path) {
+#ifdef _WIN32
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+#endif
+    return path;
 }
 
 struct MappingCase {
@@ -60,7 +70,7 @@ struct MappingCase {
 class NativePathMappingTest : public ::testing::TestWithParam<MappingCase> {};
 
 TEST_P(NativePathMappingTest, MapsToTheNativeForm) {
-    EXPECT_EQ(nativePath(GetParam().path), GetParam().native);
+    EXPECT_EQ(nativePath(GetParam().path), systemForm(GetParam().native));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NativePathTest, ConvertsThroughTheEdgeEncoding) {
     const Text name = textOfUtf8("宝贝详情.html");
     EXPECT_EQ(name, "\xB1\xA6\xB1\xB4\xCF\xEA\xC7\xE9.html");
-    EXPECT_EQ(nativePath("\\tmp\\" + name), "/tmp/宝贝详情.html");
+    EXPECT_EQ(nativePath("\\tmp\\" + name), systemForm("/tmp/宝贝详情.html"));
     EXPECT_EQ(textOfNativePath("/tmp/宝贝详情.html"), "/tmp/" + name);
 }
 
@@ -102,7 +112,8 @@ TEST(NativePathTest, BytesThatAreNotGbkStillMapToAValidNameAndBack) {
         SCOPED_TRACE(::testing::PrintToString(name));
         const std::string native = nativePath(name);
         EXPECT_TRUE(isValidUtf8(native));
-        EXPECT_EQ(native.find('/'), std::string::npos) << "a byte of the name became a separator";
+        EXPECT_EQ(native.find_first_of("/\\"), std::string::npos)
+            << "a byte of the name became a separator";
         EXPECT_EQ(nativePath(name), native);
         EXPECT_EQ(textOfNativePath(native), name);
     }
@@ -116,7 +127,7 @@ TEST(NativePathTest, ShortensALongNameAtACharacterKeepingItsExtension) {
 
     const std::string native = nativePath("\\tmp\\" + stem + ".jpg");
     const std::string name = lastName(native);
-    EXPECT_EQ(native.substr(0, 5), "/tmp/");
+    EXPECT_EQ(native.substr(0, 5), systemForm("/tmp/"));
     EXPECT_LE(name.size(), kMaxNameBytes);
     EXPECT_GT(name.size(), kMaxNameBytes - 3) << "more than a character was dropped";
     EXPECT_TRUE(isValidUtf8(name));
@@ -126,7 +137,7 @@ TEST(NativePathTest, ShortensALongNameAtACharacterKeepingItsExtension) {
     // Every level is held to the limit, not only the last.
     const std::string folders = nativePath(stem + "\\" + stem);
     EXPECT_LE(lastName(folders).size(), kMaxNameBytes);
-    EXPECT_EQ(folders, lastName(folders) + "/" + lastName(folders));
+    EXPECT_EQ(folders, lastName(folders) + systemForm("/") + lastName(folders));
 }
 
 TEST(NativePathTest, KeepsANameThatFits) {

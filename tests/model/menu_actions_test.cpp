@@ -28,21 +28,49 @@ std::string address(const char* setting) {
 // Points the program's data folder at a folder of the test for its lifetime.
 class DataHome {
 public:
+#ifdef _WIN32
+    static constexpr const char* kVariable = "LOCALAPPDATA";
+    static void set(const char* value) {
+        ::_putenv_s(kVariable, value);
+    }
+    static void unset() {
+        ::_putenv_s(kVariable, "");
+    }
+#else
+    static constexpr const char* kVariable = "XDG_DATA_HOME";
+    static void set(const char* value) {
+        ::setenv(kVariable, value, 1);
+    }
+    static void unset() {
+        ::unsetenv(kVariable);
+    }
+#endif
+
     explicit DataHome(const std::string& path) {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
-        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
+        if (const char* old = std::getenv(kVariable)) old_ = old;
+        set(path.c_str());
     }
     ~DataHome() {
         if (old_) {
-            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
+            set(old_->c_str());
         } else {
-            ::unsetenv("XDG_DATA_HOME");
+            unset();
         }
     }
 
 private:
     std::optional<std::string> old_;
 };
+
+// A native path as the file layer writes it: "\\" between names on Windows.
+std::string systemForm(std::string path) {
+#ifdef _WIN32
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+#endif
+    return path;
+}
 
 // A clock that stands at one minute of 6 May 2024.
 class FixedHour final : public Clock {
@@ -117,7 +145,7 @@ TEST(HelpFile, IsWrittenOnceIntoANewDataFolderAndOpenedEachTime) {
     TempFolder folder;
     const DataHome home(folder.native("data/share"));
     const Text path = helpFilePath();
-    EXPECT_EQ(nativePath(path), folder.native("data/share/lansong/lsjc7_help.html"));
+    EXPECT_EQ(nativePath(path), systemForm(folder.native("data/share/lansong/lsjc7_help.html")));
 
     RecordingOpener opener;
     showHelpFile(opener, bytesOfText("<html>first</html>"));

@@ -1,6 +1,10 @@
 #include "support/temp_folder.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <stdlib.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,7 +17,46 @@
 #include "foundation/native_path.h"
 
 namespace lansong::testing {
+namespace {
 
+// Native paths of the tests are UTF-8; Windows takes them as wide paths.
+std::filesystem::path fsPath(const std::string& utf8) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+#else
+    return std::filesystem::path(utf8);
+#endif
+}
+
+std::string utf8Of(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+#else
+    return path.string();
+#endif
+}
+
+}  // namespace
+
+#ifdef _WIN32
+TempFolder::TempFolder() {
+    static unsigned counter = 0;
+    wchar_t base[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, base);
+    if (length == 0 || length > MAX_PATH) throw std::runtime_error("no temporary folder");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring candidate = std::wstring(base, length) + L"lansong-test-" +
+                                       std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                       std::to_wstring(++counter);
+        if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
+            path_ = utf8Of(std::filesystem::path(candidate));
+            return;
+        }
+    }
+    throw std::runtime_error("can't make a temporary folder");
+}
+#else
 TempFolder::TempFolder() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = base != nullptr && base[0] != '\0' ? base : "/tmp";
@@ -24,10 +67,11 @@ TempFolder::TempFolder() {
     }
     path_ = pattern;
 }
+#endif
 
 TempFolder::~TempFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(fsPath(path_), ignored);
 }
 
 Text TempFolder::text() const {
@@ -35,26 +79,26 @@ Text TempFolder::text() const {
 }
 
 std::string readNativeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(fsPath(path), std::ios::binary);
     if (!in) return std::string();
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void writeNativeFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(fsPath(path), std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out) throw std::runtime_error("can't write " + path);
 }
 
 bool makeNativeFolder(const std::string& path) {
     std::error_code error;
-    std::filesystem::create_directories(path, error);
-    return std::filesystem::is_directory(path, error);
+    std::filesystem::create_directories(fsPath(path), error);
+    return std::filesystem::is_directory(fsPath(path), error);
 }
 
 bool nativeExists(const std::string& path) {
     std::error_code error;
-    const auto type = std::filesystem::symlink_status(path, error).type();
+    const auto type = std::filesystem::symlink_status(fsPath(path), error).type();
     return type != std::filesystem::file_type::not_found &&
            type != std::filesystem::file_type::none;
 }
@@ -62,9 +106,9 @@ bool nativeExists(const std::string& path) {
 std::vector<std::string> listNativeFolder(const std::string& path) {
     std::vector<std::string> names;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(path, error), end; !error && it != end;
+    for (std::filesystem::directory_iterator it(fsPath(path), error), end; !error && it != end;
          it.increment(error)) {
-        names.push_back(it->path().filename().string());
+        names.push_back(utf8Of(it->path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;

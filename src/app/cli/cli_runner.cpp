@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -161,6 +162,17 @@ bool appendLinesOf(std::istream& in, std::vector<std::string>& lines) {
     return !in.bad();
 }
 
+// A list file by its name as given (UTF-8 on Windows, whose streams need the wide name; bytes
+// elsewhere).
+std::ifstream openListFile(const std::string& name) {
+#ifdef _WIN32
+    return std::ifstream(std::filesystem::path(std::u8string(name.begin(), name.end())),
+                         std::ios::binary);
+#else
+    return std::ifstream(name, std::ios::binary);
+#endif
+}
+
 // Runs dispatchTick on this thread whenever dispatchTimer is armed, until the job ends.
 class TickLoop {
 public:
@@ -237,7 +249,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
             }
             continue;
         }
-        std::ifstream in(file, std::ios::binary);
+        std::ifstream in = openListFile(file);
         if (!in || !appendLinesOf(in, lines)) {
             streams.err << "lansong-cli: cannot read " << file << '\n';
             return 2;
@@ -248,6 +260,14 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     if (options.waitSeconds) {
         httpOptions.hostWait = std::chrono::milliseconds(std::llround(*options.waitSeconds * 1000));
     }
+#ifdef _WIN32
+    // The WinHTTP transport has no cookie store to load a file into yet: saying so beats
+    // running the job without the cookies the user meant to send.
+    if (options.cookieFile) {
+        streams.err << "lansong-cli: --cookies is not supported on Windows yet\n";
+        return 2;
+    }
+#endif
     if (options.cookieFile) {
         // libcurl would take a missing file for an empty one; the user meant a file.
         std::ifstream cookies(*options.cookieFile, std::ios::binary);

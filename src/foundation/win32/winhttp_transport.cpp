@@ -1,0 +1,356 @@
+// The HTTP transport of Windows: WinHTTP, with the system's proxy settings and certificate store.
+#include <windows.h>
+// windows.h first: winhttp.h needs its types.
+#include <wincrypt.h>
+#include <winhttp.h>
+
+#include <chrono>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "foundation/files.h"
+#include "foundation/http_transport.h"
+#include "foundation/native_path.h"
+#include "foundation/win32/wide_text.h"
+
+namespace lansong {
+namespace {
+
+constexpr wchar_t kUserAgent[] = L"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+constexpr DWORD kMostRedirects = 10;
+
+class InternetHandle {
+public:
+    explicit InternetHandle(HINTERNET handle = nullptr) : handle_(handle) {}
+    ~InternetHandle() {
+        if (handle_ != nullptr) ::WinHttpCloseHandle(handle_);
+    }
+    InternetHandle(const InternetHandle&) = delete;
+    InternetHandle& operator=(const InternetHandle&) = delete;
+    HINTERNET get() const { return handle_; }
+
+private:
+    HINTERNET handle_;
+};
+
+// Bytes outside printable ASCII are percent-encoded, so GBK or spaces in an address still
+// make a URL that the parser accepts.
+std::string encodeAddress(const Text& address) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(address.size());
+    for (const char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string errorText(DWORD error) {
+    switch (error) {
+        case ERROR_WINHTTP_TIMEOUT:
+            return "timed out";
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+            return "could not resolve the host name";
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+            return "could not connect to the server";
+        case ERROR_WINHTTP_CONNECTION_ERROR:
+            return "the connection was reset";
+        case ERROR_WINHTTP_REDIRECT_FAILED:
+            return "a redirect could not be followed";
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+            return "the server's response is not HTTP";
+        case ERROR_WINHTTP_SECURE_FAILURE:
+        case ERROR_WINHTTP_SECURE_INVALID_CA:
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+        case ERROR_WINHTTP_SECURE_INVALID_CERT:
+        case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+            return "the server's certificate is not trusted";
+        default:
+            return "WinHTTP error " + std::to_string(error);
+    }
+}
+
+FetchFailure failureOf(DWORD error) {
+    switch (error) {
+        case ERROR_WINHTTP_TIMEOUT:
+            return FetchFailure::timedOut;
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+            return FetchFailure::nameNotFound;
+        // WinHTTP does not tell a refusal from an unreachable host; both are tried again.
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+            return FetchFailure::refused;
+        case ERROR_WINHTTP_CONNECTION_ERROR:
+            return FetchFailure::reset;
+        case ERROR_WINHTTP_SECURE_FAILURE:
+        case ERROR_WINHTTP_SECURE_INVALID_CA:
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+        case ERROR_WINHTTP_SECURE_INVALID_CERT:
+        case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+            return FetchFailure::tls;
+        default:
+            return FetchFailure::other;
+    }
+}
+
+void fail(HttpResponse& response, FetchFailure failure, std::string error) {
+    response.failure = failure;
+    response.error = std::move(error);
+    response.body.clear();  // a part of a body is never taken for the whole
+}
+
+void fail(HttpResponse& response, DWORD error) {
+    fail(response, failureOf(error), errorText(error));
+}
+
+// Retry-After in seconds from now, in either of its forms; -1 when absent or unreadable.
+long retryAfterSeconds(HINTERNET request) {
+    wchar_t value[128] = {};
+    DWORD size = sizeof value;
+    if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_RETRY_AFTER, WINHTTP_HEADER_NAME_BY_INDEX,
+                               value, &size, WINHTTP_NO_HEADER_INDEX)) {
+        return -1;
+    }
+    const std::wstring text(value);
+    const std::size_t first = text.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) return -1;
+    if (text.find_first_not_of(L"0123456789 \t", first) == std::wstring::npos) {
+        try {
+            return std::stol(text.substr(first));
+        } catch (const std::exception&) {
+            return -1;
+        }
+    }
+    SYSTEMTIME when{};
+    FILETIME whenFile{};
+    if (!::WinHttpTimeToSystemTime(text.c_str(), &when) ||
+        !::SystemTimeToFileTime(&when, &whenFile)) {
+        return -1;
+    }
+    FILETIME nowFile{};
+    ::GetSystemTimeAsFileTime(&nowFile);
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    const long long seconds = (ticks(whenFile) - ticks(nowFile)) / 10000000;
+    return seconds > 0 ? static_cast<long>(seconds) : 0;
+}
+
+DWORD queryNumber(HINTERNET request, DWORD what, bool& found) {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    found = ::WinHttpQueryHeaders(request, what | WINHTTP_QUERY_FLAG_NUMBER,
+                                  WINHTTP_HEADER_NAME_BY_INDEX, &value, &size,
+                                  WINHTTP_NO_HEADER_INDEX) != 0;
+    return value;
+}
+
+// The first certificate of a PEM file; nullptr when there is none.
+PCCERT_CONTEXT certificateOfFile(const std::string& path) {
+    const Bytes pem = readFile(textOfNativePath(path));
+    if (pem.empty()) return nullptr;
+    DWORD size = 0;
+    const auto* text = reinterpret_cast<const char*>(pem.data());
+    const auto length = static_cast<DWORD>(pem.size());
+    if (!::CryptStringToBinaryA(text, length, CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr,
+                                nullptr)) {
+        return nullptr;
+    }
+    Bytes der(size);
+    if (!::CryptStringToBinaryA(text, length, CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr,
+                                nullptr)) {
+        return nullptr;
+    }
+    return ::CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), size);
+}
+
+// Whether the server's certificate is within its dates and signed by `issuer`.
+bool issuedBy(HINTERNET request, PCCERT_CONTEXT issuer) {
+    PCCERT_CONTEXT server = nullptr;
+    DWORD size = sizeof server;
+    if (issuer == nullptr ||
+        !::WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server, &size) ||
+        server == nullptr) {
+        return false;
+    }
+    const bool current = ::CertVerifyTimeValidity(nullptr, server->pCertInfo) == 0;
+    const bool signedByIssuer =
+        ::CryptVerifyCertificateSignatureEx(
+            0, X509_ASN_ENCODING, CRYPT_VERIFY_CERT_SIGN_SUBJECT_CERT,
+            const_cast<PCERT_CONTEXT>(server), CRYPT_VERIFY_CERT_SIGN_ISSUER_CERT,
+            const_cast<PCERT_CONTEXT>(issuer), 0, nullptr) != 0;
+    ::CertFreeCertificateContext(server);
+    return current && signedByIssuer;
+}
+
+// One GET at a time per calling thread; the session's connections are shared by all.
+class WinHttpTransport final : public HttpTransport {
+public:
+    explicit WinHttpTransport(HttpClientOptions options) : options_(std::move(options)) {
+        // The system's proxy settings, with its automatic configuration where the system has
+        // it (Windows 8.1 and later), else the settings of netsh winhttp.
+        session_ = ::WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+                                 WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+        if (session_ == nullptr) {
+            session_ = ::WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                     WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+        }
+        if (!options_.caFile.empty()) extraIssuer_ = certificateOfFile(options_.caFile);
+    }
+    ~WinHttpTransport() override {
+        if (extraIssuer_ != nullptr) ::CertFreeCertificateContext(extraIssuer_);
+        if (session_ != nullptr) ::WinHttpCloseHandle(session_);
+    }
+    WinHttpTransport(const WinHttpTransport&) = delete;
+    WinHttpTransport& operator=(const WinHttpTransport&) = delete;
+
+    HttpResponse get(const Text& address, const HttpLimits& limits) override {
+        HttpResponse response;
+        const std::wstring url = wideOfUtf8(encodeAddress(address.substr(0, address.find('#'))));
+        URL_COMPONENTS parts{};
+        parts.dwStructSize = sizeof parts;
+        parts.dwSchemeLength = static_cast<DWORD>(-1);
+        parts.dwHostNameLength = static_cast<DWORD>(-1);
+        parts.dwUrlPathLength = static_cast<DWORD>(-1);
+        parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+        if (url.empty() || !::WinHttpCrackUrl(url.c_str(), 0, 0, &parts) ||
+            (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) ||
+            parts.dwHostNameLength == 0) {
+            fail(response, FetchFailure::notHttp, "not an http or https address");
+            return response;
+        }
+        if (session_ == nullptr) {
+            fail(response, FetchFailure::other, "no HTTP session");
+            return response;
+        }
+        const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+        std::wstring target = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
+                              std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+        if (target.empty() || target[0] != L'/') target.insert(0, L"/");
+        const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+
+        const InternetHandle connection(::WinHttpConnect(session_, host.c_str(), parts.nPort, 0));
+        if (connection.get() == nullptr) {
+            fail(response, ::GetLastError());
+            return response;
+        }
+        const wchar_t* acceptTypes[] = {L"*/*", nullptr};
+        const InternetHandle request(::WinHttpOpenRequest(
+            connection.get(), L"GET", target.c_str(), L"HTTP/1.0", WINHTTP_NO_REFERER, acceptTypes,
+            WINHTTP_FLAG_ESCAPE_DISABLE | (secure ? WINHTTP_FLAG_SECURE : 0)));
+        if (request.get() == nullptr) {
+            fail(response, ::GetLastError());
+            return response;
+        }
+        configure(request.get(), limits);
+
+        if (!::WinHttpSendRequest(request.get(), L"Connection: keep-alive\r\n",
+                                  static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+            !::WinHttpReceiveResponse(request.get(), nullptr)) {
+            fail(response, ::GetLastError());
+            return response;
+        }
+        if (secure && !options_.caFile.empty() && !issuedBy(request.get(), extraIssuer_)) {
+            fail(response, ERROR_WINHTTP_SECURE_INVALID_CA);
+            return response;
+        }
+        bool found = false;
+        response.status =
+            static_cast<long>(queryNumber(request.get(), WINHTTP_QUERY_STATUS_CODE, found));
+        const DWORD announced = queryNumber(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, found);
+        const bool lengthKnown = found;
+        response.retryAfterSeconds = retryAfterSeconds(request.get());
+        if (lengthKnown && announced > limits.maxBodyBytes) {
+            fail(response, FetchFailure::tooLarge, "body larger than the limit");
+            return response;
+        }
+        if (lengthKnown) response.body.reserve(announced);
+        if (!readBody(request.get(), limits, response)) return response;
+        if (lengthKnown && response.body.size() < announced) {
+            fail(response, FetchFailure::reset,
+                 "the connection closed before the whole body arrived");
+            return response;
+        }
+        response.transferred = true;
+        return response;
+    }
+
+private:
+    void configure(HINTERNET request, const HttpLimits& limits) const {
+        const int connectMs = static_cast<int>(limits.connectTimeoutMs);
+        const int stallMs = static_cast<int>(limits.stallSeconds * 1000);
+        ::WinHttpSetTimeouts(request, connectMs, connectMs, stallMs, stallMs);
+        DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
+        ::WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
+        // The client keeps no cookies of its own accord; WinHTTP would, per session.
+        DWORD features = WINHTTP_DISABLE_COOKIES;
+        ::WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features);
+        DWORD redirects = kMostRedirects;
+        ::WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects,
+                           sizeof redirects);
+        if (!options_.caFile.empty()) {
+            // WinHTTP trusts the system's store only: with an extra certificate file (tests),
+            // the server's certificate is checked against it once the response has come.
+            DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
+            ::WinHttpSetOption(request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
+        }
+    }
+
+    // Reads to the end. A transfer slower than the stall rate for the stall time is given up;
+    // a silent one ends with the receive timeout.
+    static bool readBody(HINTERNET request, const HttpLimits& limits, HttpResponse& response) {
+        using Clock = std::chrono::steady_clock;
+        const auto stallTime = std::chrono::seconds(limits.stallSeconds);
+        auto windowStart = Clock::now();
+        std::size_t windowBytes = 0;
+        char buffer[65536];
+        for (;;) {
+            DWORD got = 0;
+            if (!::WinHttpReadData(request, buffer, sizeof buffer, &got)) {
+                fail(response, ::GetLastError());
+                return false;
+            }
+            if (got == 0) return true;
+            if (response.body.size() + got > limits.maxBodyBytes) {
+                fail(response, FetchFailure::tooLarge, "body larger than the limit");
+                return false;
+            }
+            response.body.insert(response.body.end(), buffer, buffer + got);
+            windowBytes += got;
+            const auto now = Clock::now();
+            if (now - windowStart >= stallTime) {
+                const double seconds = std::chrono::duration<double>(now - windowStart).count();
+                if (static_cast<double>(windowBytes) / seconds <
+                    static_cast<double>(limits.stallBytesPerSecond)) {
+                    fail(response, FetchFailure::timedOut, "the transfer stalled");
+                    return false;
+                }
+                windowStart = now;
+                windowBytes = 0;
+            }
+        }
+    }
+
+    const HttpClientOptions options_;
+    HINTERNET session_ = nullptr;
+    PCCERT_CONTEXT extraIssuer_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpTransport> makeHttpTransport(HttpClientOptions options) {
+    return std::make_unique<WinHttpTransport>(std::move(options));
+}
+
+}  // namespace lansong

@@ -1,0 +1,164 @@
+// The same job through lansong-cli here and through lansong-cli.exe under wine: the same files
+// (names and bytes), the same standard output and the same exit status. The one difference
+// allowed is the job folder's name, which holds the minute the job started, and its path in
+// the summary line. Run by `make test-windows`, which says where the Windows program is.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "foundation/edge_encoding.h"
+#include "support/fixture_server.h"
+#include "support/temp_folder.h"
+
+namespace lansong {
+namespace {
+
+using testing::FixtureServer;
+using testing::listNativeFolder;
+using testing::readNativeFile;
+using testing::TempFolder;
+using testing::writeNativeFile;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+    std::string jobFolder;                     // its name
+    std::map<std::string, std::string> files;  // path inside the job folder -> bytes
+};
+
+std::string quoted(const std::string& s) {
+    std::string out = "'";
+    for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+void collect(const std::filesystem::path& folder, const std::string& prefix,
+             std::map<std::string, std::string>& files) {
+    for (const std::string& name : listNativeFolder(folder.string())) {
+        const std::filesystem::path path = folder / name;
+        if (std::filesystem::is_directory(path)) {
+            files[prefix + name + "/"] = "";
+            collect(path, prefix + name + "/", files);
+        } else {
+            files[prefix + name] = readNativeFile(path.string());
+        }
+    }
+}
+
+// Runs `command` in `folder` (which holds list.txt) and gathers what it left there.
+CliRun runIn(const TempFolder& folder, const std::string& command) {
+    CliRun run;
+    const std::string line = "cd " + quoted(folder.path()) + " && " + command +
+                             " -i list.txt >out.txt 2>err.txt </dev/null";
+    const int raw = std::system(line.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = readNativeFile(folder.native("out.txt"));
+    run.err = readNativeFile(folder.native("err.txt"));
+    for (const std::string& name : listNativeFolder(folder.path())) {
+        if (std::filesystem::is_directory(folder.native(name))) {
+            EXPECT_TRUE(run.jobFolder.empty()) << "more than one job folder";
+            run.jobFolder = name;
+        }
+    }
+    if (!run.jobFolder.empty()) collect(folder.native(run.jobFolder), "", run.files);
+    return run;
+}
+
+// The output with the job folder's name as JOB and the summary's path to it as SAVE/JOB.
+std::string normalized(std::string out, const CliRun& run) {
+    for (std::size_t at;
+         !run.jobFolder.empty() && (at = out.find(run.jobFolder)) != std::string::npos;) {
+        out.replace(at, run.jobFolder.size(), "JOB");
+    }
+    const std::string summary = "job folder: ";
+    const std::size_t start = out.rfind(summary);
+    const std::size_t job = out.find("JOB  new files", start);
+    if (start != std::string::npos && job != std::string::npos) {
+        out.replace(start + summary.size(), job - start - summary.size(), "SAVE/");
+    }
+    return out;
+}
+
+// File contents with what is bound to differ: the job folder's address in file URLs (its drive
+// and temporary folder) and the times the package records.
+std::map<std::string, std::string> comparable(std::map<std::string, std::string> files) {
+    static const std::regex kFolderAddress("file://(/Z:)?/[^\"]*?/lansong-test-[^/]+/[^/]+/");
+    static const std::regex kTime(
+        "[0-9]{4}-[0-9]{1,2}-[0-9]{1,2} [0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2}");
+    for (auto& [name, content] : files) {
+        content = std::regex_replace(content, kFolderAddress, "file:///SAVE/JOB/");
+        content = std::regex_replace(content, kTime, "TIME");
+    }
+    return files;
+}
+
+// A package file as the shop assistant exports it: UTF-16 with its byte-order mark.
+std::string packageFile(const std::string& host) {
+    const std::u16string text =
+        u"version 1.00\r\ntitle,description,picture\r\n\"\u8d27\u54c1\",\"<img src=\"\"http://" +
+        std::u16string(host.begin(), host.end()) + u"/desc/a.jpg\"\">\",\"c0:1:0:|http://" +
+        std::u16string(host.begin(), host.end()) + u"/pic/c.jpg;\"\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+TEST(WindowsParityTest, TheSameJobGivesTheSameFilesOutputAndExitStatus) {
+    const char* windowsCli = std::getenv("LANSONG_WINDOWS_CLI");
+    const char* wineRun = std::getenv("LANSONG_WINE_RUN");
+    if (windowsCli == nullptr || wineRun == nullptr) {
+        GTEST_SKIP() << "LANSONG_WINDOWS_CLI and LANSONG_WINE_RUN name the Windows program";
+    }
+
+    FixtureServer server;
+    for (const char* path : {"/img/m.jpg", "/img/n.jpg", "/d/p.jpg", "/s/one.jpg", "/p/direct.jpg",
+                             "/desc/a.jpg", "/pic/c.jpg"}) {
+        server.serve(path, std::string("PICTURE ") + path + std::string(3, '\0'), "image/jpeg");
+    }
+    server.serve("/desc3",
+                 textOfUtf8("var desc='<p>说明<img src=\"" + server.url("/d/p.jpg") + "\"></p>';"));
+    server.serve("/css/a.css", ".a{background:url(" + server.url("/s/one.jpg") + ")}", "text/css");
+    server.serve("/item.htm",
+                 textOfUtf8("<html><head><title>连衣裙 新款2024</title><link rel=\"stylesheet\" "
+                            "href=\"" +
+                            server.url("/css/a.css") + "\"></head><body><img src=\"" +
+                            server.url("/img/m.jpg_60x60.jpg") + "\"><img src=\"" +
+                            server.url("/img/n.jpg_60x60.jpg") + "\"><div data-tfs-url=\"" +
+                            server.url("/desc3") + "\"></div></body></html>"));
+    const std::string host = server.url("").substr(7);
+    const std::string list = server.url("/item.htm") + "?id=7\r\n" + server.url("/p/direct.jpg") +
+                             "\n" + server.url("/p/gone.jpg") + "\n货品.csv\n";
+
+    TempFolder linuxFolder;
+    TempFolder windowsFolder;
+    for (const TempFolder* folder : {&linuxFolder, &windowsFolder}) {
+        writeNativeFile(folder->native("list.txt"), list);
+        writeNativeFile(folder->native("货品.csv"), packageFile(host));
+    }
+    const CliRun onLinux = runIn(linuxFolder, quoted(LANSONG_LINUX_CLI));
+    const CliRun onWindows = runIn(windowsFolder, quoted(wineRun) + " " + quoted(windowsCli));
+
+    EXPECT_EQ(onLinux.status, 1) << "one picture is missing on purpose";
+    EXPECT_EQ(onWindows.status, onLinux.status);
+    EXPECT_EQ(onLinux.err, "");
+    EXPECT_EQ(onWindows.err, onLinux.err);
+    EXPECT_EQ(normalized(onWindows.out, onWindows), normalized(onLinux.out, onLinux));
+    EXPECT_EQ(onWindows.jobFolder.size(), onLinux.jobFolder.size());
+    EXPECT_GE(onLinux.files.size(), 10u) << ::testing::PrintToString(onLinux.files);
+    EXPECT_EQ(onWindows.files.size(), onLinux.files.size());
+    EXPECT_EQ(comparable(onWindows.files), comparable(onLinux.files));
+    EXPECT_NE(comparable(onLinux.files), onLinux.files) << "the description's pictures are local";
+}
+
+}  // namespace
+}  // namespace lansong

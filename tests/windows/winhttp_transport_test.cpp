@@ -1,0 +1,180 @@
+// The HTTP client over WinHTTP, against fixture_site.py on the Linux side of the loopback.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "foundation/http_client.h"
+
+namespace lansong {
+namespace {
+
+Bytes bytes(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+// One try per fetch: each failure is seen as the transport reports it, without waits.
+HttpClientOptions oneTry() {
+    HttpClientOptions options;
+    options.retry.retries = 0;
+    return options;
+}
+
+class WinHttpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* site = std::getenv("LANSONG_FIXTURE_SITE");
+        if (site == nullptr) GTEST_SKIP() << "runs under fixture_site.py";
+        site_ = site;
+        heads();  // forget what earlier tests asked
+    }
+    std::string url(const std::string& path) const { return site_ + path; }
+    // The request lines and headers the site received since the last call.
+    std::string heads() {
+        HttpClient plain;
+        const HttpResponse response = plain.fetch(url("/__heads"));
+        return std::string(response.body.begin(), response.body.end());
+    }
+
+    std::string site_;
+    HttpClient client{oneTry()};
+};
+
+TEST_F(WinHttpTest, SendsTheOldBrowserRequest) {
+    EXPECT_EQ(httpGet(client, url("/page.htm?id=42&x=%41#part")), bytes("<html>item</html>"));
+    const std::string head = heads();
+    EXPECT_EQ(head.rfind("GET /page.htm?id=42&x=%41 HTTP/1.0\n", 0), 0u) << head;
+    EXPECT_NE(head.find("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\n"),
+              std::string::npos)
+        << head;
+    EXPECT_NE(head.find("Accept: */*\n"), std::string::npos) << head;
+    EXPECT_EQ(head.find("Accept-Encoding"), std::string::npos) << head;
+}
+
+TEST_F(WinHttpTest, FollowsRedirectsAndKeepsBodiesOfEveryStatus) {
+    const HttpResponse redirected = client.fetch(url("/first"));
+    EXPECT_TRUE(redirected.succeeded());
+    EXPECT_EQ(redirected.status, 200);
+    EXPECT_EQ(redirected.body, bytes("JPEG"));
+
+    const HttpResponse gone = client.fetch(url("/gone.htm"));
+    EXPECT_TRUE(gone.transferred);
+    EXPECT_EQ(gone.status, 404);
+    EXPECT_EQ(gone.body, bytes("<html>gone</html>"));
+    EXPECT_EQ(gone.failure, FetchFailure::httpStatus);
+    EXPECT_TRUE(httpGet(client, url("/gone.htm")).empty());
+
+    EXPECT_EQ(httpGet(client, url("/zeros.bin")),
+              bytes(std::string("GIF89a\0\0\xff\0\0\0\0\0\0\0", 16)));
+    const HttpResponse empty = client.fetch(url("/empty"));
+    EXPECT_TRUE(empty.succeeded());
+    EXPECT_TRUE(empty.body.empty());
+}
+
+TEST_F(WinHttpTest, AddressesThatAreNotHttpMakeNoRequest) {
+    for (const char* address :
+         {"", "ftp://127.0.0.1/a.jpg", "file:///c:/a.jpg", "no address", "http://"}) {
+        const HttpResponse response = client.fetch(address);
+        EXPECT_FALSE(response.transferred) << address;
+        EXPECT_EQ(response.failure, FetchFailure::notHttp) << address;
+        EXPECT_FALSE(response.error.empty()) << address;
+    }
+    EXPECT_EQ(heads(), "");
+}
+
+TEST_F(WinHttpTest, BodiesOverTheCapAndCutBodiesFail) {
+    HttpLimits limits;
+    limits.maxBodyBytes = 1000;
+    EXPECT_TRUE(client.fetch(url("/exact"), limits).succeeded());
+    const std::pair<const char*, FetchFailure> cases[] = {
+        {"/big", FetchFailure::tooLarge},
+        {"/big-unannounced", FetchFailure::tooLarge},
+        {"/short", FetchFailure::reset},
+    };
+    for (const auto& [path, failure] : cases) {
+        const HttpResponse response = client.fetch(url(path), limits);
+        EXPECT_FALSE(response.transferred) << path;
+        EXPECT_EQ(response.failure, failure) << path;
+        EXPECT_TRUE(response.body.empty()) << path;
+        EXPECT_FALSE(response.error.empty()) << path;
+    }
+}
+
+TEST_F(WinHttpTest, GivesUpOnAStalledTransfer) {
+    HttpLimits limits;
+    limits.stallSeconds = 1;
+    limits.stallBytesPerSecond = 100;
+    const HttpResponse response = client.fetch(url("/stall"), limits);
+    EXPECT_FALSE(response.transferred);
+    EXPECT_EQ(response.failure, FetchFailure::timedOut);
+    EXPECT_TRUE(response.body.empty());
+    EXPECT_FALSE(response.error.empty());
+}
+
+TEST_F(WinHttpTest, ReadsRetryAfterInBothForms) {
+    const std::pair<const char*, long> cases[] = {{"/busy-seconds", 7}, {"/busy-date", 120}};
+    for (const auto& [path, seconds] : cases) {
+        const HttpResponse response = client.fetch(url(path));
+        EXPECT_EQ(response.status, 503) << path;
+        EXPECT_EQ(response.failure, FetchFailure::httpStatus) << path;
+        // The date is whole seconds away and a moment passes: allow a few.
+        EXPECT_LE(response.retryAfterSeconds, seconds) << path;
+        EXPECT_GE(response.retryAfterSeconds, seconds - 5) << path;
+    }
+    EXPECT_EQ(client.fetch(url("/gone.htm")).retryAfterSeconds, -1);
+}
+
+TEST_F(WinHttpTest, ARefusedConnectionIsAnError) {
+    const HttpResponse response = client.fetch("http://127.0.0.1:1/a.jpg");
+    EXPECT_FALSE(response.transferred);
+    EXPECT_EQ(response.failure, FetchFailure::refused);
+    EXPECT_TRUE(isPassingFailure(response));
+    EXPECT_FALSE(response.error.empty());
+}
+
+TEST_F(WinHttpTest, FetchesOverTlsOnlyFromATrustedServer) {
+    const std::string secure = std::getenv("LANSONG_FIXTURE_SITE_TLS");
+    // The system's store doesn't know the certificate, nor does another certificate file.
+    // They go first: wine lends an open connection to any session, checked or not.
+    HttpClientOptions otherOptions = oneTry();
+    otherOptions.caFile = std::getenv("LANSONG_FIXTURE_OTHER_CA");
+    HttpClient other(otherOptions);
+    for (HttpClient* refusing : {&client, &other}) {
+        SCOPED_TRACE(refusing == &client ? "the system's store" : "another certificate file");
+        const HttpResponse refused = refusing->fetch(secure + "/page.htm");
+        EXPECT_FALSE(refused.transferred);
+        EXPECT_EQ(refused.failure, FetchFailure::tls);
+        EXPECT_TRUE(refused.body.empty());
+        EXPECT_FALSE(refused.error.empty());
+    }
+
+    HttpClientOptions trusting;
+    trusting.caFile = std::getenv("LANSONG_FIXTURE_CA");
+    HttpClient trusted(trusting);
+    const HttpResponse response = trusted.fetch(secure + "/page.htm");
+    EXPECT_TRUE(response.succeeded()) << response.error;
+    EXPECT_EQ(response.body, bytes("<html>item</html>"));
+}
+
+TEST_F(WinHttpTest, ThreadsFetchAtTheSameTime) {
+    constexpr int kThreads = 4;
+    constexpr int kFetches = 10;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kFetches; ++i) {
+                if (httpGet(client, url("/page.htm")) != bytes("<html>item</html>")) ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
+}  // namespace lansong
