@@ -10,7 +10,7 @@
 
 namespace lansong {
 
-void itemPageWorker(LineContext& line, Text& combinedPackageText) {
+void itemPageWorker(LineContext& line, CombinedPackage& combinedPackage) {
     MainWindowModel& model = line.model;
     ItemPageState state;
     runItemPageHead(line, state);
@@ -18,7 +18,7 @@ void itemPageWorker(LineContext& line, Text& combinedPackageText) {
     if (model.checked(Control::mainImagesOption)) runMainPictures(line, state);
     if (model.checked(Control::detailImagesOption)) {
         runDescriptionPictures(line, state);
-        exportItemPackage(line, state, combinedPackageText);  // the description section's end
+        exportItemPackage(line, state, combinedPackage);  // the description section's end
     }
     if (model.checked(Control::otherImagesOption)) runStyleSheetPictures(line, state);
     model.setNumber(Control::progressBar, 100);

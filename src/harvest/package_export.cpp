@@ -27,7 +27,7 @@ void choosePackageFolder(LineContext& line, ItemPageState& state) {
     }
 }
 
-void exportItemPackage(LineContext& line, ItemPageState& state, Text& combinedPackageText) {
+void exportItemPackage(LineContext& line, ItemPageState& state, CombinedPackage& combinedPackage) {
     MainWindowModel& model = line.model;
     if (!model.checked(Control::packageExportOption) || !exportsRecord(state.pageText)) return;
     model.setText(Control::statusLabel, statusText(line.job, GBK_TEXT("）正在导出CSV数据包中……")));
@@ -54,7 +54,7 @@ void exportItemPackage(LineContext& line, ItemPageState& state, Text& combinedPa
     hooks.now = [&line] { return line.clock.now(); };
 
     const ItemRecordInput input{state.pageText, line.job.currentLine, state.itemId};
-    writePackageFile(line, state, csvRecord(buildItemRecord(input, hooks)), combinedPackageText);
+    writePackageFile(line, state, csvRecord(buildItemRecord(input, hooks)), combinedPackage);
 }
 
 void storePackagePicture(LineContext& line, ItemPageState& state, const Text& address,
@@ -67,7 +67,7 @@ void storePackagePicture(LineContext& line, ItemPageState& state, const Text& ad
 }
 
 void writePackageFile(LineContext& line, const ItemPageState& state, const Text& record,
-                      Text& combinedPackageText) {
+                      CombinedPackage& combinedPackage) {
     const MainWindowModel& model = line.model;
     bool written = false;
     if (model.checked(Control::separatePackageChoice) &&
@@ -75,10 +75,9 @@ void writePackageFile(LineContext& line, const ItemPageState& state, const Text&
         written = line.io.writeFile(state.itemFolder + separatePackageFileName(),
                                     packageFileContent(record));
     } else {
-        combinedPackageText.insert(0, record + "\r\n");
         // The save folder is read again: the file goes where the box points now.
-        written = line.io.writeFile(jobFolderPath(model, line.job) + combinedPackageFileName(),
-                                    packageFileContent(combinedPackageText));
+        written = combinedPackage.add(line.io, record,
+                                      jobFolderPath(model, line.job) + combinedPackageFileName());
     }
     if (!written) countFailedPicture(line.tally);
 }

@@ -4,19 +4,22 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "app/cli/cli_options.h"
+#include "app/cli/signal_watch.h"
 #include "dispatch/job_loop.h"
+#include "dispatch/session.h"
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "foundation/native_path.h"
-#include "jobs/session.h"
 #include "model/main_window_model.h"
 
 namespace lansong::cli {
@@ -237,6 +240,16 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         }
     });
 
+    std::optional<SignalWatch> signals;
+    if (streams.endOnSignals) {
+        signals.emplace([&](int signal) {
+            console.endProgress();
+            // Every file is written whole; what the job has done stays, the package included.
+            if (!session.combinedPackage.flush(*session.io)) ++session.tally.failedDownloads;
+            console.error("stopped by signal " + std::to_string(signal));
+            std::_Exit(128 + signal);
+        });
+    }
     startJob(session);
     if (!session.jobActive) {
         model.unsubscribe(listener);

@@ -15,6 +15,9 @@ struct CliStreams {
     std::ostream& out;
     std::ostream& err;
     bool errIsTerminal = false;  // draws a progress bar on err when true
+    // Ctrl-C and SIGTERM end the process after the combined package is written (the program
+    // sets it; tests that run the job in-process leave it off).
+    bool endOnSignals = false;
 };
 
 // Runs the whole job of the arguments (without the program name); returns the exit status.
