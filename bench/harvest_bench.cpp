@@ -99,6 +99,7 @@ public:
     bool fileExists(const Text&) override { return false; }
     bool createFolder(const Text&) override { return true; }
     Bytes readFile(const Text&) override { return Bytes(); }
+    bool holdsFiles(const Text&) override { return false; }
     bool writeFile(const Text&, const Bytes& content) override {
         benchmark::DoNotOptimize(content.data());
         return true;

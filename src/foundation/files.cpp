@@ -1,5 +1,6 @@
 #include "foundation/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +68,26 @@ bool ensureFolder(const Text& path) {
     while (native.size() > 1 && native.back() == '/') native.pop_back();
     struct stat info {};
     return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool folderHoldsFiles(const Text& path) {
+    std::string native = nativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    DIR* folder = ::opendir(native.c_str());
+    if (folder == nullptr) return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(info.st_mode)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(folder);
+    return found;
 }
 
 Bytes readFile(const Text& path) {

@@ -19,6 +19,9 @@ namespace lansong {
 // Creates one folder unless a folder of that name is there. True when it is there afterwards.
 [[nodiscard]] bool ensureFolder(const Text& path);
 
+// Whether the folder holds anything but folders; false for a missing folder.
+[[nodiscard]] bool folderHoldsFiles(const Text& path);
+
 // The whole file; empty for an empty path, a missing or unreadable file, or an empty file.
 Bytes readFile(const Text& path);
 

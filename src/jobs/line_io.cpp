@@ -25,4 +25,8 @@ bool FoundationIo::writeFile(const Text& path, const Bytes& content) {
     return lansong::writeFile(path, content);
 }
 
+bool FoundationIo::holdsFiles(const Text& folder) {
+    return folderHoldsFiles(folder);
+}
+
 }  // namespace lansong

@@ -5,6 +5,7 @@
 
 #include "foundation/bytes.h"
 #include "foundation/text.h"
+#include "jobs/look_ahead.h"
 
 namespace lansong {
 
@@ -22,6 +23,11 @@ public:
     virtual Bytes readFile(const Text& path) = 0;
     // Whole or nothing; false when the file could not be written.
     [[nodiscard]] virtual bool writeFile(const Text& path, const Bytes& content) = 0;
+    // Whether the folder holds a file (not counting folders); false for a missing folder.
+    virtual bool holdsFiles(const Text& folder) = 0;
+
+    // The downloads the worker will ask for next, in order, so they may be fetched ahead.
+    virtual void expect(const std::vector<Download>& upcoming) { static_cast<void>(upcoming); }
 };
 
 // The network through an HTTP client, and the file system.
@@ -34,6 +40,7 @@ public:
     bool createFolder(const Text& path) override;
     Bytes readFile(const Text& path) override;
     [[nodiscard]] bool writeFile(const Text& path, const Bytes& content) override;
+    bool holdsFiles(const Text& folder) override;
 
 private:
     HttpClient& http_;
