@@ -135,6 +135,56 @@ bool writeFile(const Text& path, const Bytes& content) {
     return writeFile(path, {&content});
 }
 
+PartFile startPartFile(const Text& path) {
+    PartFile part;
+    if (path.empty() || endsWithSeparator(path)) return part;
+    part.temporary = temporaryNameBeside(nativePath(path));
+    part.fd = ::open(part.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return part;
+}
+
+bool writePart(PartFile& part, const std::uint8_t* data, std::size_t length) {
+    return part.fd >= 0 && writeAll(part.fd, data, length);
+}
+
+bool finishPartFile(PartFile& part, const Text& path) {
+    if (part.temporary.empty()) return false;
+    bool ok = part.fd < 0 || ::close(part.fd) == 0;
+    part.fd = -1;
+    if (ok) ok = ::rename(part.temporary.c_str(), nativePath(path).c_str()) == 0;
+    if (!ok) ::unlink(part.temporary.c_str());
+    return ok;
+}
+
+void discardPartFile(PartFile& part) {
+    if (part.fd >= 0) ::close(part.fd);
+    part.fd = -1;
+    if (!part.temporary.empty()) ::unlink(part.temporary.c_str());
+}
+
+bool copyFile(const Text& from, const Text& to) {
+    const int in = ::open(nativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    PartFile part = startPartFile(to);
+    std::uint8_t buffer[65536];
+    bool ok = part.fd >= 0;
+    while (ok) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = writePart(part, buffer, static_cast<std::size_t>(got));
+    }
+    ::close(in);
+    if (!ok) {
+        discardPartFile(part);
+        return false;
+    }
+    return finishPartFile(part, to);
+}
+
 Text workingDirectory() {
     std::string buffer(4096, '\0');
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {

@@ -2,7 +2,10 @@
 // for. Paths are Text in the logic's form (see native_path.h). Failures show only in results.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "foundation/bytes.h"
 #include "foundation/text.h"
@@ -29,6 +32,23 @@ Bytes readFile(const Text& path);
 // which then replaces the file. Empty Bytes make an empty file. False when it can't be written.
 [[nodiscard]] bool writeFile(const Text& path, const Bytes& content);
 [[nodiscard]] bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts);
+
+// A file written in pieces under a temporary name beside its target, then put in place whole
+// (or thrown away). `fd` is -1 when the temporary file could not be made.
+struct PartFile {
+    std::string temporary;  // native path
+    int fd = -1;
+};
+[[nodiscard]] PartFile startPartFile(const Text& path);
+[[nodiscard]] bool writePart(PartFile& part, const std::uint8_t* data, std::size_t length);
+// Closes the file (if still open) and renames it onto `path`; the temporary file is gone
+// either way.
+[[nodiscard]] bool finishPartFile(PartFile& part, const Text& path);
+// Closes the file if open and removes it.
+void discardPartFile(PartFile& part);
+
+// `from` copied whole to `to`, or nothing; false when it could not be.
+[[nodiscard]] bool copyFile(const Text& from, const Text& to);
 
 // The current directory; empty when the system can't say.
 Text workingDirectory();

@@ -31,6 +31,10 @@ HttpResponse HttpClient::fetch(const Text& address, const HttpLimits& limits) {
     return machinery_->transport->get(address, limits);
 }
 
+HttpResponse HttpClient::fetchInto(const Text& address, const BodySink& sink) {
+    return machinery_->transport->getInto(address, limits(), sink);
+}
+
 Bytes httpGet(HttpClient& client, const Text& address) {
     HttpResponse response = client.fetch(address);
     if (!response.succeeded()) return Bytes();

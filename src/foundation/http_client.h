@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +42,9 @@ struct HttpResponse {
     bool succeeded() const { return transferred && status >= 200 && status <= 299; }
 };
 
+// Where a streamed body goes, piece by piece; false stops the transfer (a failed write).
+using BodySink = std::function<bool(const std::uint8_t* data, std::size_t length)>;
+
 class HttpClient {
 public:
     explicit HttpClient(HttpClientOptions options = {});
@@ -52,6 +57,10 @@ public:
     // The full outcome of one GET. No traffic for an empty address or one that is not http(s).
     HttpResponse fetch(const Text& address);
     HttpResponse fetch(const Text& address, const HttpLimits& limits);
+    // The same, with the body handed to `sink` as it arrives instead of kept in the response:
+    // what memory holds stays small whatever the body's size. The sink may have taken a part of
+    // a body that then failed; the caller throws that away.
+    HttpResponse fetchInto(const Text& address, const BodySink& sink);
 
 private:
     struct Machinery;

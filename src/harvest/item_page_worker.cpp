@@ -1,6 +1,7 @@
 #include "harvest/item_page_worker.h"
 
 #include "harvest/description_pictures.h"
+#include "harvest/item_memo_io.h"
 #include "harvest/item_page_head.h"
 #include "harvest/item_page_state.h"
 #include "harvest/main_pictures.h"
@@ -10,7 +11,9 @@
 
 namespace lansong {
 
-void itemPageWorker(LineContext& line, CombinedPackage& combinedPackage) {
+void itemPageWorker(LineContext& outer, CombinedPackage& combinedPackage) {
+    ItemMemoIo memo(outer.io);
+    LineContext line{outer.model, outer.job, outer.tally, memo, outer.clock};
     MainWindowModel& model = line.model;
     ItemPageState state;
     runItemPageHead(line, state);

@@ -1,6 +1,7 @@
 #include "harvest/package_export.h"
 
 #include "foundation/edge_encoding.h"
+#include "jobs/download_plan.h"
 #include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
 #include "package/csv_record.h"
@@ -26,6 +27,28 @@ void choosePackageFolder(LineContext& line, ItemPageState& state) {
         state.packageFolder = state.jobFolder;
     }
 }
+
+namespace {
+
+// The record's pictures are found while it is built; a dry build, with nothing fetched, shown
+// or stripped, names them first so that they may be fetched ahead.
+void expectPackagePictures(LineContext& line, const ItemPageState& state,
+                           const ItemRecordInput& input) {
+    std::vector<PlannedDownload> planned;
+    ItemRecordHooks dry;
+    dry.showStatus = [](const Text&) {};
+    dry.takeDescription = [] { return Text(); };
+    dry.fetch = [](const Text&) { return Bytes(); };
+    dry.storePicture = [&planned](const Text& address, const Text& name) {
+        planned.push_back({address, name + ".tbi"});
+    };
+    dry.now = [] { return DateTime{}; };
+    static_cast<void>(buildItemRecord(input, dry));
+    line.io.expect(certainDownloads(line.io, planned, state.packageFolder, state.packageFolder,
+                                    Naming::fixed));
+}
+
+}  // namespace
 
 void exportItemPackage(LineContext& line, ItemPageState& state, CombinedPackage& combinedPackage) {
     MainWindowModel& model = line.model;
@@ -54,6 +77,7 @@ void exportItemPackage(LineContext& line, ItemPageState& state, CombinedPackage&
     hooks.now = [&line] { return line.clock.now(); };
 
     const ItemRecordInput input{state.pageText, line.job.currentLine, state.itemId};
+    expectPackagePictures(line, state, input);
     writePackageFile(line, state, csvRecord(buildItemRecord(input, hooks)), combinedPackage);
 }
 

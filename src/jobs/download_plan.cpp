@@ -14,7 +14,7 @@ std::vector<Download> certainDownloads(LineIo& io, const std::vector<PlannedDown
     std::unordered_set<Text> names;
     for (const PlannedDownload& download : planned) {
         if (!isUsableFileName(download.name)) continue;
-        if (naming == Naming::byAddress) {
+        if (naming == Naming::fixed) {
             if (!names.insert(download.name).second) continue;
             if (io.fileExists(testFolder + download.name)) continue;
         }

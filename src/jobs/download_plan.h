@@ -18,15 +18,15 @@ struct PlannedDownload {
 };
 
 enum class Naming {
-    // Each name is the address's own: it is the same whatever came before.
-    byAddress,
+    // Each name is the same whatever came before (the address's own, or a picture's place).
+    fixed,
     // Names count the downloads that succeeded before (1.jpg, 2.jpg ...): a failure shifts the
     // later names.
     byCount,
 };
 
 // A download is made when its name can be a file and testFolder + name does not exist at its
-// turn. By address, that holds for a name not on disk now and not planned before it (an earlier
+// turn. Fixed names: that holds for a name not on disk now and not planned before it (an earlier
 // one of the same name that succeeds would be found). By count, a failure makes a later one take
 // an earlier one's name, so the plan holds only when the test folder has no file at all: then
 // every usable name is fetched whatever happens.

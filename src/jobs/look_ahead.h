@@ -32,10 +32,12 @@ struct Download {
     }
 };
 
-// What a fetch ahead left: `ready` when a temporary file holds the whole body; otherwise the
-// worker fetches the download again itself (it then also sees the failure the usual way).
+// What a fetch ahead left: `ready` when a temporary file holds the whole body; `failed` when
+// the answer was final (another try would bring the same); otherwise the worker fetches the
+// download again itself, and sees a passing failure the usual way.
 struct Prefetched {
     bool ready = false;
+    bool failed = false;
     Text temporaryPath;
 };
 

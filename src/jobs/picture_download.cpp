@@ -7,8 +7,7 @@
 namespace lansong {
 
 bool downloadPicture(LineContext& line, const Text& address, const Text& path) {
-    const Bytes body = line.io.fetch(address);
-    if (body.empty() || !line.io.writeFile(path, body)) {
+    if (!line.io.download(address, path)) {
         countFailedPicture(line.tally);
         return false;
     }

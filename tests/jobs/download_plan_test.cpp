@@ -45,9 +45,9 @@ TEST(DownloadPlan, OnlyDownloadsMadeWhateverCameBeforeAreCertain) {
         std::vector<Text> certain;
     };
     const Case cases[] = {
-        {"by address: a name on disk, a second of one name and a name that can't be a file "
+        {"fixed names: a name on disk, a second of one name and a name that can't be a file "
          "are left out",
-         Naming::byAddress,
+         Naming::fixed,
          {"t\\b.jpg"},
          true,
          {"h/a.jpg > o\\a.jpg", "h/c.jpg > o\\c.jpg"}},

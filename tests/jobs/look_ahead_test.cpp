@@ -47,7 +47,8 @@ public:
             --inFlightPerHost[download.address.substr(0, download.address.find('/'))];
         }
         --inFlight;
-        return Prefetched{download.address.find("bad") == Text::npos, "tmp:" + download.address};
+        return Prefetched{download.address.find("bad") == Text::npos, false,
+                          "tmp:" + download.address};
     }
 
     int delay() {

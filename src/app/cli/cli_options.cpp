@@ -1,5 +1,7 @@
 #include "app/cli/cli_options.h"
 
+#include <cstdlib>
+
 #include <map>
 
 #include "model/option_interlocks.h"
@@ -43,6 +45,8 @@ const char* usageText() {
            "  --package, --no-package      write a data package (on)\n"
            "  --separate, --combined       one package per item, or one per job (combined)\n"
            "  --strip-links, --no-strip-links  remove links from descriptions (on)\n"
+           "  --parallel N       transfers at once (default 8; 1: one at a time); what the job\n"
+           "                     saves, prints and counts is the same for every N\n"
            "  -q                 print no status lines\n"
            "  --help             show this help\n"
            "  --version          show the version\n"
@@ -67,6 +71,20 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         }
         if (argument == "--") {
             onlyLines = true;
+        } else if (argument == "--parallel") {
+            if (i + 1 >= arguments.size()) {
+                result.error = "option " + argument + " needs a value";
+                return result;
+            }
+            const std::string& value = arguments[++i];
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 1 || n > kMostParallel) {
+                result.error = "option --parallel takes a number from 1 to " +
+                               std::to_string(kMostParallel) + ", not '" + value + "'";
+                return result;
+            }
+            options.parallel = static_cast<int>(n);
         } else if (argument == "-i" || argument == "-o" || argument == "--save") {
             if (i + 1 >= arguments.size()) {
                 result.error = "option " + argument + " needs a value";

@@ -221,6 +221,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     MainWindowModel model;
     HttpClient http;
     Session session(model, host, http, clock);
+    session.foundationIo.setParallel(options.parallel, kParallelPerHost);
     TickLoop loop(session);
     std::atomic<int> currentLine{0};
 

@@ -65,6 +65,8 @@ int runDesktop(int argc, char** argv) {
     HttpClient http;
     const SystemClock clock;
     Session session(model, host, http, clock);
+    // The window fetches ahead as the command line does by default.
+    session.foundationIo.setParallel(kDefaultParallel, kParallelPerHost);
     DesktopOpener opener;
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(), [&window] {
