@@ -29,7 +29,7 @@ tsan: deps
 	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLANSONG_TSAN=ON -DLANSONG_WERROR=ON \
 		-DLANSONG_GUI=OFF -DLANSONG_BENCH=OFF
 	cmake --build build/tsan -j $(JOBS)
-	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/sanitizers/tsan.supp" \
 		ctest --output-on-failure -j $(JOBS)
 
 bench: build
