@@ -87,22 +87,24 @@ class OfflineIo final : public lansong::LineIo {
 public:
     explicit OfflineIo(Text itemAddress) : itemAddress_(std::move(itemAddress)) {}
 
-    Bytes fetch(const Text& address) override {
-        if (address == itemAddress_) return pageBytes();
-        if (lansong::findText(address, "desc.alicdn.com") != -1) return descriptionBytes();
+    lansong::FetchResult fetch(const Text& address) override {
+        if (address == itemAddress_) return {pageBytes(), Text()};
+        if (lansong::findText(address, "desc.alicdn.com") != -1) {
+            return {descriptionBytes(), Text()};
+        }
         if (lansong::findText(address, ".css") != -1) {
             const std::vector<Bytes>& sheets = styleSheetBytes();
-            return sheets[nextSheet_++ % sheets.size()];
+            return {sheets[nextSheet_++ % sheets.size()], Text()};
         }
-        return picture_;
+        return {picture_, Text()};
     }
     bool fileExists(const Text&) override { return false; }
     bool createFolder(const Text&) override { return true; }
     Bytes readFile(const Text&) override { return Bytes(); }
     bool holdsFiles(const Text&) override { return false; }
-    bool writeFile(const Text&, const Bytes& content) override {
+    lansong::WriteResult writeFile(const Text&, const Bytes& content) override {
         benchmark::DoNotOptimize(content.data());
-        return true;
+        return {};
     }
 
 private:

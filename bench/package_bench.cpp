@@ -144,7 +144,9 @@ void rewriteCombinedPackage(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
     ScratchFolder folder;
     lansong::HttpClient http;
-    lansong::FoundationIo io(http);
+    lansong::MainWindowModel model;
+    lansong::DownloadJob job;
+    lansong::FoundationIo io(http, model, job);
     if (!lansong::createFolder(folder.text() + "\\job")) state.SkipWithError("no job folder");
     const Text path = folder.text() + "\\job\\package.csv";
     const Text& record = sampleRecord();
@@ -152,13 +154,13 @@ void rewriteCombinedPackage(benchmark::State& state) {
     // Only flush writes here: nothing is ever due by itself after the first record.
     package.setPacing({std::chrono::hours(1), 0});
     for (int i = 0; i < records; ++i) {
-        if (!package.add(io, record, path)) state.SkipWithError("cannot write");
+        if (!package.add(io, record, path).succeeded()) state.SkipWithError("cannot write");
     }
     for (auto _ : state) {
         state.PauseTiming();
-        if (!package.add(io, record, path)) state.SkipWithError("cannot write");
+        if (!package.add(io, record, path).succeeded()) state.SkipWithError("cannot write");
         state.ResumeTiming();
-        if (!package.flush(io)) state.SkipWithError("cannot write");
+        if (!package.flush(io).succeeded()) state.SkipWithError("cannot write");
     }
     const auto fileBytes =
         static_cast<std::int64_t>(lansong::packageHeader().size() + 2 +
@@ -181,7 +183,9 @@ void combinedPackageOverAJob(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
     ScratchFolder folder;
     lansong::HttpClient http;
-    lansong::FoundationIo io(http);
+    lansong::MainWindowModel model;
+    lansong::DownloadJob job;
+    lansong::FoundationIo io(http, model, job);
     if (!lansong::createFolder(folder.text() + "\\job")) state.SkipWithError("no job folder");
     const Text path = folder.text() + "\\job\\package.csv";
     const Text& record = sampleRecord();
@@ -192,9 +196,9 @@ void combinedPackageOverAJob(benchmark::State& state) {
         package.setPacing(lansong::CombinedPackage::Pacing{}, [&simulated] { return simulated; });
         for (int i = 0; i < records; ++i) {
             simulated += std::chrono::milliseconds(100);
-            if (!package.add(io, record, path)) state.SkipWithError("cannot write");
+            if (!package.add(io, record, path).succeeded()) state.SkipWithError("cannot write");
         }
-        if (!package.flush(io)) state.SkipWithError("cannot write");
+        if (!package.flush(io).succeeded()) state.SkipWithError("cannot write");
         const std::size_t finalBytes = lansong::packageHeader().size() + 2 +
                                        static_cast<std::size_t>(records) * (record.size() + 2);
         ratio = static_cast<double>(package.bytesWritten()) / static_cast<double>(finalBytes);

@@ -2,9 +2,11 @@
 
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
+#include "foundation/native_path.h"
 #include "foundation/numbers.h"
 #include "harvest/item_page_worker.h"
 #include "jobs/direct_picture_worker.h"
+#include "jobs/failures.h"
 #include "jobs/line_kind.h"
 #include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
@@ -73,10 +75,18 @@ void endJob(Session& session, const Text& message) {
     session.jobActive = false;
 }
 
+// Failed lines (addresses of which nothing could be done) are named beside failed pictures.
 Text finishedMessage(const Session& session) {
     Text message = GBK_TEXT("）全部下载完毕！");
-    const int failed = session.tally.failedDownloads;
-    if (failed > 0) message += GBK_TEXT("有") + textOfInt(failed) + GBK_TEXT("个图片下载失败。");
+    const int lines = session.tally.failedLines;
+    const int pictures = session.tally.failedDownloads;
+    if (lines > 0) {
+        message += GBK_TEXT("有") + textOfInt(lines) + GBK_TEXT("个地址处理失败");
+        message += pictures > 0 ? GBK_TEXT("，") : GBK_TEXT("。");
+    }
+    if (pictures > 0) {
+        message += GBK_TEXT("有") + textOfInt(pictures) + GBK_TEXT("个图片下载失败。");
+    }
     return message;
 }
 
@@ -116,7 +126,7 @@ void startJob(Session& session) {
                                                   GBK_TEXT("》创建失败！")));
         job.jobFolderName.clear();
         enableStart(model);
-        showMessage(session.host, GBK_TEXT("无法创建文件夹：") + folder +
+        showMessage(session.host, GBK_TEXT("无法创建文件夹：") + displayPath(folder) +
                                       GBK_TEXT("\r\n请检查保存位置是否存在、是否可以写入。"));
         return;
     }
@@ -135,7 +145,11 @@ void dispatchTick(Session& session) {
     DownloadJob& job = session.job;
     if (job.cursor > job.lineCount) {
         // What the combined package's paced writes left unwritten goes to disk before the end.
-        if (!session.combinedPackage.flush(*session.io)) countFailedPicture(session.tally);
+        const WriteResult written = session.combinedPackage.flush(*session.io);
+        if (!written.succeeded()) {
+            LineContext line = session.lineContext();
+            failWrite(line, session.combinedPackage.path(), written.failure);
+        }
         endJob(session, finishedMessage(session));
         return;
     }

@@ -18,7 +18,10 @@ struct Session {
     // The front end owns the model, the host, the HTTP client and the clock; they outlive it.
     Session(MainWindowModel& windowModel, Host& windowHost, HttpClient& httpClient,
             const Clock& wallClock)
-        : model(windowModel), host(windowHost), clock(wallClock), foundationIo(httpClient) {}
+        : model(windowModel),
+          host(windowHost),
+          clock(wallClock),
+          foundationIo(httpClient, windowModel, job) {}
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

@@ -47,6 +47,45 @@ Text folderFromEnvironment(const char* name) {
     return value != nullptr && value[0] != '\0' ? textOfNativePath(value) : Text();
 }
 
+WriteFailure writeFailureOf(int error) {
+    switch (error) {
+        case 0:
+            return WriteFailure::none;
+        case ENOSPC:
+        case EDQUOT:
+            return WriteFailure::diskFull;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return WriteFailure::permission;
+        case ENOENT:
+        case ENOTDIR:
+            return WriteFailure::noFolder;
+        default:
+            return WriteFailure::other;
+    }
+}
+
+// 0 when the file was written, else the system's error number of the step that failed.
+int writeParts(const Text& path, std::initializer_list<const Bytes*> parts) {
+    if (path.empty() || endsWithSeparator(path)) return EINVAL;
+    const std::string target = nativePath(path);
+    const std::string temporary = temporaryNameBeside(target);
+    // The kernel applies the umask to 0666, as for any new file.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    int error = 0;
+    for (const Bytes* part : parts) {
+        if (error == 0 && part != nullptr && !writeAll(fd, part->data(), part->size())) {
+            error = errno;
+        }
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) ::unlink(temporary.c_str());
+    return error;
+}
+
 }  // namespace
 
 bool fileExists(const Text& path) {
@@ -115,20 +154,7 @@ Bytes readFile(const Text& path) {
 }
 
 bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts) {
-    if (path.empty() || endsWithSeparator(path)) return false;
-    const std::string target = nativePath(path);
-    const std::string temporary = temporaryNameBeside(target);
-    // The kernel applies the umask to 0666, as for any new file.
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = true;
-    for (const Bytes* part : parts) {
-        if (ok && part != nullptr) ok = writeAll(fd, part->data(), part->size());
-    }
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    return writeParts(path, parts) == 0;
 }
 
 bool writeFile(const Text& path, const Bytes& content) {
@@ -137,23 +163,40 @@ bool writeFile(const Text& path, const Bytes& content) {
 
 PartFile startPartFile(const Text& path) {
     PartFile part;
-    if (path.empty() || endsWithSeparator(path)) return part;
+    if (path.empty() || endsWithSeparator(path)) {
+        part.error = EINVAL;
+        return part;
+    }
     part.temporary = temporaryNameBeside(nativePath(path));
     part.fd = ::open(part.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (part.fd < 0) part.error = errno;
     return part;
 }
 
 bool writePart(PartFile& part, const std::uint8_t* data, std::size_t length) {
-    return part.fd >= 0 && writeAll(part.fd, data, length);
+    if (part.fd < 0) return false;
+    if (writeAll(part.fd, data, length)) return true;
+    part.error = errno;
+    return false;
 }
 
-bool finishPartFile(PartFile& part, const Text& path) {
-    if (part.temporary.empty()) return false;
-    bool ok = part.fd < 0 || ::close(part.fd) == 0;
+bool rewindPart(PartFile& part) {
+    return part.fd >= 0 && ::ftruncate(part.fd, 0) == 0 && ::lseek(part.fd, 0, SEEK_SET) == 0;
+}
+
+WriteFailure finishPartFile(PartFile& part, const Text& path) {
+    if (part.temporary.empty()) return writeFailureOf(part.error != 0 ? part.error : EINVAL);
+    int error = part.fd >= 0 && ::close(part.fd) != 0 ? errno : 0;
     part.fd = -1;
-    if (ok) ok = ::rename(part.temporary.c_str(), nativePath(path).c_str()) == 0;
-    if (!ok) ::unlink(part.temporary.c_str());
-    return ok;
+    if (error == 0 && ::rename(part.temporary.c_str(), nativePath(path).c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) ::unlink(part.temporary.c_str());
+    return writeFailureOf(error);
+}
+
+WriteFailure partFailure(const PartFile& part) {
+    return writeFailureOf(part.error != 0 ? part.error : EIO);
 }
 
 void discardPartFile(PartFile& part) {
@@ -182,7 +225,11 @@ bool copyFile(const Text& from, const Text& to) {
         discardPartFile(part);
         return false;
     }
-    return finishPartFile(part, to);
+    return finishPartFile(part, to) == WriteFailure::none;
+}
+
+WriteFailure writeFileWithReason(const Text& path, const Bytes& content) {
+    return writeFailureOf(writeParts(path, {&content}));
 }
 
 Text workingDirectory() {
@@ -197,6 +244,12 @@ Text workingDirectory() {
 
 Text homeDirectory() {
     return folderFromEnvironment("HOME");
+}
+
+Text configDirectory() {
+    Text base = folderFromEnvironment("XDG_CONFIG_HOME");
+    if (base.empty()) base = homeDirectory() + "\\.config";
+    return base + "\\lansong\\";
 }
 
 Text windowsDirectory() {

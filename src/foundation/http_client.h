@@ -1,17 +1,22 @@
 // The HTTP client of a program: one object that owns the transfer machinery (idle connections,
-// shared DNS answers and TLS sessions, default limits, trusted certificates). Each front end
-// builds one and hands it to its session; tests and benchmarks build their own. Nothing of it is
-// process-wide. Safe to use from any thread; each fetch runs on the calling thread.
+// shared DNS answers and TLS sessions, default limits, trusted certificates, cookies) and the
+// rules around the transfers (tries again after a passing failure, waits between two requests
+// to one host). Each front end builds one and hands it to its session; tests and benchmarks
+// build their own. Nothing of it is process-wide. Safe to use from any thread; each fetch runs
+// on the calling thread.
 //
 // The request is "GET" of path and query with HTTP/1.0, the old browser user agent and
-// "Accept: */*"; redirects are followed; https uses the system's certificate store.
+// "Accept: */*"; redirects are followed; https uses the system's certificate store. The proxy
+// variables (http_proxy, https_proxy, no_proxy) apply.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/bytes.h"
 #include "foundation/text.h"
@@ -26,17 +31,54 @@ struct HttpLimits {
     std::size_t maxBodyBytes = std::size_t{256} << 20;
 };
 
+// Failures that may pass (a connection that failed or broke, a time-out, HTTP 408, 429, 500,
+// 502, 503, 504) are tried again; any other is final at once.
+struct RetryPolicy {
+    int retries = 2;  // further tries after the first
+    // The wait before the first further try, the second, ...; the last one repeats.
+    std::vector<std::chrono::milliseconds> delays{std::chrono::seconds(1), std::chrono::seconds(3)};
+    // A server's Retry-After up to this is waited for; a longer one makes the failure final.
+    std::chrono::milliseconds longestRetryAfter{std::chrono::seconds(30)};
+};
+
 struct HttpClientOptions {
     HttpLimits limits;  // for fetches that name none of their own
+    RetryPolicy retry;
+    // The least time between the end of one request to a host and the start of the next one
+    // to the same host; 0 for none.
+    std::chrono::milliseconds hostWait{0};
+    // A Netscape cookies.txt (native path) whose cookies go to the hosts they name; it is read
+    // once and never written. Empty: no cookies at all.
+    std::string cookieFile;
     // Extra certificate file to trust (tests); empty means the system's store alone.
     std::string caFile;
+};
+
+// Why a fetch brought no good body.
+enum class FetchFailure {
+    none,           // a final 2xx response arrived whole
+    notHttp,        // not an http or https address; nothing was sent
+    httpStatus,     // a whole response, but its final status is outside 200-299
+    nameNotFound,   // the host name did not resolve
+    refused,        // the host refused the connection
+    connectFailed,  // no connection for another reason (unreachable, ...)
+    timedOut,       // connecting took too long, or the transfer stalled
+    reset,          // the connection broke before the response was whole
+    tooLarge,       // the body is over the size cap
+    tls,            // the secure connection failed (certificate, handshake)
+    other,          // anything else; the response's error says what
 };
 
 struct HttpResponse {
     bool transferred = false;  // a response arrived whole
     long status = 0;           // the final status, after redirects
     Bytes body;                // as received, whatever the status
-    std::string error;         // why nothing (or not all) arrived
+    // A transport sets it for a transfer that did not complete; the client marks a whole
+    // response of another status than 2xx as httpStatus.
+    FetchFailure failure = FetchFailure::none;
+    std::string error;            // the transport's words for the failure
+    long retryAfterSeconds = -1;  // the server's Retry-After, when it sent one
+    int tries = 0;                // requests the client made for this answer
 
     // A whole response with a final status of 200-299.
     bool succeeded() const { return transferred && status >= 200 && status <= 299; }
@@ -44,6 +86,23 @@ struct HttpResponse {
 
 // Where a streamed body goes, piece by piece; false stops the transfer (a failed write).
 using BodySink = std::function<bool(const std::uint8_t* data, std::size_t length)>;
+// Told before the client waits to try an address again.
+struct RetryNotice {
+    const Text& address;
+    int nextTry;  // 2 for the first try again
+    std::chrono::milliseconds delay;
+    const HttpResponse& failed;  // what the last try brought
+};
+using RetryObserver = std::function<void(const RetryNotice&)>;
+
+struct FetchOptions {
+    HttpLimits limits;
+    int retries = 0;
+    RetryObserver onRetry;  // may be empty
+    // A first try already made elsewhere (fetched ahead) that failed: the fetch goes on from it
+    // as if it had made it, waits and all.
+    const HttpResponse* firstTry = nullptr;
+};
 
 class HttpClient {
 public:
@@ -53,21 +112,39 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     const HttpLimits& limits() const;
+    // The client's limits and number of further tries, without an observer.
+    FetchOptions fetchOptions() const;
 
-    // The full outcome of one GET. No traffic for an empty address or one that is not http(s).
+    // The full outcome of a GET, tried again as the client's policy says. No traffic for an
+    // empty address or one that is not http(s).
     HttpResponse fetch(const Text& address);
     HttpResponse fetch(const Text& address, const HttpLimits& limits);
     // The same, with the body handed to `sink` as it arrives instead of kept in the response:
     // what memory holds stays small whatever the body's size. The sink may have taken a part of
-    // a body that then failed; the caller throws that away.
-    HttpResponse fetchInto(const Text& address, const BodySink& sink);
+    // a body that then failed: `restart` is told before each further try, and the caller
+    // throws away what a failed answer left.
+    HttpResponse fetchInto(const Text& address, const FetchOptions& options, const BodySink& sink,
+                           const std::function<void()>& restart);
+    HttpResponse fetch(const Text& address, const FetchOptions& options);
 
 private:
+    // One try after another, as the policy says, each made by `attempt`.
+    HttpResponse tryAsNeeded(const Text& address, const FetchOptions& options,
+                             const std::function<HttpResponse()>& attempt,
+                             const std::function<void()>& beforeRetry);
+
     struct Machinery;
     std::unique_ptr<Machinery> machinery_;
 };
 
 // The body of a final 2xx response; empty Bytes for any failure or other status.
 Bytes httpGet(HttpClient& client, const Text& address);
+
+// Whether a failure may pass, so that trying again makes sense.
+bool isPassingFailure(const HttpResponse& response);
+
+// The host an address names, in lower case, without user, port or path; empty for an address
+// that is not http or https.
+std::string hostOfAddress(const Text& address);
 
 }  // namespace lansong

@@ -56,4 +56,8 @@ Text textOfNativePath(const std::string& native) {
     return textOfUtf8(native);
 }
 
+Text displayPath(const Text& path) {
+    return textOfNativePath(nativePath(path));
+}
+
 }  // namespace lansong

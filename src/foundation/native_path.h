@@ -15,6 +15,9 @@ std::string nativePath(const Text& path);
 // A path the system gave, as Text.
 Text textOfNativePath(const std::string& native);
 
+// A path as the platform writes it, for messages: the native path, as Text.
+Text displayPath(const Text& path);
+
 // The longest name, in bytes, that one folder level may have.
 constexpr std::size_t kMaxNameBytes = 255;
 

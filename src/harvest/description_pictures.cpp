@@ -9,6 +9,7 @@
 #include "harvest/picture_rules.h"
 #include "harvest/save_picture.h"
 #include "jobs/download_plan.h"
+#include "jobs/failures.h"
 #include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
 
@@ -62,7 +63,7 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
     MainWindowModel& model = line.model;
     const Text address = textBetween(state.pageText, source.addressMarker, "\"");
     if (address.empty()) return;
-    const Text sourceText = textOfBytes(line.io.fetch(address));
+    const Text sourceText = textOfBytes(fetchOrReport(line, address));
     const TextList matches = harvestMatches(sourceText, addressPattern());
     state.descriptionText = cleanedDescription(model, sourceText);
 
@@ -113,9 +114,9 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
 
     if (state.sortedSaving()) {
         // Counted like a failed picture: the offline description is a download of its own.
-        if (!line.io.writeFile(savedPage, bytesOfText(state.descriptionText))) {
-            countFailedPicture(line.tally);
-        }
+        const WriteResult written =
+            line.io.writeFile(savedPage, bytesOfText(state.descriptionText));
+        if (!written.succeeded()) failWrite(line, savedPage, written.failure);
         model.setText(Control::scratchBox, state.descriptionText);
     }
 }

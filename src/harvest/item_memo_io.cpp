@@ -6,12 +6,12 @@
 
 namespace lansong {
 
-Bytes ItemMemoIo::fetch(const Text& address) {
+FetchResult ItemMemoIo::fetch(const Text& address) {
     const auto kept = bodies_.find(address);
-    if (kept != bodies_.end()) return kept->second;
-    Bytes body = inner_.fetch(address);
-    if (!body.empty()) bodies_[address] = body;
-    return body;
+    if (kept != bodies_.end()) return FetchResult{kept->second, Text()};
+    FetchResult fetched = inner_.fetch(address);
+    if (fetched.succeeded()) bodies_[address] = fetched.body;
+    return fetched;
 }
 
 // An address the item has is copied, not fetched; one that comes twice is fetched again only
@@ -26,14 +26,15 @@ void ItemMemoIo::expect(const std::vector<Download>& upcoming) {
     inner_.expect(needed);
 }
 
-bool ItemMemoIo::download(const Text& address, const Text& path) {
+DownloadResult ItemMemoIo::download(const Text& address, const Text& path) {
     const auto kept = files_.find(address);
     // A copy of the earlier file, when it is still there to be copied.
-    if (kept != files_.end() && inner_.fileExists(kept->second))
-        return copyFile(kept->second, path);
-    if (!inner_.download(address, path)) return false;
-    files_[address] = path;
-    return true;
+    if (kept != files_.end() && inner_.fileExists(kept->second) && copyFile(kept->second, path)) {
+        return DownloadResult{};
+    }
+    DownloadResult result = inner_.download(address, path);
+    if (result.succeeded()) files_[address] = path;
+    return result;
 }
 
 }  // namespace lansong

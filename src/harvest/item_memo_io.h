@@ -15,17 +15,17 @@ class ItemMemoIo final : public LineIo {
 public:
     explicit ItemMemoIo(LineIo& inner) : inner_(inner) {}
 
-    Bytes fetch(const Text& address) override;
+    FetchResult fetch(const Text& address) override;
     bool fileExists(const Text& path) override { return inner_.fileExists(path); }
     bool createFolder(const Text& path) override { return inner_.createFolder(path); }
     Bytes readFile(const Text& path) override { return inner_.readFile(path); }
-    [[nodiscard]] bool writeFile(const Text& path, const Bytes& content) override {
+    [[nodiscard]] WriteResult writeFile(const Text& path, const Bytes& content) override {
         return inner_.writeFile(path, content);
     }
     bool holdsFiles(const Text& folder) override { return inner_.holdsFiles(folder); }
     // What the item has already is not fetched ahead.
     void expect(const std::vector<Download>& upcoming) override;
-    [[nodiscard]] bool download(const Text& address, const Text& path) override;
+    [[nodiscard]] DownloadResult download(const Text& address, const Text& path) override;
 
 private:
     LineIo& inner_;

@@ -6,6 +6,7 @@
 #include "foundation/numbers.h"
 #include "harvest/package_export.h"
 #include "harvest/picture_rules.h"
+#include "jobs/failures.h"
 #include "jobs/line_steps.h"
 #include "package/item_record.h"
 
@@ -33,7 +34,23 @@ Text cleanTitle(const Text& title) {
     return withoutSeparators(titleWithoutSiteMarks(title));
 }
 
+// Nothing but spaces, full-width spaces, tabs and line breaks.
+bool isBlank(const Text& text) {
+    return trimText(removeText(removeText(removeText(text, "\t"), "\r"), "\n")).empty();
+}
+
 }  // namespace
+
+bool looksLikeItemPage(const Text& pageText, const TextList& pageMatches) {
+    if (findText(pageText, "<title>") != -1 &&
+        !isBlank(textBetween(pageText, "<title>", "</title>"))) {
+        return true;
+    }
+    for (const Text& match : pageMatches) {
+        if (isPictureAddress(cleanAddress(match))) return true;
+    }
+    return false;
+}
 
 void computeFolders(const LineContext& line, ItemPageState& state) {
     state.jobFolder = jobFolderPath(line.model, line.job);
@@ -50,7 +67,7 @@ Text prepareSectionFolder(LineIo& io, const ItemPageState& state, const Text& su
     return folder;
 }
 
-void runItemPageHead(LineContext& line, ItemPageState& state) {
+bool runItemPageHead(LineContext& line, ItemPageState& state) {
     MainWindowModel& model = line.model;
     model.setText(Control::startButton, GBK_TEXT("正在下载中……"));
     model.setText(Control::statusLabel,
@@ -72,7 +89,13 @@ void runItemPageHead(LineContext& line, ItemPageState& state) {
         }
     }
 
-    state.pageText = replaceText(textOfBytes(line.io.fetch(address)), ")", "\"");
+    const FetchResult page = line.io.fetch(address);
+    if (!page.succeeded()) {
+        failLine(line, GBK_TEXT("）宝贝页面下载失败（") + page.failure + GBK_TEXT("），已跳过。"),
+                 address, page.failure);
+        return false;
+    }
+    state.pageText = replaceText(textOfBytes(page.body), ")", "\"");
 
     if (findText(state.pageText, "<title>") != -1 && state.sortedSaving()) {
         state.pageTitle = cleanTitle(textBetween(state.pageText, "<title>", "</title>"));
@@ -80,8 +103,14 @@ void runItemPageHead(LineContext& line, ItemPageState& state) {
     }
 
     state.pageMatches = harvestMatches(state.pageText, addressPattern());
+    if (!looksLikeItemPage(state.pageText, state.pageMatches)) {
+        failLine(line, GBK_TEXT("）宝贝页面中既没有标题也没有图片，可能是登录或验证页面，已跳过。"),
+                 address, GBK_TEXT("页面中既没有标题也没有图片，可能是登录或验证页面"));
+        return false;
+    }
     computeFolders(line, state);
     choosePackageFolder(line, state);
+    return true;
 }
 
 }  // namespace lansong

@@ -6,7 +6,13 @@
 namespace lansong {
 
 // Status, identity, page, title, harvest and folder paths of the item, and its package folder.
-void runItemPageHead(LineContext& line, ItemPageState& state);
+// False when the page can't be had or holds neither a title nor a picture address (a login or
+// verification page): then the line is reported and counted as failed, and no folder is made.
+bool runItemPageHead(LineContext& line, ItemPageState& state);
+
+// Whether a page (its text as the head holds it) is one to harvest: it has a title that is not
+// blank, or at least one picture address.
+bool looksLikeItemPage(const Text& pageText, const TextList& pageMatches);
 
 // The job folder and the item folder from the save folder as it reads now.
 void computeFolders(const LineContext& line, ItemPageState& state);

@@ -16,14 +16,16 @@ void itemPageWorker(LineContext& outer, CombinedPackage& combinedPackage) {
     LineContext line{outer.model, outer.job, outer.tally, memo, outer.clock};
     MainWindowModel& model = line.model;
     ItemPageState state;
-    runItemPageHead(line, state);
-    // Each option is read as its section begins; the user may change it during the item.
-    if (model.checked(Control::mainImagesOption)) runMainPictures(line, state);
-    if (model.checked(Control::detailImagesOption)) {
-        runDescriptionPictures(line, state);
-        exportItemPackage(line, state, combinedPackage);  // the description section's end
+    // A failed page runs no section: nothing of it is written, no folder and no record.
+    if (runItemPageHead(line, state)) {
+        // Each option is read as its section begins; the user may change it during the item.
+        if (model.checked(Control::mainImagesOption)) runMainPictures(line, state);
+        if (model.checked(Control::detailImagesOption)) {
+            runDescriptionPictures(line, state);
+            exportItemPackage(line, state, combinedPackage);  // the description's end
+        }
+        if (model.checked(Control::otherImagesOption)) runStyleSheetPictures(line, state);
     }
-    if (model.checked(Control::otherImagesOption)) runStyleSheetPictures(line, state);
     model.setNumber(Control::progressBar, 100);
     model.setNumber(Control::progressBar, 0);
     finishLine(line.job, model);

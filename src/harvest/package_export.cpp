@@ -2,6 +2,7 @@
 
 #include "foundation/edge_encoding.h"
 #include "jobs/download_plan.h"
+#include "jobs/failures.h"
 #include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
 #include "package/csv_record.h"
@@ -70,7 +71,7 @@ void exportItemPackage(LineContext& line, ItemPageState& state, CombinedPackage&
         }
         return window.text(Control::scratchBox);
     };
-    hooks.fetch = [&line](const Text& address) { return line.io.fetch(address); };
+    hooks.fetch = [&line](const Text& address) { return fetchOrReport(line, address); };
     hooks.storePicture = [&line, &state](const Text& address, const Text& name) {
         storePackagePicture(line, state, address, name);
     };
@@ -93,17 +94,17 @@ void storePackagePicture(LineContext& line, ItemPageState& state, const Text& ad
 void writePackageFile(LineContext& line, const ItemPageState& state, const Text& record,
                       CombinedPackage& combinedPackage) {
     const MainWindowModel& model = line.model;
-    bool written = false;
     if (model.checked(Control::separatePackageChoice) &&
         model.checked(Control::packageExportOption)) {
-        written = line.io.writeFile(state.itemFolder + separatePackageFileName(),
-                                    packageFileContent(record));
-    } else {
-        // The save folder is read again: the file goes where the box points now.
-        written = combinedPackage.add(line.io, record,
-                                      jobFolderPath(model, line.job) + combinedPackageFileName());
+        const Text path = state.itemFolder + separatePackageFileName();
+        const WriteResult written = line.io.writeFile(path, packageFileContent(record));
+        if (!written.succeeded()) failWrite(line, path, written.failure);
+        return;
     }
-    if (!written) countFailedPicture(line.tally);
+    // The save folder is read again: the file goes where the box points now.
+    const Text path = jobFolderPath(model, line.job) + combinedPackageFileName();
+    const WriteResult written = combinedPackage.add(line.io, record, path);
+    if (!written.succeeded()) failWrite(line, path, written.failure);
 }
 
 }  // namespace lansong

@@ -1,5 +1,6 @@
 #include "harvest/save_picture.h"
 
+#include "jobs/failures.h"
 #include "jobs/picture_download.h"
 
 namespace lansong {
@@ -7,7 +8,7 @@ namespace lansong {
 SaveOutcome savePicture(LineContext& line, ItemPageState& state, const Text& address,
                         const Text& name, const Text& testFolder, const Text& targetFolder) {
     if (!isUsableFileName(name)) {
-        countFailedPicture(line.tally);
+        failDownload(line, address, unusableNameText());
         return SaveOutcome::Failed;
     }
     if (line.io.fileExists(testFolder + name)) return SaveOutcome::Skipped;

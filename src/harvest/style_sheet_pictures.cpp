@@ -7,6 +7,7 @@
 #include "harvest/picture_rules.h"
 #include "harvest/save_picture.h"
 #include "jobs/download_plan.h"
+#include "jobs/failures.h"
 #include "jobs/picture_download.h"
 #include "model/window_helpers.h"
 
@@ -50,7 +51,7 @@ void runStyleSheetPictures(LineContext& line, ItemPageState& state) {
     MainWindowModel& model = line.model;
     model.setNumber(Control::progressBar, 90);
     // The page again, without the ")" replacement of the page text.
-    const Text page = textOfBytes(line.io.fetch(line.job.currentLine));
+    const Text page = textOfBytes(fetchOrReport(line, line.job.currentLine));
     const TextList matches = harvestMatches(page, addressPattern());
     for (int j = 1; j <= textCount(matches); ++j) {
         const Text address = stripSuffixes(cleanAddress(textAt(matches, j)), styleSheetSuffixes());
@@ -60,7 +61,7 @@ void runStyleSheetPictures(LineContext& line, ItemPageState& state) {
         // Not clamped here: the view shows at most a full bar.
         model.setNumber(Control::progressBar, model.number(Control::progressBar) + j);
         appendToBox(model, Control::cssUrlBox, address + "\r\n\r\n");
-        saveStyleSheetPictures(line, state, textOfBytes(line.io.fetch(address)));
+        saveStyleSheetPictures(line, state, textOfBytes(fetchOrReport(line, address)));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/edge_encoding.h"
 #include "jobs/download_plan.h"
+#include "jobs/failures.h"
 #include "jobs/line_kind.h"
 #include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
@@ -50,7 +51,7 @@ void directPictureWorker(LineContext& line) {
     const Text targetFolder = jobFolderPath(model, line.job);
 
     if (!isUsableFileName(pictureFileName)) {
-        countFailedPicture(line.tally);
+        failDownload(line, pictureAddress, unusableNameText());
     } else if (!line.io.fileExists(targetFolder + pictureFileName)) {
         model.setText(Control::counterLabel, newDownloadsText(1));
         if (!downloadPicture(line, pictureAddress, targetFolder + pictureFileName)) {

@@ -23,11 +23,13 @@ struct DownloadJob {
 
 struct JobTally {
     std::atomic<int> newFiles{0};
-    std::atomic<int> failedDownloads{0};
+    std::atomic<int> failedDownloads{0};  // pictures and files that could not be had
+    std::atomic<int> failedLines{0};      // lines of which nothing could be done
 
     void reset() {
         newFiles = 0;
         failedDownloads = 0;
+        failedLines = 0;
     }
 };
 

@@ -6,43 +6,78 @@
 
 #include "foundation/files.h"
 #include "foundation/http_client.h"
+#include "jobs/failures.h"
+#include "jobs/line_steps.h"
+#include "model/main_window_model.h"
 
 namespace lansong {
 namespace {
 
-enum class PartFetch { written, finalFailure, otherFailure };
-
-// The body into a part file beside `path`; the part file is left for the caller, or discarded
-// when the fetch failed. A whole answer that is not a picture is final: asking again brings the
-// same.
-PartFetch fetchIntoPart(HttpClient& http, const Text& address, const Text& path, PartFile& part) {
+// The body streamed into a part file beside `path`. When it succeeds, the part file is left for
+// the caller to put in place; otherwise it is gone and the result says why. `passing` tells a
+// failure that another try might mend.
+DownloadResult fetchIntoPart(HttpClient& http, const FetchOptions& options, const Text& address,
+                             const Text& path, PartFile& part,
+                             std::optional<HttpResponse>& passing) {
+    passing.reset();
     part = startPartFile(path);
-    if (part.fd < 0) return PartFetch::otherFailure;
-    bool written = true;
+    if (part.fd < 0) return DownloadResult{Text(), writeFailureText(partFailure(part))};
+    bool writeFailed = false;
     std::size_t received = 0;
-    const HttpResponse response = http.fetchInto(
-        address, [&part, &written, &received](const std::uint8_t* data, std::size_t length) {
-            received += length;
-            written = writePart(part, data, length);
-            return written;
-        });
+    const BodySink sink = [&](const std::uint8_t* data, std::size_t length) {
+        received += length;
+        writeFailed = !writePart(part, data, length);
+        return !writeFailed;
+    };
+    const HttpResponse response = http.fetchInto(address, options, sink, [&] {
+        received = 0;
+        writeFailed = !rewindPart(part);
+    });
+    if (writeFailed) {
+        const Text failure = writeFailureText(partFailure(part));
+        discardPartFile(part);
+        return DownloadResult{Text(), failure};
+    }
     // An empty body is no picture: nothing is written for it, as for a failure.
-    if (response.succeeded() && written && received > 0) return PartFetch::written;
+    if (response.succeeded() && received > 0) return DownloadResult{};
     discardPartFile(part);
-    return response.transferred && written ? PartFetch::finalFailure : PartFetch::otherFailure;
-}
-
-// The host part of an address, for the cap per host: what stands between "//" and the path.
-std::string hostOf(const Text& address) {
-    const std::size_t start = address.find("//");
-    if (start == Text::npos) return address;
-    const std::size_t end = address.find_first_of("/?#", start + 2);
-    return address.substr(start + 2, end == Text::npos ? Text::npos : end - start - 2);
+    if (isPassingFailure(response)) {
+        passing = response;
+        passing->body.clear();
+    }
+    return DownloadResult{response.succeeded() ? emptyBodyText() : fetchFailureText(response),
+                          Text()};
 }
 
 }  // namespace
 
 FoundationIo::~FoundationIo() = default;
+
+FetchOptions FoundationIo::optionsShowingRetries(Text& shownBefore, bool& retried) {
+    FetchOptions options = http_.fetchOptions();
+    retried = false;
+    options.onRetry = [this, &shownBefore, &retried](const RetryNotice& notice) {
+        if (!retried) shownBefore = model_.text(Control::statusLabel);
+        retried = true;
+        model_.setText(Control::statusLabel, statusText(job_, retryMessage(notice)));
+    };
+    return options;
+}
+
+FetchResult FoundationIo::fetch(const Text& address) {
+    Text shownBefore;
+    bool retried = false;
+    HttpResponse response = http_.fetch(address, optionsShowingRetries(shownBefore, retried));
+    if (retried) model_.setText(Control::statusLabel, shownBefore);
+
+    FetchResult result;
+    if (response.succeeded() && !response.body.empty()) {
+        result.body = std::move(response.body);
+    } else {
+        result.failure = fetchFailureText(response);
+    }
+    return result;
+}
 
 void FoundationIo::setParallel(int parallel, int perHost) {
     lookAhead_.reset();
@@ -50,45 +85,59 @@ void FoundationIo::setParallel(int parallel, int perHost) {
     lookAhead_ = std::make_unique<LookAhead>(
         parallel, perHost,
         [this](const Download& download) {
+            // Ahead, a fetch is tried once and shows nothing: a passing failure is left to the
+            // worker, who goes on from it and shows its waits as a one-at-a-time run would.
+            FetchOptions once = http_.fetchOptions();
+            once.retries = 0;
             PartFile part;
-            switch (fetchIntoPart(http_, download.address, download.path, part)) {
-                case PartFetch::written:
-                    ::close(part.fd);
-                    return Prefetched{true, false, part.temporary};
-                case PartFetch::finalFailure:
-                    return Prefetched{false, true, Text()};
-                case PartFetch::otherFailure:
-                    break;
+            std::optional<HttpResponse> passing;
+            const DownloadResult result =
+                fetchIntoPart(http_, once, download.address, download.path, part, passing);
+            Prefetched prefetched;
+            if (result.succeeded()) {
+                ::close(part.fd);
+                prefetched.ready = true;
+                prefetched.temporaryPath = part.temporary;
+            } else if (passing) {
+                prefetched.passingFailure = std::move(passing);
+            } else {
+                prefetched.final = true;
+                prefetched.fetchFailure = result.fetchFailure;
+                prefetched.writeFailure = result.writeFailure;
             }
-            return Prefetched{};
+            return prefetched;
         },
         [](const Prefetched& prefetched) {
-            PartFile part{prefetched.temporaryPath, -1};
+            PartFile part{prefetched.temporaryPath, -1, 0};
             discardPartFile(part);
         },
-        [](const Text& address) { return hostOf(address); });
+        [](const Text& address) { return hostOfAddress(address); });
 }
 
 void FoundationIo::expect(const std::vector<Download>& upcoming) {
     if (lookAhead_) lookAhead_->expect(upcoming);
 }
 
-bool FoundationIo::download(const Text& address, const Text& path) {
+DownloadResult FoundationIo::download(const Text& address, const Text& path) {
+    std::optional<Prefetched> ahead;
     if (lookAhead_) {
-        const std::optional<Prefetched> ahead = lookAhead_->take(Download{address, path});
+        ahead = lookAhead_->take(Download{address, path});
         if (ahead && ahead->ready) {
-            PartFile part{ahead->temporaryPath, -1};
-            return finishPartFile(part, path);
+            PartFile part{ahead->temporaryPath, -1, 0};
+            return DownloadResult{Text(), writeFailureText(finishPartFile(part, path))};
         }
-        if (ahead && ahead->failed) return false;
+        if (ahead && ahead->final) return DownloadResult{ahead->fetchFailure, ahead->writeFailure};
     }
+    Text shownBefore;
+    bool retried = false;
+    FetchOptions options = optionsShowingRetries(shownBefore, retried);
+    if (ahead && ahead->passingFailure) options.firstTry = &*ahead->passingFailure;
     PartFile part;
-    if (fetchIntoPart(http_, address, path, part) != PartFetch::written) return false;
-    return finishPartFile(part, path);
-}
-
-Bytes FoundationIo::fetch(const Text& address) {
-    return httpGet(http_, address);
+    std::optional<HttpResponse> passing;
+    DownloadResult result = fetchIntoPart(http_, options, address, path, part, passing);
+    if (retried) model_.setText(Control::statusLabel, shownBefore);
+    if (!result.succeeded()) return result;
+    return DownloadResult{Text(), writeFailureText(finishPartFile(part, path))};
 }
 
 bool FoundationIo::fileExists(const Text& path) {
@@ -103,8 +152,8 @@ Bytes FoundationIo::readFile(const Text& path) {
     return lansong::readFile(path);
 }
 
-bool FoundationIo::writeFile(const Text& path, const Bytes& content) {
-    return lansong::writeFile(path, content);
+WriteResult FoundationIo::writeFile(const Text& path, const Bytes& content) {
+    return WriteResult{writeFailureText(writeFileWithReason(path, content))};
 }
 
 bool FoundationIo::holdsFiles(const Text& folder) {

@@ -7,35 +7,62 @@
 #include <vector>
 
 #include "foundation/bytes.h"
+#include "foundation/http_client.h"
 #include "foundation/text.h"
 #include "jobs/look_ahead.h"
 
 namespace lansong {
 
 class HttpClient;
+class MainWindowModel;
+struct DownloadJob;
+
+// A fetch's body, or why there is none in the words the window shows.
+struct FetchResult {
+    Bytes body;    // the body of a final 2xx response; empty when the fetch failed
+    Text failure;  // empty when the fetch succeeded
+
+    bool succeeded() const { return failure.empty(); }
+};
+
+// A download's failure: of its fetch, or of writing its file; both empty when it succeeded.
+struct DownloadResult {
+    Text fetchFailure;
+    Text writeFailure;
+
+    bool succeeded() const { return fetchFailure.empty() && writeFailure.empty(); }
+};
+
+// Why a write failed, in the words the window shows; empty when it succeeded.
+struct WriteResult {
+    Text failure;
+
+    bool succeeded() const { return failure.empty(); }
+};
 
 class LineIo {
 public:
     virtual ~LineIo() = default;
 
-    // httpGet's contract: the body of a final 2xx response, empty for anything else.
-    virtual Bytes fetch(const Text& address) = 0;
+    // httpGet's contract, with the reason of a failure. An empty body is a failure too: no
+    // worker has a use for one.
+    virtual FetchResult fetch(const Text& address) = 0;
     virtual bool fileExists(const Text& path) = 0;
     // One folder level; an existing folder is left as it is. True when the folder is there.
     virtual bool createFolder(const Text& path) = 0;
     virtual Bytes readFile(const Text& path) = 0;
-    // Whole or nothing; false when the file could not be written.
-    [[nodiscard]] virtual bool writeFile(const Text& path, const Bytes& content) = 0;
+    // Whole or nothing.
+    [[nodiscard]] virtual WriteResult writeFile(const Text& path, const Bytes& content) = 0;
     // Whether the folder holds a file (not counting folders); false for a missing folder.
     virtual bool holdsFiles(const Text& folder) = 0;
 
     // The downloads the worker will ask for next, in order, so they may be fetched ahead.
     virtual void expect(const std::vector<Download>& upcoming) { static_cast<void>(upcoming); }
-    // Fetches `address` into the file `path`, whole or not at all. False when nothing was
-    // written (the fetch or the write failed).
-    [[nodiscard]] virtual bool download(const Text& address, const Text& path) {
-        const Bytes body = fetch(address);
-        return !body.empty() && writeFile(path, body);
+    // Fetches `address` into the file `path`, whole or not at all.
+    [[nodiscard]] virtual DownloadResult download(const Text& address, const Text& path) {
+        FetchResult fetched = fetch(address);
+        if (!fetched.succeeded()) return DownloadResult{fetched.failure, Text()};
+        return DownloadResult{Text(), writeFile(path, fetched.body).failure};
     }
 };
 
@@ -45,28 +72,36 @@ public:
 inline constexpr int kDefaultParallel = 8;
 inline constexpr int kParallelPerHost = 6;
 
-// The network through an HTTP client, and the file system. Downloads stream into their file;
-// with more than one transfer at a time, those told to expect() are fetched ahead.
+// The network through an HTTP client, and the file system. While the client waits to try an
+// address again, the status line of the job's line says so; then it shows what it showed.
+// Downloads stream into their file; with more than one transfer at a time, those told to
+// expect() are fetched ahead.
 class FoundationIo final : public LineIo {
 public:
-    explicit FoundationIo(HttpClient& http) : http_(http) {}
+    FoundationIo(HttpClient& http, MainWindowModel& model, const DownloadJob& job)
+        : http_(http), model_(model), job_(job) {}
     ~FoundationIo() override;
 
     // Transfers at once (1: one at a time, nothing fetched ahead) and at most to one host.
     // Set before a job starts, never while one runs.
     void setParallel(int parallel, int perHost);
 
-    Bytes fetch(const Text& address) override;
+    FetchResult fetch(const Text& address) override;
     bool fileExists(const Text& path) override;
     bool createFolder(const Text& path) override;
     Bytes readFile(const Text& path) override;
-    [[nodiscard]] bool writeFile(const Text& path, const Bytes& content) override;
+    [[nodiscard]] WriteResult writeFile(const Text& path, const Bytes& content) override;
     bool holdsFiles(const Text& folder) override;
     void expect(const std::vector<Download>& upcoming) override;
-    [[nodiscard]] bool download(const Text& address, const Text& path) override;
+    [[nodiscard]] DownloadResult download(const Text& address, const Text& path) override;
 
 private:
+    // Fetches with the client's retries, the status line telling of each wait.
+    FetchOptions optionsShowingRetries(Text& shownBefore, bool& retried);
+
     HttpClient& http_;
+    MainWindowModel& model_;
+    const DownloadJob& job_;
     std::unique_ptr<LookAhead> lookAhead_;
 };
 

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/http_client.h"
 #include "foundation/text.h"
 
 namespace lansong {
@@ -32,13 +33,17 @@ struct Download {
     }
 };
 
-// What a fetch ahead left: `ready` when a temporary file holds the whole body; `failed` when
-// the answer was final (another try would bring the same); otherwise the worker fetches the
-// download again itself, and sees a passing failure the usual way.
+// What a fetch ahead left: `ready` when a temporary file holds the whole body; `final` when it
+// failed for good (another try would bring the same), with the reasons; otherwise the worker
+// fetches the download again itself, and sees a passing failure the usual way.
 struct Prefetched {
     bool ready = false;
-    bool failed = false;
+    bool final = false;
     Text temporaryPath;
+    Text fetchFailure;
+    Text writeFailure;
+    // A failure that another try may mend: the worker goes on from it as the first try.
+    std::optional<HttpResponse> passingFailure;
 };
 
 class LookAhead {

@@ -2,21 +2,23 @@
 
 #include "foundation/edge_encoding.h"
 #include "foundation/numbers.h"
+#include "jobs/failures.h"
 #include "model/window_helpers.h"
 
 namespace lansong {
 
 bool downloadPicture(LineContext& line, const Text& address, const Text& path) {
-    if (!line.io.download(address, path)) {
-        countFailedPicture(line.tally);
+    const DownloadResult result = line.io.download(address, path);
+    if (!result.fetchFailure.empty()) {
+        failDownload(line, address, result.fetchFailure);
+        return false;
+    }
+    if (!result.writeFailure.empty()) {
+        failWrite(line, path, result.writeFailure);
         return false;
     }
     ++line.tally.newFiles;
     return true;
-}
-
-void countFailedPicture(JobTally& tally) {
-    ++tally.failedDownloads;
 }
 
 void logAddress(MainWindowModel& model, const Text& address) {

@@ -10,11 +10,8 @@
 namespace lansong {
 
 // Fetches `address` and writes the body whole to `path`. True when the file was written;
-// otherwise the job's failure count goes up.
+// otherwise the failure is reported and the job's failure count goes up.
 bool downloadPicture(LineContext& line, const Text& address, const Text& path);
-
-// Counts a picture (or a file) that could not be had.
-void countFailedPicture(JobTally& tally);
 
 // Appends the address and CR LF to downloadLogBox.
 void logAddress(MainWindowModel& model, const Text& address);

@@ -1,10 +1,33 @@
 #include "model/main_window_model.h"
 
+#include "foundation/edge_encoding.h"
 #include "model/initial_texts.h"
 
 namespace lansong {
 
-MainWindowModel::MainWindowModel() : listeners_(std::make_shared<std::map<int, Listener>>()) {
+namespace {
+
+// A listener map is replaced whole, so that a notification runs over a snapshot without a lock.
+template <typename L>
+int addListener(std::shared_ptr<const std::map<int, L>>& listeners, int id, L listener) {
+    auto copy = std::make_shared<std::map<int, L>>(*listeners);
+    copy->emplace(id, std::move(listener));
+    listeners = std::move(copy);
+    return id;
+}
+
+template <typename L>
+void removeListener(std::shared_ptr<const std::map<int, L>>& listeners, int id) {
+    auto copy = std::make_shared<std::map<int, L>>(*listeners);
+    copy->erase(id);
+    listeners = std::move(copy);
+}
+
+}  // namespace
+
+MainWindowModel::MainWindowModel()
+    : listeners_(std::make_shared<std::map<int, Listener>>()),
+      failureListeners_(std::make_shared<std::map<int, FailureListener>>()) {
     for (Control c :
          {Control::mainImagesOption, Control::detailImagesOption, Control::otherImagesOption,
           Control::sortedSaveOption, Control::packageExportOption, Control::combinedPackageChoice,
@@ -78,18 +101,33 @@ void MainWindowModel::setNumber(Control control, int value) {
 
 int MainWindowModel::subscribe(Listener listener) {
     const std::lock_guard<std::mutex> lock(listenersMutex_);
-    auto copy = std::make_shared<std::map<int, Listener>>(*listeners_);
-    const int id = nextListenerId_++;
-    copy->emplace(id, std::move(listener));
-    listeners_ = std::move(copy);
-    return id;
+    return addListener(listeners_, nextListenerId_++, std::move(listener));
 }
 
 void MainWindowModel::unsubscribe(int id) {
     const std::lock_guard<std::mutex> lock(listenersMutex_);
-    auto copy = std::make_shared<std::map<int, Listener>>(*listeners_);
-    copy->erase(id);
-    listeners_ = std::move(copy);
+    removeListener(listeners_, id);
+}
+
+void MainWindowModel::reportFailure(const Text& subject, const Text& reason) {
+    const Text line = failureLine(subject, reason);
+    appendText(Control::downloadLogBox, line + "\r\n");
+    std::shared_ptr<const std::map<int, FailureListener>> snapshot;
+    {
+        const std::lock_guard<std::mutex> lock(listenersMutex_);
+        snapshot = failureListeners_;
+    }
+    for (const auto& [id, listener] : *snapshot) listener(line);
+}
+
+int MainWindowModel::subscribeFailures(FailureListener listener) {
+    const std::lock_guard<std::mutex> lock(listenersMutex_);
+    return addListener(failureListeners_, nextListenerId_++, std::move(listener));
+}
+
+void MainWindowModel::unsubscribeFailures(int id) {
+    const std::lock_guard<std::mutex> lock(listenersMutex_);
+    removeListener(failureListeners_, id);
 }
 
 void MainWindowModel::notify(Control control, Property property) {
@@ -99,6 +137,14 @@ void MainWindowModel::notify(Control control, Property property) {
         snapshot = listeners_;
     }
     for (const auto& [id, listener] : *snapshot) listener(control, property);
+}
+
+Text failureLine(const Text& subject, const Text& reason) {
+    Text line = GBK_TEXT("【失败】") + subject + GBK_TEXT("：") + reason;
+    for (char& c : line) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    return line;
 }
 
 }  // namespace lansong

@@ -42,6 +42,14 @@ public:
     int subscribe(Listener listener);
     void unsubscribe(int id);
 
+    // A failure that deserves a line of its own: an address, a file or a line of the job that
+    // could not be had, and why. The marked line (failureLine) is added to downloadLogBox, then
+    // the failure listeners are told, on the thread that reported it.
+    using FailureListener = std::function<void(const Text& line)>;
+    void reportFailure(const Text& subject, const Text& reason);
+    int subscribeFailures(FailureListener listener);
+    void unsubscribeFailures(int id);
+
 private:
     struct State {
         Text text;
@@ -59,7 +67,11 @@ private:
 
     std::mutex listenersMutex_;
     std::shared_ptr<const std::map<int, Listener>> listeners_;
+    std::shared_ptr<const std::map<int, FailureListener>> failureListeners_;
     int nextListenerId_ = 1;
 };
+
+// "【失败】" + subject + "：" + reason, on one line: line breaks inside become spaces.
+Text failureLine(const Text& subject, const Text& reason);
 
 }  // namespace lansong

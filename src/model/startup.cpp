@@ -1,6 +1,7 @@
 #include "model/startup.h"
 
 #include "foundation/files.h"
+#include "foundation/native_path.h"
 
 namespace lansong {
 
@@ -10,6 +11,13 @@ Text startupSaveFolder(const Text& workingDir, const Text& homeDir) {
 
 void fillSaveFolder(MainWindowModel& model) {
     model.setText(Control::saveFolderBox, startupSaveFolder(workingDirectory(), homeDirectory()));
+}
+
+HttpClientOptions desktopHttpOptions() {
+    HttpClientOptions options;
+    const Text cookies = configDirectory() + "cookies.txt";
+    if (fileExists(cookies)) options.cookieFile = nativePath(cookies);
+    return options;
 }
 
 }  // namespace lansong

@@ -1,6 +1,7 @@
 // The values the window takes at start beyond its fixed initial states.
 #pragma once
 
+#include "foundation/http_client.h"
 #include "foundation/text.h"
 #include "model/main_window_model.h"
 
@@ -12,5 +13,9 @@ Text startupSaveFolder(const Text& workingDir, const Text& homeDir);
 
 // Fills saveFolderBox from the process's working directory.
 void fillSaveFolder(MainWindowModel& model);
+
+// The window's HTTP client: the defaults, with the cookies of "cookies.txt" in the program's
+// settings folder (configDirectory) when that file exists.
+HttpClientOptions desktopHttpOptions();
 
 }  // namespace lansong

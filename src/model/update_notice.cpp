@@ -29,7 +29,11 @@ bool announcesNewerVersion(const Text& body) {
 void runUpdateNotice(HttpClient& http, Host& host, Opener& opener, const Text& updateAddress,
                      const Text& downloadAddress) {
     if (updateAddress.empty()) return;
-    const HttpResponse response = http.fetch(updateAddress, updateLimits(http.limits()));
+    // One try: the window waits for it at start, and the notice can wait for the next start.
+    FetchOptions options = http.fetchOptions();
+    options.limits = updateLimits(options.limits);
+    options.retries = 0;
+    const HttpResponse response = http.fetch(updateAddress, options);
     const Text body = response.succeeded() ? textOfBytes(response.body) : Text();
     if (!announcesNewerVersion(body)) return;
     showMessage(host, GBK_TEXT("请下载最新版本"));

@@ -24,20 +24,25 @@ void CombinedPackage::clear() {
     everWritten_ = false;
 }
 
-bool CombinedPackage::add(LineIo& io, const Text& record, const Text& path) {
+WriteResult CombinedPackage::add(LineIo& io, const Text& record, const Text& path) {
     const std::lock_guard<std::mutex> lock(mutex_);
     records_.push_back(record + "\r\n");
     recordBytes_ += records_.back().size();
     path_ = path;
     pending_ = true;
-    if (!dueLocked(now_())) return true;
+    if (!dueLocked(now_())) return WriteResult{};
     return writeLocked(io);
 }
 
-bool CombinedPackage::flush(LineIo& io) {
+WriteResult CombinedPackage::flush(LineIo& io) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (!pending_) return true;
+    if (!pending_) return WriteResult{};
     return writeLocked(io);
+}
+
+Text CombinedPackage::path() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return path_;
 }
 
 // The first record is written at once, so a package shows up as soon as it has a record; a
@@ -49,20 +54,20 @@ bool CombinedPackage::dueLocked(Instant now) const {
     return recordBytes_ - fileRecordBytes_ >= fileRecordBytes_;
 }
 
-bool CombinedPackage::writeLocked(LineIo& io) {
+WriteResult CombinedPackage::writeLocked(LineIo& io) {
     Text records;
     records.reserve(recordBytes_);
     for (auto it = records_.rbegin(); it != records_.rend(); ++it) records += *it;
     const Bytes content = packageFileContent(records);
-    const bool written = io.writeFile(path_, content);
+    const WriteResult written = io.writeFile(path_, content);
     lastWrite_ = now_();
     everWritten_ = true;
     writtenPath_ = path_;
     bytesWritten_ += content.size();
-    if (!written) return false;
+    if (!written.succeeded()) return written;
     fileRecordBytes_ = recordBytes_;
     pending_ = false;
-    return true;
+    return written;
 }
 
 Text CombinedPackage::recordsText() const {

@@ -39,10 +39,11 @@ public:
     void clear();
 
     // Puts the record in front of the others; the file goes to `path` (the path of the latest
-    // record wins). Writes when a write is due. False when a write was made and failed.
-    [[nodiscard]] bool add(LineIo& io, const Text& record, const Text& path);
-    // Writes what the file does not hold yet. False when that write failed.
-    [[nodiscard]] bool flush(LineIo& io);
+    // record wins). Writes when a write is due; the result is that write's.
+    [[nodiscard]] WriteResult add(LineIo& io, const Text& record, const Text& path);
+    // Writes what the file does not hold yet, to the latest path.
+    [[nodiscard]] WriteResult flush(LineIo& io);
+    Text path() const;
 
     // The records newest first, each followed by CR LF: what the file holds after the header.
     Text recordsText() const;
@@ -51,7 +52,7 @@ public:
     std::size_t bytesWritten() const;
 
 private:
-    bool writeLocked(LineIo& io);
+    WriteResult writeLocked(LineIo& io);
     bool dueLocked(Instant now) const;
 
     mutable std::mutex mutex_;

@@ -3,8 +3,10 @@
 #include "foundation/bytes.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/encodings.h"
+#include "foundation/native_path.h"
 #include "foundation/numbers.h"
 #include "jobs/download_plan.h"
+#include "jobs/failures.h"
 #include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
 
@@ -23,7 +25,7 @@ void importPicture(ImportRun& run, const Text& address, const Text& folder) {
     const Text name = fileNameOfAddress(address);
     if (!isUsableFileName(name)) {
         logAddress(model, address);
-        countFailedPicture(run.line.tally);
+        failDownload(run.line, address, unusableNameText());
         return;
     }
     if (run.line.io.fileExists(folder + name)) return;
@@ -51,6 +53,40 @@ void importPictures(ImportRun& run, const Text& text, const Text& marker, const 
     for (const Text& address : addresses) importPicture(run, address, folder);
 }
 
+// Whether the text holds a line other than the header lines that Taobao Assistant's exports
+// begin with: "version 1.00", then the English and the Chinese column names.
+bool holdsRecord(const Text& text) {
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == Text::npos) end = text.size();
+        const Text lineText = text.substr(start, end - start);
+        const bool headerLine = (start == 0 && lineText.rfind("version ", 0) == 0) ||
+                                lineText.rfind("title,", 0) == 0 ||
+                                lineText.rfind(GBK_TEXT("宝贝名称,"), 0) == 0;
+        if (!headerLine && lineText.find_first_not_of(" \t\r") != Text::npos) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The text of the package, or why there is none to import from.
+struct PackageText {
+    Text text;
+    Text failure;
+};
+
+PackageText readPackage(LineIo& io, const Text& path) {
+    if (!io.fileExists(path)) return {Text(), GBK_TEXT("文件不存在")};
+    const Bytes bytes = io.readFile(path);
+    if (bytes.empty()) return {Text(), GBK_TEXT("文件为空或无法读取")};
+    Text text = textOfBytes(ucs2ToGbk(bytes));
+    if (text.empty()) {
+        return {Text(), GBK_TEXT("文件内容无法从UCS-2转为GBK，不是淘宝助理导出的数据包")};
+    }
+    if (!holdsRecord(text)) return {Text(), GBK_TEXT("数据包中没有宝贝记录")};
+    return {std::move(text), Text()};
+}
+
 }  // namespace
 
 Text packageBaseName(const Text& path) {
@@ -66,15 +102,22 @@ void packageImportWorker(LineContext& line) {
     model.setNumber(Control::progressBar, 30);
 
     const Text& packagePath = line.job.currentLine;
-    const Text importFolder =
-        jobFolderPath(model, line.job) + packageBaseName(packagePath) + GBK_TEXT("CSV文件淘图\\");
-    line.io.createFolder(importFolder);
-    const Text text = textOfBytes(ucs2ToGbk(line.io.readFile(packagePath)));
-
-    ImportRun run{line};
-    importPictures(run, text, "\"http://", "\"", importFolder + GBK_TEXT("宝贝详情\\"));
-    model.setNumber(Control::progressBar, 60);
-    importPictures(run, text, "|http://", ";", importFolder + GBK_TEXT("宝贝主图及属性图\\"));
+    // A package that gives nothing to import is a failed line and leaves no folder behind.
+    const PackageText package = readPackage(line.io, packagePath);
+    if (!package.failure.empty()) {
+        failLine(line,
+                 GBK_TEXT("）数据包文件无法使用（") + package.failure + GBK_TEXT("），已跳过。"),
+                 displayPath(packagePath), package.failure);
+    } else {
+        const Text importFolder = jobFolderPath(model, line.job) + packageBaseName(packagePath) +
+                                  GBK_TEXT("CSV文件淘图\\");
+        line.io.createFolder(importFolder);
+        const Text& text = package.text;
+        ImportRun run{line};
+        importPictures(run, text, "\"http://", "\"", importFolder + GBK_TEXT("宝贝详情\\"));
+        model.setNumber(Control::progressBar, 60);
+        importPictures(run, text, "|http://", ";", importFolder + GBK_TEXT("宝贝主图及属性图\\"));
+    }
 
     model.setNumber(Control::progressBar, 100);
     model.setNumber(Control::progressBar, 0);

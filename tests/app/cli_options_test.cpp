@@ -54,6 +54,36 @@ TEST(CliOptionsTest, BadCommandLinesAreNamed) {
     }
 }
 
+TEST(CliOptionsTest, RetriesWaitAndCookies) {
+    const ParseResult parsed = parseCommandLine(
+        {"--retries", "0", "--wait", "1.5", "--cookies", "/home/u/cookies.txt", "a.jpg"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.retries, 0);
+    EXPECT_EQ(parsed.options.waitSeconds, 1.5);
+    EXPECT_EQ(parsed.options.cookieFile, "/home/u/cookies.txt");
+    EXPECT_EQ(parsed.options.lines, (Args{"a.jpg"}));
+
+    const ParseResult none = parseCommandLine({"a.jpg"});
+    EXPECT_FALSE(none.options.retries);
+    EXPECT_FALSE(none.options.waitSeconds);
+    EXPECT_FALSE(none.options.cookieFile);
+
+    const std::pair<Args, std::string> bad[] = {
+        {{"--retries", "-1"}, "option --retries needs a whole number from 0 to 10, not '-1'"},
+        {{"--retries", "11"}, "option --retries needs a whole number from 0 to 10, not '11'"},
+        {{"--retries", "two"}, "option --retries needs a whole number from 0 to 10, not 'two'"},
+        {{"--retries", "99999999999"},
+         "option --retries needs a whole number from 0 to 10, not '99999999999'"},
+        {{"--wait", "-2"}, "option --wait needs seconds from 0 to 3600, not '-2'"},
+        {{"--wait", "1.2.3"}, "option --wait needs seconds from 0 to 3600, not '1.2.3'"},
+        {{"--wait", "4000"}, "option --wait needs seconds from 0 to 3600, not '4000'"},
+        {{"--wait", "nan"}, "option --wait needs seconds from 0 to 3600, not 'nan'"},
+        {{"--wait"}, "option --wait needs a value"},
+        {{"--cookies"}, "option --cookies needs a value"},
+    };
+    for (const auto& [args, error] : bad) EXPECT_EQ(parseCommandLine(args).error, error);
+}
+
 TEST(CliOptionsTest, HelpAndVersion) {
     EXPECT_TRUE(parseCommandLine({"--help"}).options.help);
     EXPECT_TRUE(parseCommandLine({"-h"}).options.help);

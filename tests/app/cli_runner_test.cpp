@@ -82,14 +82,14 @@ TEST_F(CliRunnerTest, ASuccessfulJobPrintsItsStatusLinesAndSummaryInUtf8) {
 
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(linesOf(r.out),
-              (std::vector<std::string>{
-                  "（）正在创建文件夹名为：20143587共淘图1个地址",
-                  "（）文件夹：《20143587共淘图1个地址》已创建成功！",
-                  "（1/1）正在下载，请稍等……",
-                  "（1/1）全部下载完毕！",
-                  "job folder: " + jobFolder(1) + "  new files: 1  failed downloads: 0",
-              }));
+    EXPECT_EQ(linesOf(r.out), (std::vector<std::string>{
+                                  "（）正在创建文件夹名为：20143587共淘图1个地址",
+                                  "（）文件夹：《20143587共淘图1个地址》已创建成功！",
+                                  "（1/1）正在下载，请稍等……",
+                                  "（1/1）全部下载完毕！",
+                                  "job folder: " + jobFolder(1) +
+                                      "  new files: 1  failed downloads: 0  failed lines: 0",
+                              }));
     EXPECT_EQ(readNativeFile(jobFolder(1) + "/1.jpg"), "picture 1.jpg");
 }
 
@@ -100,7 +100,9 @@ TEST_F(CliRunnerTest, FailedDownloadsGiveExitStatusOne) {
     const std::vector<std::string> lines = linesOf(r.out);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "（2/2）全部下载完毕！有1个图片下载失败。");
-    EXPECT_EQ(lines.back(), "job folder: " + jobFolder(2) + "  new files: 1  failed downloads: 1");
+    EXPECT_EQ(lines.back(), "job folder: " + jobFolder(2) +
+                                "  new files: 1  failed downloads: 1  failed lines: 0");
+    EXPECT_EQ(r.err, "lansong-cli: 【失败】" + picture("gone.jpg") + "：HTTP 404\n");
     EXPECT_EQ(listNativeFolder(jobFolder(2)), std::vector<std::string>{"1.jpg"});
 }
 
@@ -159,8 +161,8 @@ TEST_F(CliRunnerTest, ASaveFolderThatCannotHoldTheJobFolderGivesExitStatusTwo) {
         const CliResult r = runWith({"-o", save, picture("1.jpg")});
 
         EXPECT_EQ(r.status, 2) << save;
-        EXPECT_EQ(
-            r.err.rfind("lansong-cli: 无法创建文件夹：" + save + "\\20143587共淘图1个地址", 0), 0u)
+        EXPECT_EQ(r.err.rfind("lansong-cli: 无法创建文件夹：" + save + "/20143587共淘图1个地址", 0),
+                  0u)
             << r.err;
         EXPECT_EQ(r.out.find("job folder:"), std::string::npos) << r.out;
     }
@@ -193,7 +195,8 @@ TEST_F(CliRunnerTest, ListFilesEndLinesWithLfOrCrLf) {
         writeNativeFile(list, content);
         server.clearRequests();
 
-        const CliResult r = runWith({"-q", "-o", save.path(), "-i", list});
+        // One transfer at a time: the order of the requests is the order of the lines.
+        const CliResult r = runWith({"-q", "--parallel", "1", "-o", save.path(), "-i", list});
 
         EXPECT_EQ(r.status, 0) << name << ": " << r.err;
         EXPECT_EQ(listNativeFolder(jobFolder(2, save.path())),
@@ -208,8 +211,9 @@ TEST_F(CliRunnerTest, LinesComeFromArgumentsThenEachListInOrderWithDashForStanda
     writeNativeFile(list, picture("2.jpg") + "\n\n");
     TempFolder save;
 
-    const CliResult r = runWith({"-i", list, "-o", save.path(), picture("1.jpg"), "-i", "-"},
-                                picture("3.jpg") + "\r\n" + picture("4.jpg") + "\r\n");
+    const CliResult r =
+        runWith({"--parallel", "1", "-i", list, "-o", save.path(), picture("1.jpg"), "-i", "-"},
+                picture("3.jpg") + "\r\n" + picture("4.jpg") + "\r\n");
 
     EXPECT_EQ(r.status, 0) << r.err;
     // The empty line of the list file is a line of the job.
@@ -234,7 +238,8 @@ TEST_F(CliRunnerTest, QuietPrintsOnlyTheSummary) {
     const CliResult r = runWith({"-q", "-o", folder.path(), picture("1.jpg")});
 
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "job folder: " + jobFolder(1) + "  new files: 1  failed downloads: 0\n");
+    EXPECT_EQ(r.out, "job folder: " + jobFolder(1) +
+                         "  new files: 1  failed downloads: 0  failed lines: 0\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -271,7 +276,8 @@ TEST_F(CliRunnerTest, ASaveFolderWithAChineseName) {
     const CliResult r = runWith({"-q", "--save", save, picture("1.jpg")});
 
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "job folder: " + jobFolder(1, save) + "  new files: 1  failed downloads: 0\n");
+    EXPECT_EQ(r.out, "job folder: " + jobFolder(1, save) +
+                         "  new files: 1  failed downloads: 0  failed lines: 0\n");
     EXPECT_TRUE(nativeExists(jobFolder(1, save) + "/1.jpg"));
 }
 

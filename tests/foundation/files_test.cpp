@@ -113,6 +113,21 @@ TEST_F(FilesTest, WriteFileFailsLeavingNothing) {
     EXPECT_TRUE(names("taken").empty());
 }
 
+TEST_F(FilesTest, AFailedWriteSaysWhy) {
+    ASSERT_TRUE(std::filesystem::create_directory(folder.native("taken")));
+    const std::pair<Text, WriteFailure> cases[] = {
+        {at("1.jpg"), WriteFailure::none},
+        {at("missing\\1.jpg"), WriteFailure::noFolder},
+        {at("1.jpg\\2.jpg"), WriteFailure::noFolder},  // a file where a folder should be
+        {at("taken"), WriteFailure::other},
+        {"", WriteFailure::other},
+    };
+    for (const auto& [path, failure] : cases) {
+        EXPECT_EQ(writeFileWithReason(path, bytes("x")), failure) << utf8OfText(path);
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"1.jpg", "taken"}));
+}
+
 TEST_F(FilesTest, WriteFileUnderAGbkName) {
     const Text name = textOfUtf8("主图1.jpg");
     EXPECT_TRUE(writeFile(at(name), bytes("JPEG")));

@@ -12,14 +12,23 @@
 #include <thread>
 #include <vector>
 
+#include "support/failing_servers.h"
 #include "support/fixture_server.h"
+#include "support/quick_http.h"
+#include "support/temp_folder.h"
 #include "support/test_certificate.h"
 
 namespace lansong {
 namespace {
 
+using testing::failingThen;
+using testing::FixtureHandler;
 using testing::FixtureResponse;
 using testing::FixtureServer;
+using testing::quickHttpOptions;
+using testing::refusingPort;
+using testing::ResettingServer;
+using testing::StallingHandler;
 
 Bytes bytes(const std::string& s) {
     return Bytes(s.begin(), s.end());
@@ -37,7 +46,7 @@ protected:
     FixtureServer server;
 
 private:
-    std::unique_ptr<HttpClient> client_ = std::make_unique<HttpClient>();
+    std::unique_ptr<HttpClient> client_ = std::make_unique<HttpClient>(quickHttpOptions());
 };
 
 TEST_F(HttpFetchTest, SendsTheOldBrowserRequest) {
@@ -89,6 +98,8 @@ TEST_F(HttpFetchTest, ErrorStatusGivesEmptyBytesButFetchKeepsTheBody) {
     EXPECT_TRUE(response.transferred);
     EXPECT_EQ(response.status, 404);
     EXPECT_EQ(response.body, bytes(page));
+    EXPECT_EQ(response.failure, FetchFailure::httpStatus);
+    EXPECT_EQ(response.tries, 1) << "a missing page is not tried again";
 }
 
 TEST_F(HttpFetchTest, ReturnsABodyWithZeroBytesWhole) {
@@ -127,42 +138,15 @@ TEST_F(HttpFetchTest, AddressesThatAreNotHttpMakeNoRequest) {
         const HttpResponse response = httpFetch(address);
         EXPECT_FALSE(response.transferred);
         EXPECT_TRUE(response.body.empty());
+        EXPECT_EQ(response.failure, FetchFailure::notHttp);
     }
     EXPECT_TRUE(server.requests().empty());
 }
 
-// Sends the first bytes of a longer body, then nothing until released (or 3 s have passed).
-class StallingHandler {
-public:
-    void operator()(const httplib::Request&, httplib::Response& response) {
-        response.set_content_provider(
-            1000, "image/jpeg",
-            [state = state_](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                if (offset == 0) return sink.write("\xFF\xD8\xFF\xE0", 4);
-                std::unique_lock<std::mutex> lock(state->mutex);
-                state->released.wait_for(lock, std::chrono::seconds(3),
-                                         [&state] { return state->done; });
-                return false;
-            });
-    }
-    void release() {
-        const std::lock_guard<std::mutex> lock(state_->mutex);
-        state_->done = true;
-        state_->released.notify_all();
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable released;
-        bool done = false;
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
-
 TEST_F(HttpFetchTest, GivesUpOnAStalledTransfer) {
     HttpClientOptions options;
     options.limits.stallSeconds = 1;
+    options.retry.retries = 0;
     useClient(options);
     StallingHandler stall;
     server.handle("/slow.jpg", stall);
@@ -173,6 +157,7 @@ TEST_F(HttpFetchTest, GivesUpOnAStalledTransfer) {
     EXPECT_FALSE(response.transferred);
     EXPECT_TRUE(response.body.empty()) << "a part of a body is never returned as the whole";
     EXPECT_FALSE(response.error.empty());
+    EXPECT_EQ(response.failure, FetchFailure::timedOut);
 }
 
 TEST_F(HttpFetchTest, BodiesOverTheCapFail) {
@@ -199,6 +184,8 @@ TEST_F(HttpFetchTest, BodiesOverTheCapFail) {
         const HttpResponse response = httpFetch(server.url(path));
         EXPECT_FALSE(response.transferred);
         EXPECT_TRUE(response.body.empty());
+        EXPECT_EQ(response.failure, FetchFailure::tooLarge);
+        EXPECT_EQ(response.tries, 1);
         EXPECT_TRUE(httpGet(server.url(path)).empty());
     }
 }
@@ -223,6 +210,8 @@ TEST_F(HttpFetchTest, RefusesAnUntrustedCertificate) {
     EXPECT_FALSE(response.transferred);
     EXPECT_TRUE(response.body.empty());
     EXPECT_FALSE(response.error.empty());
+    EXPECT_EQ(response.failure, FetchFailure::tls);
+    EXPECT_EQ(response.tries, 1);
     EXPECT_TRUE(secure.requests().empty());
 }
 
@@ -247,6 +236,226 @@ TEST_F(HttpFetchTest, ThreadsFetchAtTheSameTime) {
 
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(server.requests().size(), static_cast<std::size_t>(kThreads * kFetches));
+}
+
+// What each try brought, as the observer heard of it.
+struct HeardRetry {
+    int nextTry;
+    std::chrono::milliseconds delay;
+    FetchFailure failure;
+    long status;
+};
+
+class RetryTest : public HttpFetchTest {
+protected:
+    HttpResponse fetchHearing(const std::string& address, int retries = 2) {
+        FetchOptions options = client().fetchOptions();
+        options.retries = retries;
+        options.onRetry = [this](const RetryNotice& notice) {
+            heard.push_back(
+                {notice.nextTry, notice.delay, notice.failed.failure, notice.failed.status});
+        };
+        return client().fetch(address, options);
+    }
+    HttpClient& client() {
+        if (!own_) own_ = std::make_unique<HttpClient>(quickHttpOptions());
+        return *own_;
+    }
+
+    std::vector<HeardRetry> heard;
+
+private:
+    std::unique_ptr<HttpClient> own_;
+};
+
+TEST_F(RetryTest, PassingFailuresAreTriedAgainAfterTheDelaysOthersAreFinal) {
+    using std::chrono::milliseconds;
+    const std::string picture = "JPEG";
+    struct Case {
+        const char* what;
+        FixtureHandler handler;
+        bool succeeds;
+        int tries;
+        FetchFailure failure;  // of the first try
+    };
+    const auto failing = [&](int failures, int status) {
+        return failingThen(failures, status, {}, FixtureResponse{200, "image/jpeg", picture, {}});
+    };
+    const Case cases[] = {
+        {"503 then 200", failing(1, 503), true, 2, FetchFailure::httpStatus},
+        {"500, 502 and 504 are passing", failing(2, 502), true, 3, FetchFailure::httpStatus},
+        {"408", failing(1, 408), true, 2, FetchFailure::httpStatus},
+        {"504 three times", failing(3, 504), false, 3, FetchFailure::httpStatus},
+        {"404 is final", failing(1, 404), false, 1, FetchFailure::httpStatus},
+        {"403 is final", failing(1, 403), false, 1, FetchFailure::httpStatus},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.clear();
+        server.clearRequests();
+        server.handle("/p.jpg", c.handler);
+
+        const HttpResponse response = fetchHearing(server.url("/p.jpg"));
+
+        EXPECT_EQ(response.succeeded(), c.succeeds);
+        EXPECT_EQ(response.tries, c.tries);
+        EXPECT_EQ(server.requestCount("/p.jpg"), c.tries);
+        if (c.succeeds) {
+            EXPECT_EQ(response.body, bytes(picture));
+        }
+        ASSERT_EQ(heard.size(), static_cast<std::size_t>(c.tries - 1));
+        for (std::size_t i = 0; i < heard.size(); ++i) {
+            EXPECT_EQ(heard[i].nextTry, static_cast<int>(i) + 2);
+            EXPECT_EQ(heard[i].delay, i == 0 ? milliseconds(10) : milliseconds(30));
+            EXPECT_EQ(heard[i].failure, c.failure);
+        }
+    }
+}
+
+TEST_F(RetryTest, TransportFailuresNameTheirReasonAndPassingOnesAreTriedAgain) {
+    ResettingServer resetOnce(1, "ok", "text/plain");
+    ResettingServer resetAlways(99, "never");
+    const std::string refused = "http://127.0.0.1:" + std::to_string(refusingPort()) + "/p.jpg";
+
+    const HttpResponse recovered = fetchHearing(resetOnce.url("/p.jpg"));
+    EXPECT_TRUE(recovered.succeeded());
+    EXPECT_EQ(recovered.body, bytes("ok"));
+    EXPECT_EQ(recovered.tries, 2);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].failure, FetchFailure::reset);
+
+    const HttpResponse broken = fetchHearing(resetAlways.url("/p.jpg"));
+    EXPECT_FALSE(broken.succeeded());
+    EXPECT_EQ(broken.failure, FetchFailure::reset);
+    EXPECT_EQ(broken.tries, 3);
+    EXPECT_EQ(resetAlways.connections(), 3);
+
+    const HttpResponse none = fetchHearing(refused);
+    EXPECT_EQ(none.failure, FetchFailure::refused);
+    EXPECT_EQ(none.tries, 3);
+
+    heard.clear();
+    const HttpResponse once = fetchHearing(refused, 0);
+    EXPECT_EQ(once.failure, FetchFailure::refused);
+    EXPECT_EQ(once.tries, 1);
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(RetryTest, ARetryAfterUpToTheLongestIsWaitedForALongerOneEndsTheTries) {
+    const FixtureResponse picture{200, "image/jpeg", "JPEG", {}};
+    server.handle("/soon.jpg", failingThen(1, 429, {{"Retry-After", "1"}}, picture));
+    server.handle("/late.jpg", failingThen(1, 503, {{"Retry-After", "60"}}, picture));
+
+    const auto before = std::chrono::steady_clock::now();
+    const HttpResponse soon = fetchHearing(server.url("/soon.jpg"));
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_TRUE(soon.succeeded());
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].delay, std::chrono::seconds(1));
+    EXPECT_EQ(heard[0].status, 429);
+    EXPECT_GE(waited, std::chrono::seconds(1));
+
+    heard.clear();
+    const HttpResponse late = fetchHearing(server.url("/late.jpg"));
+    EXPECT_EQ(late.status, 503);
+    EXPECT_EQ(late.retryAfterSeconds, 60);
+    EXPECT_EQ(late.tries, 1);
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(RetryTest, TheClientsPolicySetsTheTriesOfAPlainFetch) {
+    HttpClientOptions options = quickHttpOptions();
+    options.retry.retries = 0;
+    HttpClient once(options);
+    server.handle("/p.jpg", failingThen(1, 503, {}, FixtureResponse{200, "image/jpeg", "J", {}}));
+
+    EXPECT_EQ(httpGet(server.url("/p.jpg")).size(), 1u) << "two tries with the default";
+    server.handle("/q.jpg", failingThen(1, 503, {}, FixtureResponse{200, "image/jpeg", "J", {}}));
+    EXPECT_TRUE(lansong::httpGet(once, server.url("/q.jpg")).empty());
+    EXPECT_EQ(server.requestCount("/q.jpg"), 1);
+}
+
+TEST(HostOfAddressTest, TheHostInLowerCaseWithoutUserPortOrPath) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://Item.TaoBao.com/item.htm?id=1", "item.taobao.com"},
+        {"HTTPS://img.alicdn.com:8443/a.jpg", "img.alicdn.com"},
+        {"http://user:pw@127.0.0.1:80/x", "127.0.0.1"},
+        {"http://[::1]:8080/x", "[::1]"},
+        {"http://host?x=1", "host"},
+        {"http://host#top", "host"},
+        {"ftp://host/x", ""},
+        {"host/x", ""},
+        {"", ""},
+    };
+    for (const auto& [address, host] : cases) EXPECT_EQ(hostOfAddress(address), host) << address;
+}
+
+TEST_F(HttpFetchTest, RequestsToOneHostKeepTheWaitBetweenThemOtherHostsDoNot) {
+    using SteadyClock = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::vector<SteadyClock::time_point> arrivals;
+    server.handle("/p.jpg", [&](const httplib::Request&, httplib::Response& response) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            arrivals.push_back(SteadyClock::now());
+        }
+        response.set_content("J", "image/jpeg");
+    });
+    HttpClientOptions options = quickHttpOptions();
+    options.hostWait = std::chrono::milliseconds(150);
+    useClient(options);
+
+    // 127.0.0.1 and localhost are two hosts to the client, though one server.
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(httpGet(server.url("/p.jpg")).empty());
+    const auto beforeOther = SteadyClock::now();
+    const std::string other = "http://localhost:" + std::to_string(server.port()) + "/p.jpg";
+    EXPECT_FALSE(httpGet(other).empty());
+    const auto otherTook = SteadyClock::now() - beforeOther;
+
+    ASSERT_EQ(arrivals.size(), 4u);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_GE(arrivals[i] - arrivals[i - 1], std::chrono::milliseconds(150)) << i;
+    }
+    // Not held back by the wait of the other host (a generous bound: the machine may be busy).
+    EXPECT_LT(otherTook, std::chrono::milliseconds(150) + std::chrono::seconds(2));
+}
+
+TEST_F(HttpFetchTest, CookiesOfTheFileGoOnlyToTheirHostAndTheFileIsNeverWritten) {
+    testing::TempFolder folder;
+    const std::string file = folder.native("cookies.txt");
+    const std::string content =
+        "# Netscape HTTP Cookie File\n"
+        "127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\tabc123\n"
+        "127.0.0.1\tFALSE\t/only/\tFALSE\t0\tnarrow\tx\n"
+        ".taobao.com\tTRUE\t/\tFALSE\t0\telsewhere\tno\n";
+    testing::writeNativeFile(file, content);
+    server.serve("/item.htm", "page");
+    server.serve("/only/item.htm", "page");
+    server.serve("/sets.htm", FixtureResponse{200, "text/html", "page", {{"Set-Cookie", "new=1"}}});
+    HttpClientOptions options = quickHttpOptions();
+    options.cookieFile = file;
+    useClient(options);
+
+    EXPECT_FALSE(httpGet(server.url("/item.htm")).empty());
+    EXPECT_FALSE(httpGet(server.url("/only/item.htm")).empty());
+    EXPECT_FALSE(
+        httpGet("http://localhost:" + std::to_string(server.port()) + "/item.htm").empty());
+    EXPECT_FALSE(httpGet(server.url("/sets.htm")).empty());
+    useClient(quickHttpOptions());  // the client that read the file is gone
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].header("Cookie"), "session=abc123");
+    EXPECT_EQ(requests[1].header("Cookie"), "narrow=x; session=abc123");
+    EXPECT_FALSE(requests[2].hasHeader("Cookie")) << "localhost is not 127.0.0.1";
+    EXPECT_EQ(testing::readNativeFile(file), content);
+}
+
+TEST_F(HttpFetchTest, WithoutACookieFileNoCookieIsSentOrKept) {
+    server.serve("/sets.htm", FixtureResponse{200, "text/html", "page", {{"Set-Cookie", "new=1"}}});
+    EXPECT_FALSE(httpGet(server.url("/sets.htm")).empty());
+    EXPECT_FALSE(httpGet(server.url("/sets.htm")).empty());
+    for (const auto& request : server.requests()) EXPECT_FALSE(request.hasHeader("Cookie"));
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include "foundation/encodings.h"
 #include "harvest/item_page_fixture.h"
 #include "model/initial_texts.h"
+#include "support/failure_entry.h"
 
 namespace lansong {
 namespace {
 
 using testing::boxLines;
+using testing::failureEntry;
 using testing::gbk;
 using testing::ItemPageJobTest;
 using testing::nativeExists;
@@ -254,7 +256,7 @@ TEST_F(DescriptionPicturesTest, PagesWithoutAUsableMarkerFetchNoDescription) {
     }
 }
 
-TEST_F(DescriptionPicturesTest, ADescriptionThatCannotBeFetchedLeavesAnEmptyOfflineFile) {
+TEST_F(DescriptionPicturesTest, ADescriptionThatCannotBeFetchedIsAFailedDownload) {
     choose(PictureKinds{false, true, false, true});
     const std::string page = serveItem({Source::DynamicScript});
 
@@ -264,7 +266,9 @@ TEST_F(DescriptionPicturesTest, ADescriptionThatCannotBeFetchedLeavesAnEmptyOffl
     EXPECT_EQ(namesIn(kFolder), (std::vector<std::string>{"详情.html"}));
     EXPECT_EQ(readNativeFile(inJob(kFolder + "详情.html")), "");
     EXPECT_TRUE(text(Control::scratchBox).empty());
-    EXPECT_EQ(session.tally.failedDownloads, 0);
+    EXPECT_EQ(session.tally.failedDownloads, 1);
+    EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
+              (std::vector<std::string>{failureEntry(url("/desc1"), "HTTP 404")}));
 }
 
 // Letters count tens of pictures; the digit comes from the picture number for the first two
@@ -293,7 +297,8 @@ TEST_P(DescriptionNamingTest, NamesPicturesByLetterAndDigit) {
     for (const std::string& name : c.firstNames) {
         EXPECT_TRUE(std::count(names.begin(), names.end(), name) == 1) << name;
     }
-    EXPECT_EQ(server.requestCount("/d/same.jpg"), c.pictureCount);
+    // One fetch per address per item: the other names are copies of the first picture.
+    EXPECT_EQ(server.requestCount("/d/same.jpg"), 1);
     // Every occurrence of the address went to the first name at once.
     const SavedDescription saved = readSavedDescription(inJob(kFolder + "详情.html"));
     EXPECT_EQ(saved.localFiles,

@@ -17,6 +17,7 @@
 #include "support/clock_override.h"
 #include "support/fixture_server.h"
 #include "support/job_runner.h"
+#include "support/quick_http.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"
 
@@ -78,7 +79,7 @@ protected:
     TempFolder temp;
     RecordingHost host;
     MainWindowModel model;
-    HttpClient http;
+    HttpClient http{quickHttpOptions()};
     TestClock clock{DateTime{2014, 3, 5, 8, 7, 9}};
     Session session{model, host, http, clock};
     std::unique_ptr<ControlLog> log;

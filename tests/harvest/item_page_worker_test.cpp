@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,17 +11,21 @@
 #include "app/cli/cli_runner.h"
 #include "harvest/item_page_fixture.h"
 #include "model/initial_texts.h"
+#include "support/failure_entry.h"
 
 namespace lansong {
 namespace {
 
 using testing::boxLines;
+using testing::failureEntry;
 using testing::gbk;
 using testing::ItemPageJobTest;
 using testing::listNativeFolder;
 using testing::nativeExists;
 using testing::PictureKinds;
 using testing::readNativeFile;
+using testing::TempFolder;
+using testing::utf8;
 
 TEST_F(ItemPageJobTest, EverySectionRunsInTurnOnOneItem) {
     servePicture("/img/m.jpg");
@@ -42,9 +47,8 @@ TEST_F(ItemPageJobTest, EverySectionRunsInTurnOnOneItem) {
     EXPECT_EQ(readNativeFile(inJob(item + "宝贝描述/A1.jpg")), pictureBody("/d/p.jpg"));
     EXPECT_EQ(readNativeFile(inJob(item + "其他图片/1.jpg")), pictureBody("/s/one.jpg"));
 
-    EXPECT_EQ(requestedPaths(),
-              (std::vector<std::string>{"/item.htm", "/img/m.jpg", "/desc3", "/d/p.jpg",
-                                        "/item.htm", "/css/a.css", "/s/one.jpg"}));
+    EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/item.htm", "/img/m.jpg", "/desc3",
+                                                          "/d/p.jpg", "/css/a.css", "/s/one.jpg"}));
     EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
               (std::vector<std::string>{url("/img/m.jpg"), url("/d/p.jpg"), url("/s/one.jpg")}));
     EXPECT_EQ(text(Control::cssUrlBox), url("/css/a.css") + "\r\n\r\n");
@@ -65,23 +69,72 @@ TEST_F(ItemPageJobTest, EverySectionRunsInTurnOnOneItem) {
     EXPECT_EQ(text(Control::startButton), startCaption());
 }
 
-TEST_F(ItemPageJobTest, APageThatCannotBeFetchedStillMakesItsFoldersAndTheJobGoesOn) {
+// A page that can't be had, or that holds neither a title nor a picture address (what a login
+// or verification wall sends), is a failed line: reported with its reason, counted, and nothing
+// of it is written, not even the package folder or a record. The job goes on.
+TEST_F(ItemPageJobTest, APageThatIsNoItemPageIsAFailedLineThatWritesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;  // serves /item.htm, or not
+        std::string reason;
+        std::string status;
+    };
+    const std::string login =
+        "<html><head><meta charset=\"gbk\"><title> </title>"
+        "<script src=\"http://127.0.0.1/login.js\"></script></head><body><form "
+        "action=\"http://127.0.0.1/login\">请登录</form></body></html>";
+    const std::string loginReason = "页面中既没有标题也没有图片，可能是登录或验证页面";
+    const Case cases[] = {
+        {"missing", [] {}, "HTTP 404", "（1/2）宝贝页面下载失败（HTTP 404），已跳过。"},
+        {"empty", [this] { server.serve("/item.htm", ""); }, "服务器返回的内容为空",
+         "（1/2）宝贝页面下载失败（服务器返回的内容为空），已跳过。"},
+        {"login wall", [&] { servePage("/item.htm", login); }, loginReason,
+         "（1/2）宝贝页面中既没有标题也没有图片，可能是登录或验证页面，已跳过。"},
+    };
     servePicture("/p/next.jpg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder save;
+        model.setText(Control::saveFolderBox, save.text());
+        model.setText(Control::downloadLogBox, Text());
+        model.setChecked(Control::packageExportOption, true);
+        model.setChecked(Control::detailImagesOption, true);
+        server.clearRequests();
+        c.arrange();
 
-    runJob({url("/gone.htm?id=8"), url("/p/next.jpg")});
+        runJob({url("/item.htm?id=8"), url("/p/next.jpg")});
 
-    // No title, no matches: the main and description folders all the same, no sheet folder.
-    EXPECT_EQ(namesIn(), (std::vector<std::string>{"8_岚松集萃", "next.jpg"}));
-    EXPECT_EQ(namesIn("8_岚松集萃"), (std::vector<std::string>{"主图及属性图", "宝贝描述"}));
-    EXPECT_TRUE(namesIn("8_岚松集萃/主图及属性图").empty());
-    EXPECT_TRUE(namesIn("8_岚松集萃/宝贝描述").empty());
-    EXPECT_EQ(requestedPaths(),
-              (std::vector<std::string>{"/gone.htm", "/gone.htm", "/p/next.jpg"}));
-    EXPECT_EQ(log->progress.numbers(),
-              (std::vector<int>{1, 10, 20, 25, 50, 70, 90, 100, 0, 50, 100, 0}));
-    EXPECT_EQ(session.tally.failedDownloads, 0);
-    EXPECT_FALSE(session.jobActive);
-    EXPECT_EQ(text(Control::statusLabel), gbk("（2/2）全部下载完毕！"));
+        // Only the next line's picture: no item folder, no package folder, no package file.
+        EXPECT_EQ(namesIn(), (std::vector<std::string>{"next.jpg"}));
+        EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/item.htm", "/p/next.jpg"}));
+        EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
+                  (std::vector<std::string>{failureEntry(url("/item.htm?id=8"), c.reason),
+                                            url("/p/next.jpg")}));
+        const std::vector<Text> shown = log->status.texts();
+        ASSERT_GE(shown.size(), 4u);
+        EXPECT_EQ(utf8(shown[2]), "（1/2）正在分析并下载中，请稍等……");
+        EXPECT_EQ(utf8(shown[3]), c.status);
+        EXPECT_EQ(session.tally.failedLines, 1);
+        EXPECT_EQ(session.tally.failedDownloads, 0);
+        EXPECT_EQ(session.tally.newFiles, 1);
+        EXPECT_TRUE(session.combinedPackage.empty());
+        EXPECT_EQ(utf8(text(Control::statusLabel)), "（2/2）全部下载完毕！有1个地址处理失败。");
+        EXPECT_EQ(log->progress.numbers(), (std::vector<int>{1, 100, 0, 50, 100, 0}));
+    }
+}
+
+TEST_F(ItemPageJobTest, APageWithATitleOrAPictureAloneIsHarvested) {
+    servePicture("/img/m.jpg");
+    const std::string titled = servePage("/titled.htm", "<title>只有标题</title>");
+    const std::string pictured =
+        servePage("/pictured.htm", "<img src=\"" + url("/img/m.jpg") + "\">");
+    choose(PictureKinds{true, false, false, true});
+
+    runJob({titled + "?id=1", pictured + "?id=2"});
+
+    EXPECT_EQ(namesIn(), (std::vector<std::string>{"1_岚松集萃_只有标题", "2_岚松集萃"}));
+    EXPECT_EQ(readNativeFile(inJob("2_岚松集萃/主图及属性图/1.jpg")), pictureBody("/img/m.jpg"));
+    EXPECT_EQ(session.tally.failedLines, 0);
 }
 
 TEST_F(ItemPageJobTest, UnsortedItemsShareTheJobFolderAndCountTheirOwnDownloads) {
@@ -135,11 +188,14 @@ TEST_F(CliItemPageTest, KeepsTheOrderOfAMixedJob) {
     const std::string lines = url("/p/first.jpg") + "\n" + one + "?id=1\r\n\n" + two + "?id=2\n" +
                               url("/p/last.png") + "\n";
 
-    EXPECT_EQ(runCli({"-q", "--no-package", "-o", temp.path(), "-i", "-"}, lines), 0) << err.str();
+    // One transfer at a time: the requests come in the order of the lines.
+    EXPECT_EQ(
+        runCli({"-q", "--parallel", "1", "--no-package", "-o", temp.path(), "-i", "-"}, lines), 0)
+        << err.str();
 
     EXPECT_EQ(requestedPaths(),
-              (std::vector<std::string>{"/p/first.jpg", "/item1.htm", "/img/i1.jpg", "/item1.htm",
-                                        "/item2.htm", "/img/i2.jpg", "/item2.htm", "/p/last.png"}));
+              (std::vector<std::string>{"/p/first.jpg", "/item1.htm", "/img/i1.jpg", "/item2.htm",
+                                        "/img/i2.jpg", "/p/last.png"}));
     const std::string job = cliJobFolder();
     ASSERT_FALSE(job.empty());
     EXPECT_EQ(listNativeFolder(job), (std::vector<std::string>{"1_岚松集萃_一", "2_岚松集萃_二",
@@ -148,7 +204,8 @@ TEST_F(CliItemPageTest, KeepsTheOrderOfAMixedJob) {
               pictureBody("/img/i1.jpg"));
     EXPECT_EQ(readNativeFile(job + "/2_岚松集萃_二/主图及属性图/1.jpg"),
               pictureBody("/img/i2.jpg"));
-    EXPECT_EQ(out.str(), "job folder: " + job + "  new files: 4  failed downloads: 0\n");
+    EXPECT_EQ(out.str(),
+              "job folder: " + job + "  new files: 4  failed downloads: 0  failed lines: 0\n");
 }
 
 TEST_F(CliItemPageTest, PrintsTheItemStatusLinesAndFailsOnAFailedPicture) {
@@ -168,7 +225,10 @@ TEST_F(CliItemPageTest, PrintsTheItemStatusLinesAndFailsOnAFailedPicture) {
     EXPECT_NE(printed.find("（1/1）正在下载主图与属性图……\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("（1/1）全部下载完毕！有1个图片下载失败。\n"), std::string::npos)
         << printed;
-    EXPECT_NE(printed.find("new files: 1  failed downloads: 1\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("new files: 1  failed downloads: 1  failed lines: 0\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(err.str(), "lansong-cli: 【失败】" + url("/img/gone.jpg") + "：HTTP 404\n");
 }
 
 }  // namespace

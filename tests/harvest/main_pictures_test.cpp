@@ -7,11 +7,13 @@
 
 #include "harvest/item_page_fixture.h"
 #include "support/clock_override.h"
+#include "support/failure_entry.h"
 
 namespace lansong {
 namespace {
 
 using testing::boxLines;
+using testing::failureEntry;
 using testing::gbk;
 using testing::ItemPageJobTest;
 using testing::PictureKinds;
@@ -54,10 +56,15 @@ protected:
                              "</body></html>");
     }
 
-    // Every ".jpg" address once its suffix is gone, in page order.
+    // Every ".jpg" address once its suffix is gone, in page order; the missing picture is
+    // followed by its failure.
     std::vector<std::string> expectedLog() const {
-        return {url("/img/a.jpg"), url("/img/b.jpg_100x100.jpg"), url("/img/a.jpg"),
-                url("/img/missing.jpg"), url("/img/e.jpg")};
+        return {url("/img/a.jpg"),
+                url("/img/b.jpg_100x100.jpg"),
+                url("/img/a.jpg"),
+                url("/img/missing.jpg"),
+                failureEntry(url("/img/missing.jpg"), "HTTP 404"),
+                url("/img/e.jpg")};
     }
 
     std::string page;
@@ -79,9 +86,10 @@ TEST_F(MainPicturesTest, SortedNamingNumbersDownloadsOnly) {
     EXPECT_EQ(readNativeFile(inJob(folder + "4.jpg")), pictureBody("/img/e.jpg"));
 
     EXPECT_EQ(boxLines(text(Control::downloadLogBox)), expectedLog());
+    // One fetch per address per item: 3.jpg is a copy of the first a.jpg.
     EXPECT_EQ(requestedPaths(),
               (std::vector<std::string>{"/item.htm", "/img/a.jpg", "/img/b.jpg_100x100.jpg",
-                                        "/img/a.jpg", "/img/missing.jpg", "/img/e.jpg"}));
+                                        "/img/missing.jpg", "/img/e.jpg"}));
     EXPECT_EQ(
         log->counter.texts(),
         (std::vector<Text>{"", gbk("新下载：1个文件"), gbk("新下载：2个文件"),
@@ -121,7 +129,8 @@ TEST_F(MainPicturesTest, TheSameItemTwiceIsSavedAgainUnderSortedNaming) {
     // The files lie in the main picture folder, the existence test looks in the item folder.
     EXPECT_EQ(namesIn("9_岚松集萃_女包/主图及属性图"),
               (std::vector<std::string>{"1.jpg", "2.jpg", "3.jpg", "4.jpg"}));
-    EXPECT_EQ(server.requestCount("/img/a.jpg"), 4);
+    // Once per item: the item's second a.jpg is a copy of its first.
+    EXPECT_EQ(server.requestCount("/img/a.jpg"), 2);
     EXPECT_EQ(server.requestCount("/img/e.jpg"), 2);
     EXPECT_EQ(session.tally.newFiles, 8);
 }
@@ -154,9 +163,13 @@ TEST_F(ItemPageJobTest, NamesThatCannotBeFilesAreLoggedAndCountedAsFailed) {
 
     runJob({page});
 
-    EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
-              (std::vector<std::string>{url("/img/x.jpg/.."), url("/img/y.jpg/."),
-                                        url("/img/z.jpg\\"), url("/img/ok.jpg")}));
+    const std::string noName = "地址中没有可用的文件名";
+    EXPECT_EQ(
+        boxLines(text(Control::downloadLogBox)),
+        (std::vector<std::string>{url("/img/x.jpg/.."), failureEntry(url("/img/x.jpg/.."), noName),
+                                  url("/img/y.jpg/."), failureEntry(url("/img/y.jpg/."), noName),
+                                  url("/img/z.jpg\\"), failureEntry(url("/img/z.jpg\\"), noName),
+                                  url("/img/ok.jpg")}));
     EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/item.htm", "/img/ok.jpg"}));
     EXPECT_EQ(namesIn(), (std::vector<std::string>{"ok.jpg"}));
     EXPECT_EQ(session.tally.failedDownloads, 3);

@@ -10,6 +10,7 @@
 
 #include "foundation/edge_encoding.h"
 #include "model/settings.h"
+#include "support/failing_servers.h"
 #include "support/job_fixture.h"
 
 namespace lansong {
@@ -145,6 +146,27 @@ TEST_F(DirectPictureWorkerTest, AFailedFetchLeavesNoFileAndIsTriedAgainLater) {
     EXPECT_EQ(textOf(Control::statusLabel), "（1/1）全部下载完毕！");
 }
 
+TEST_F(DirectPictureWorkerTest, WhileAPassingFailureWaitsTheStatusLineSaysSo) {
+    server.handle(
+        "/p/busy.jpg",
+        testing::failingThen(2, 503, {},
+                             testing::FixtureResponse{200, "image/jpeg", pictureBody("b"), {}}));
+    PropertyHistory status(model, Control::statusLabel, Property::text);
+
+    ASSERT_TRUE(runLines({server.url("/p/busy.jpg")}).finished);
+
+    const std::string address = server.url("/p/busy.jpg");
+    const std::vector<std::string> shown = utf8Of(status.texts());
+    ASSERT_EQ(shown.size(), 7u);
+    EXPECT_EQ(shown[2], "（1/1）正在下载，请稍等……");
+    EXPECT_EQ(shown[3], "（1/1）HTTP 503，1秒后第1次重试：" + address);
+    EXPECT_EQ(shown[4], "（1/1）HTTP 503，1秒后第2次重试：" + address);
+    EXPECT_EQ(shown[5], "（1/1）正在下载，请稍等……");  // shown again once the fetch is over
+    EXPECT_EQ(shown[6], "（1/1）全部下载完毕！");
+    EXPECT_EQ(readNativeFile(jobFolder(1) + "/busy.jpg"), pictureBody("b"));
+    EXPECT_EQ(textOf(Control::downloadLogBox), address + "\r\n");
+}
+
 TEST_F(DirectPictureWorkerTest, AnEmptyBodyIsAFailedDownloadToo) {
     server.serve("/p/empty.jpg", "", "image/jpeg");
 
@@ -152,6 +174,9 @@ TEST_F(DirectPictureWorkerTest, AnEmptyBodyIsAFailedDownloadToo) {
 
     EXPECT_EQ(jobFiles(1), std::vector<std::string>{});
     EXPECT_EQ(session.tally.failedDownloads, 1);
+    EXPECT_EQ(textOf(Control::downloadLogBox), server.url("/p/empty.jpg") + "\r\n【失败】" +
+                                                   server.url("/p/empty.jpg") +
+                                                   "：服务器返回的内容为空\r\n");
 }
 
 TEST_F(DirectPictureWorkerTest, TheSaveFolderMayEndInABackslashOrNot) {
@@ -209,8 +234,12 @@ TEST_F(DirectPictureWorkerTest, ANameThatCannotBeAFileIsLoggedAndCountedAsFailed
     EXPECT_EQ(server.requests().size(), 0u);
     EXPECT_EQ(session.tally.failedDownloads, 3);
     EXPECT_EQ(textOf(Control::statusLabel), "（3/3）全部下载完毕！有3个图片下载失败。");
-    EXPECT_EQ(textOf(Control::downloadLogBox), server.url("/p/.") + "\r\n" + server.url("/p/..") +
-                                                   "\r\n" + server.url("/p/x\\") + "\r\n");
+    std::string log;
+    for (const char* path : {"/p/.", "/p/..", "/p/x\\"}) {
+        log +=
+            server.url(path) + "\r\n【失败】" + server.url(path) + "：地址中没有可用的文件名\r\n";
+    }
+    EXPECT_EQ(textOf(Control::downloadLogBox), log);
 }
 
 TEST_F(DirectPictureWorkerTest, AnAddressEndingInASlashIsNamedAfterThePieceBeforeIt) {
@@ -230,8 +259,9 @@ TEST_F(DirectPictureWorkerTest, TheLogHoldsEveryAddressOnALineOfItsOwn) {
             .finished);
 
     const std::string a = server.url("/p/a.jpg");
-    EXPECT_EQ(textOf(Control::downloadLogBox),
-              "earlier\r\n" + a + "\r\n" + server.url("/p/gone.png") + "\r\n" + a + "\r\n");
+    const std::string gone = server.url("/p/gone.png");
+    EXPECT_EQ(textOf(Control::downloadLogBox), "earlier\r\n" + a + "\r\n" + gone + "\r\n【失败】" +
+                                                   gone + "：HTTP 404\r\n" + a + "\r\n");
 }
 
 TEST_F(DirectPictureWorkerTest, AGbkNameIsFetchedAsGbkAndSavedUnderItsUtf8Name) {

@@ -14,11 +14,11 @@ class NamesOnly final : public LineIo {
 public:
     NamesOnly(std::set<Text> existing, bool filesInFolder)
         : existing_(std::move(existing)), filesInFolder_(filesInFolder) {}
-    Bytes fetch(const Text&) override { return Bytes(); }
+    FetchResult fetch(const Text&) override { return FetchResult{Bytes(), Text("none")}; }
     bool fileExists(const Text& path) override { return existing_.count(path) > 0; }
     bool createFolder(const Text&) override { return true; }
     Bytes readFile(const Text&) override { return Bytes(); }
-    bool writeFile(const Text&, const Bytes&) override { return true; }
+    WriteResult writeFile(const Text&, const Bytes&) override { return WriteResult{}; }
     bool holdsFiles(const Text&) override { return filesInFolder_; }
 
 private:

@@ -300,6 +300,22 @@ TEST_F(JobLoopTest, FailedDownloadsAreCountedPerJobInTheEndStatus) {
     EXPECT_EQ(session.tally.failedDownloads, 0);
 }
 
+TEST_F(JobLoopTest, FailedLinesAreNamedBesideFailedPicturesInTheEndStatus) {
+    const std::string missingPackage = folder.native("missing.csv");
+    setLines({server.url("/gone.htm?id=1"), picture("missing.jpg"), missingPackage});
+    ASSERT_TRUE(runJob(session).finished);
+    EXPECT_EQ(textOf(Control::statusLabel),
+              "（3/3）全部下载完毕！有2个地址处理失败，有1个图片下载失败。");
+    EXPECT_EQ(session.tally.failedLines, 2);
+    EXPECT_EQ(session.tally.failedDownloads, 1);
+
+    setLines({server.url("/gone.htm?id=1"), picture("1.jpg")});
+    ASSERT_TRUE(runJob(session).finished);
+    EXPECT_EQ(textOf(Control::statusLabel), "（2/2）全部下载完毕！有1个地址处理失败。");
+    EXPECT_EQ(session.tally.failedLines, 1);
+    EXPECT_EQ(session.tally.failedDownloads, 0);
+}
+
 // --- a job that can't run ----------------------------------------------------------------
 
 TEST_F(JobLoopTest, AJobFolderThatCannotBeMadeIsNamedAndTheJobDoesNotStart) {
@@ -316,7 +332,10 @@ TEST_F(JobLoopTest, AJobFolderThatCannotBeMadeIsNamedAndTheJobDoesNotStart) {
         const auto messages = host.messages();
         ASSERT_EQ(messages.size(), 1u) << saveFolder;
         const std::string message = utf8OfText(messages[0].message);
-        EXPECT_EQ(message.rfind("无法创建文件夹：" + utf8OfText(save) + "\\" + jobFolderName(1), 0),
+        // The path as the system writes it: "/" between the folders.
+        EXPECT_EQ(message.rfind("无法创建文件夹：" + utf8OfText(save) + "/" + jobFolderName(1) +
+                                    "\r\n请检查保存位置是否存在、是否可以写入。",
+                                0),
                   0u)
             << message;
         EXPECT_EQ(utf8OfText(messages[0].title), "信息：");

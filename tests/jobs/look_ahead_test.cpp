@@ -47,8 +47,10 @@ public:
             --inFlightPerHost[download.address.substr(0, download.address.find('/'))];
         }
         --inFlight;
-        return Prefetched{download.address.find("bad") == Text::npos, false,
-                          "tmp:" + download.address};
+        Prefetched result;
+        result.ready = download.address.find("bad") == Text::npos;
+        result.temporaryPath = "tmp:" + download.address;
+        return result;
     }
 
     int delay() {

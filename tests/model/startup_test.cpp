@@ -1,9 +1,15 @@
 #include "model/startup.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "foundation/files.h"
 #include "model/main_window_model.h"
+#include "support/temp_folder.h"
 
 namespace lansong {
 namespace {
@@ -29,6 +35,57 @@ TEST(FillSaveFolder, TakesTheProcessWorkingFolder) {
     fillSaveFolder(model);
     EXPECT_EQ(model.text(Control::saveFolderBox), workingDirectory());
     EXPECT_FALSE(model.enabled(Control::saveFolderBox));
+}
+
+// Sets an environment variable (or takes it away) while it lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* before = ::getenv(name)) before_ = before;
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedVariable() {
+        if (before_) {
+            ::setenv(name_, before_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> before_;
+};
+
+TEST(DesktopHttpOptions, TakeTheCookiesOfTheSettingsFolderWhenThereAreAny) {
+    testing::TempFolder config;
+    testing::TempFolder home;
+    const std::string cookies = config.native("lansong/cookies.txt");
+    {
+        const ScopedVariable xdg("XDG_CONFIG_HOME", config.path());
+        EXPECT_EQ(desktopHttpOptions().cookieFile, "");
+        std::filesystem::create_directory(config.native("lansong"));
+        testing::writeNativeFile(cookies, "# Netscape HTTP Cookie File\n");
+        EXPECT_EQ(desktopHttpOptions().cookieFile, cookies);
+    }
+    {
+        // Without XDG_CONFIG_HOME, the folder is ~/.config/lansong.
+        const ScopedVariable xdg("XDG_CONFIG_HOME", std::nullopt);
+        const ScopedVariable user("HOME", home.path());
+        EXPECT_EQ(desktopHttpOptions().cookieFile, "");
+        std::filesystem::create_directories(home.native(".config/lansong"));
+        testing::writeNativeFile(home.native(".config/lansong/cookies.txt"), "");
+        EXPECT_EQ(desktopHttpOptions().cookieFile, home.native(".config/lansong/cookies.txt"));
+    }
+    // Everything else is the client's defaults.
+    EXPECT_EQ(desktopHttpOptions().retry.retries, HttpClientOptions().retry.retries);
+    EXPECT_EQ(desktopHttpOptions().hostWait.count(), 0);
 }
 
 }  // namespace

@@ -15,14 +15,14 @@ using namespace std::chrono_literals;
 // Writes kept in memory, each with its path and the records it held.
 class RecordingIo final : public LineIo {
 public:
-    Bytes fetch(const Text&) override { return Bytes(); }
+    FetchResult fetch(const Text&) override { return FetchResult{Bytes(), Text("none")}; }
     bool fileExists(const Text&) override { return false; }
     bool createFolder(const Text&) override { return true; }
     Bytes readFile(const Text&) override { return Bytes(); }
     bool holdsFiles(const Text&) override { return false; }
-    bool writeFile(const Text& path, const Bytes& content) override {
+    WriteResult writeFile(const Text& path, const Bytes& content) override {
         writes.push_back({path, std::string(content.begin(), content.end())});
-        return !failing;
+        return WriteResult{failing ? Text("full") : Text()};
     }
 
     struct Write {
@@ -44,7 +44,7 @@ protected:
         package.setPacing(CombinedPackage::Pacing{1000ms, 100}, [this] { return now; });
     }
     bool add(const Text& record, const Text& path = "job\\p.csv") {
-        return package.add(io, record, path);
+        return package.add(io, record, path).succeeded();
     }
 
     RecordingIo io;
@@ -70,8 +70,8 @@ TEST_F(CombinedPackageTest, WritesTheFirstRecordAtOnceThenAtMostOnceASecondNewes
     // The job's end writes what is left, and nothing when nothing is.
     now += 10ms;
     EXPECT_TRUE(add("e"));
-    EXPECT_TRUE(package.flush(io));
-    EXPECT_TRUE(package.flush(io));
+    EXPECT_TRUE(package.flush(io).succeeded());
+    EXPECT_TRUE(package.flush(io).succeeded());
     ASSERT_EQ(io.writes.size(), 3u);
     EXPECT_EQ(io.writes[2].content, fileOf("e\r\nd\r\nc\r\nb\r\na\r\n"));
 }
@@ -100,7 +100,7 @@ TEST_F(CombinedPackageTest, AChangedPathIsWrittenAtOnceAndAFailedWriteIsTriedAga
     now += 1s;
     EXPECT_FALSE(add("c", "two\\p.csv"));
     io.failing = false;
-    EXPECT_TRUE(package.flush(io));
+    EXPECT_TRUE(package.flush(io).succeeded());
     EXPECT_EQ(io.writes.back().content, fileOf("c\r\nb\r\na\r\n"));
 }
 
@@ -112,9 +112,9 @@ TEST(CombinedPackage, AJobOfAThousandItemsWritesUnderThreeTimesItsFile) {
     const Text record(8000, 'x');  // about a real record's size
     for (int i = 0; i < 1000; ++i) {
         now += 100ms;
-        ASSERT_TRUE(package.add(io, record, "p.csv"));
+        ASSERT_TRUE(package.add(io, record, "p.csv").succeeded());
     }
-    ASSERT_TRUE(package.flush(io));
+    ASSERT_TRUE(package.flush(io).succeeded());
     std::size_t written = 0;
     for (const auto& write : io.writes) written += write.content.size();
     const std::size_t finalSize = io.writes.back().content.size();

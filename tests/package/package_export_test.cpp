@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -114,8 +115,13 @@ TEST_F(PackageExportTest, APackageFileThatCanNotBeWrittenIsCountedAsFailed) {
             choice == Control::separatePackageChoice ? separateFile() : combinedFile();
         ASSERT_TRUE(testing::makeNativeFolder(target));
         const int before = bed.session.tally.failedDownloads;
+        bed.model.setText(Control::downloadLogBox, Text());
         bed.runItem(bed.server() + kItemLine);
         EXPECT_EQ(bed.session.tally.failedDownloads, before + 1);
+        // Named as the system writes the path, after the description picture's address.
+        const Text log = bed.model.text(Control::downloadLogBox);
+        const Text failure = gbk("【失败】" + target + "：无法写入文件\r\n");
+        EXPECT_EQ(log.substr(log.size() - std::min(log.size(), failure.size())), failure) << log;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "foundation/edge_encoding.h"
@@ -118,24 +119,60 @@ TEST_F(PackageImportWorkerTest, EveryByteOrderThatConvertsWholeIsRead) {
     }
 }
 
-TEST_F(PackageImportWorkerTest, AFileThatDoesNotConvertWholeGivesOnlyTheImportFolder) {
+// A package that gives nothing to import is a failed line with its reason, and leaves no
+// folder behind.
+TEST_F(PackageImportWorkerTest, AFileThatHoldsNoRecordIsAFailedLineThatMakesNoFolder) {
     const std::string whole = ucs2(package(), Order::LittleWithMark);
-    const std::string withoutGbkForm = ucs2(package() + u"\u0e01", Order::LittleWithMark);
-    for (const std::string& content : {whole + "x", withoutGbkForm, std::string()}) {
-        runImport(content);
-        EXPECT_TRUE(nativeExists(importFolder()));
-        EXPECT_TRUE(listNativeFolder(importFolder()).empty());
-        EXPECT_EQ(bed.model.text(Control::downloadLogBox), "");
+    const std::u16string header =
+        u"version 1.00\r\ntitle,cid,description\r\n\u5b9d\u8d1d\u540d\u79f0,x,y\r\n\r\n";
+    const std::string notUcs2 = "no UCS-2 form";
+    struct Case {
+        const char* what;
+        std::optional<std::string> content;  // none: no file
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, "文件不存在"},
+        {"empty", std::string(), "文件为空或无法读取"},
+        {"odd length", whole + "x", notUcs2},
+        {"no GBK form", ucs2(package() + u"\u0e01", Order::LittleWithMark), notUcs2},
+        {"headers only", ucs2(header, Order::LittleWithMark), "数据包中没有宝贝记录"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = bed.temp.native("货品.csv");
+        std::filesystem::remove(file);
+        bed.model.setText(Control::downloadLogBox, Text());
+        bed.session.tally.reset();
+        bed.session.job.cursor = 1;
+        if (c.content) {
+            runImport(*c.content);
+        } else {
+            bed.session.job.currentLine = bed.temp.text() + "\\" + gbk("货品.csv");
+            packageImportWorker(bed.line);
+        }
+        const std::string reason =
+            c.reason == notUcs2 ? "文件内容无法从UCS-2转为GBK，不是淘宝助理导出的数据包" : c.reason;
+
+        EXPECT_FALSE(nativeExists(importFolder()));
+        EXPECT_EQ(bed.model.text(Control::downloadLogBox),
+                  gbk("【失败】" + file + "：" + reason + "\r\n"));
+        EXPECT_EQ(bed.model.text(Control::statusLabel),
+                  gbk("（1/1）数据包文件无法使用（" + reason + "），已跳过。"));
+        EXPECT_EQ(bed.session.tally.failedLines, 1);
+        EXPECT_EQ(bed.session.tally.failedDownloads, 0);
+        EXPECT_EQ(bed.session.job.cursor, 2);
+        EXPECT_EQ(bed.model.number(Control::dispatchTimer), 1);
     }
     EXPECT_TRUE(bed.fixtures.requests().empty());
 }
 
-TEST_F(PackageImportWorkerTest, AMissingFileGivesOnlyTheImportFolder) {
-    bed.session.job.currentLine = bed.temp.text() + "\\" + gbk("货品.csv");
-    packageImportWorker(bed.line);
+TEST_F(PackageImportWorkerTest, ARecordWithoutPictureAddressesGivesOnlyTheImportFolder) {
+    runImport(ucs2(u"version 1.00\r\ntitle,description\r\n\"\u8d27\u54c1\",\"<p>x</p>\"\r\n",
+                   Order::LittleWithMark));
     EXPECT_TRUE(nativeExists(importFolder()));
     EXPECT_TRUE(listNativeFolder(importFolder()).empty());
-    EXPECT_EQ(bed.session.job.cursor, 2);
+    EXPECT_EQ(bed.session.tally.failedLines, 0);
 }
 
 TEST_F(PackageImportWorkerTest,
@@ -160,7 +197,9 @@ TEST_F(PackageImportWorkerTest, AFailedFetchLeavesNoFileAndIsCountedAsFailedOnly
     const std::u16string text = u"\"\"http://" + utf16(host) + u"/desc/missing.jpg\"\"";
     runImport(ucs2(text, Order::LittleWithMark));
     EXPECT_TRUE(listNativeFolder(importFolder() + "宝贝详情").empty());
-    EXPECT_EQ(bed.model.text(Control::downloadLogBox), "");
+    // Not logged as a fetched address, but reported as a failure.
+    EXPECT_EQ(bed.model.text(Control::downloadLogBox),
+              gbk("【失败】") + bed.server() + gbk("/desc/missing.jpg：HTTP 404\r\n"));
     EXPECT_EQ(bed.session.tally.failedDownloads, 1);
     EXPECT_EQ(bed.session.tally.newFiles, 0);
     EXPECT_FALSE(nativeExists(importFolder() + "宝贝主图及属性图"));  // no picture column marker
@@ -169,7 +208,9 @@ TEST_F(PackageImportWorkerTest, AFailedFetchLeavesNoFileAndIsCountedAsFailedOnly
 TEST_F(PackageImportWorkerTest, ANameThatCantBeAFileIsLoggedAndCountedAsFailed) {
     const std::string host = bed.server().substr(7);
     runImport(ucs2(u"|http://" + utf16(host) + u"/pic/..;", Order::LittleWithMark));
-    EXPECT_EQ(bed.model.text(Control::downloadLogBox), bed.server() + "/pic/..\r\n");
+    EXPECT_EQ(bed.model.text(Control::downloadLogBox),
+              bed.server() + "/pic/..\r\n" + gbk("【失败】") + bed.server() +
+                  gbk("/pic/..：地址中没有可用的文件名\r\n"));
     EXPECT_EQ(bed.session.tally.failedDownloads, 1);
     EXPECT_TRUE(bed.fixtures.requests().empty());
 }

@@ -11,6 +11,7 @@
 #include "model/main_window_model.h"
 #include "support/clock_override.h"
 #include "support/fixture_server.h"
+#include "support/quick_http.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"
 
@@ -49,7 +50,7 @@ public:
     FixtureServer fixtures;
     MainWindowModel model;
     RecordingHost host;
-    HttpClient http;
+    HttpClient http{quickHttpOptions()};
     Session session{model, host, http, clock};
     // What a worker of the session's current line is given.
     LineContext line = session.lineContext();

@@ -17,6 +17,7 @@
 #include "support/clock_override.h"
 #include "support/fixture_server.h"
 #include "support/job_runner.h"
+#include "support/quick_http.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"
 
@@ -43,7 +44,7 @@ protected:
     TempFolder folder;
     RecordingHost host;
     MainWindowModel model;
-    HttpClient http;
+    HttpClient http{quickHttpOptions()};
     TestClock fixedClock{kJobTime};
     Session session{model, host, http, fixedClock};
 };

@@ -118,6 +118,31 @@ private slots:
         QVERIFY(!tickOffGuiThread);
         QVERIFY(turns > 0);
     }
+
+    void failuresShowInTheLogMarkedAsFailedAndInTheEndStatus() {
+        FixtureServer server;
+        TempFolder save;
+        WindowFixture w;
+        QVERIFY(w.showActive());
+        w.model.setText(Control::saveFolderBox, save.text());
+
+        auto* box = w.find<QPlainTextEdit>(Control::itemUrlBox);
+        box->setPlainText(
+            QString::fromStdString(server.url("/gone.jpg") + "\n" + server.url("/gone.htm?id=1")));
+        QTest::mouseClick(w.find<QPushButton>(Control::startButton), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.model.enabled(Control::startButton), kJobLimitMs);
+        w.session.threads.waitUntilIdle();
+
+        QTRY_COMPARE(w.find<QLabel>(Control::statusLabel)->text(),
+                     u8("（2/2）全部下载完毕！有1个地址处理失败，有1个图片下载失败。"));
+        const QString log = w.find<QPlainTextEdit>(Control::downloadLogBox)->toPlainText();
+        for (const char* path : {"/gone.jpg", "/gone.htm?id=1"}) {
+            const QString line =
+                u8("【失败】") + QString::fromStdString(server.url(path)) + u8("：HTTP 404");
+            QVERIFY2(log.split(QLatin1Char('\n')).contains(line), qPrintable(log));
+        }
+        QVERIFY(w.host.shown().empty());
+    }
 };
 
 }  // namespace lansong::testing

@@ -18,6 +18,7 @@
 #include "model/menu_actions.h"
 #include "model/recording_opener.h"
 #include "support/clock_override.h"
+#include "support/quick_http.h"
 #include "views/qt/main_window.h"
 #include "views/qt/qt_text.h"
 
@@ -61,7 +62,7 @@ struct WindowFixture {
 
     MainWindowModel model;
     MessageRecorder host;
-    HttpClient http;
+    HttpClient http{quickHttpOptions()};
     TestClock clock;
     Session session{model, host, http, clock};
     RecordingOpener opener;

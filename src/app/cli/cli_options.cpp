@@ -1,7 +1,7 @@
 #include "app/cli/cli_options.h"
 
+#include <cmath>
 #include <cstdlib>
-
 #include <map>
 
 #include "model/option_interlocks.h"
@@ -29,6 +29,32 @@ const std::map<std::string, OptionClick>& flagTable() {
     return table;
 }
 
+// A whole number from 0 to `most`, written in decimal digits only.
+std::optional<int> countOf(const std::string& value, int most) {
+    if (value.empty() || value.size() > 4 ||
+        value.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int count = std::stoi(value);
+    return count <= most ? std::optional<int>(count) : std::nullopt;
+}
+
+// Seconds from 0 to `most`, a decimal fraction allowed ("0.5").
+std::optional<double> secondsOf(const std::string& value, double most) {
+    if (value.empty() || value.find_first_not_of("0123456789.") != std::string::npos) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double seconds = std::strtod(value.c_str(), &end);
+    if (end != value.c_str() + value.size() || !std::isfinite(seconds) || seconds > most) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+constexpr int kMostRetries = 10;
+constexpr double kLongestWait = 3600;
+
 }  // namespace
 
 const char* usageText() {
@@ -47,7 +73,11 @@ const char* usageText() {
            "  --strip-links, --no-strip-links  remove links from descriptions (on)\n"
            "  --parallel N       transfers at once (default 8; 1: one at a time); what the job\n"
            "                     saves, prints and counts is the same for every N\n"
-           "  -q                 print no status lines\n"
+           "  --cookies FILE     send the cookies of FILE (Netscape cookies.txt) to their sites\n"
+           "  --wait SECONDS     wait between two requests to one host (default 0)\n"
+           "  --retries N        try a connection failure, time-out or HTTP 408, 429, 500,\n"
+           "                     502, 503, 504 again up to N times (default 2, 0 = never)\n"
+           "  -q                 print no status lines (failures still go to standard error)\n"
            "  --help             show this help\n"
            "  --version          show the version\n"
            "\n"
@@ -55,8 +85,12 @@ const char* usageText() {
            "--no-sorted also turns the package off, --package also turns --detail on,\n"
            "--no-detail also turns the package and link removal off.\n"
            "\n"
-           "Exit status: 0 when every download succeeded, 1 when some failed,\n"
-           "2 when the job did not start.\n";
+           "Each address, file or line that fails is named with its reason on standard\n"
+           "error as it happens. The proxy variables http_proxy, https_proxy and no_proxy\n"
+           "apply.\n"
+           "\n"
+           "Exit status: 0 when every line and download succeeded, 1 when a line or a\n"
+           "download failed, 2 when the job did not start.\n";
 }
 
 ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
@@ -85,7 +119,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
                 return result;
             }
             options.parallel = static_cast<int>(n);
-        } else if (argument == "-i" || argument == "-o" || argument == "--save") {
+        } else if (argument == "-i" || argument == "-o" || argument == "--save" ||
+                   argument == "--retries" || argument == "--wait" || argument == "--cookies") {
             if (i + 1 >= arguments.size()) {
                 result.error = "option " + argument + " needs a value";
                 return result;
@@ -93,6 +128,22 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             const std::string& value = arguments[++i];
             if (argument == "-i") {
                 options.inputFiles.push_back(value);
+            } else if (argument == "--retries") {
+                options.retries = countOf(value, kMostRetries);
+                if (!options.retries) {
+                    result.error = "option --retries needs a whole number from 0 to " +
+                                   std::to_string(kMostRetries) + ", not '" + value + "'";
+                    return result;
+                }
+            } else if (argument == "--wait") {
+                options.waitSeconds = secondsOf(value, kLongestWait);
+                if (!options.waitSeconds) {
+                    result.error =
+                        "option --wait needs seconds from 0 to 3600, not '" + value + "'";
+                    return result;
+                }
+            } else if (argument == "--cookies") {
+                options.cookieFile = value;
             } else {
                 options.saveFolder = value;
             }

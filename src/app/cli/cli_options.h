@@ -24,7 +24,10 @@ struct CliOptions {
     std::vector<std::string> inputFiles;  // -i FILE, "-" for standard input
     std::optional<std::string> saveFolder;
     std::vector<OptionClick> clicks;
-    int parallel = kDefaultParallel;  // transfers at once; 1: one at a time
+    int parallel = kDefaultParallel;        // transfers at once; 1: one at a time
+    std::optional<int> retries;             // --retries N: further tries of a passing failure
+    std::optional<double> waitSeconds;      // --wait SECONDS between two requests to one host
+    std::optional<std::string> cookieFile;  // --cookies FILE
     bool quiet = false;
     bool help = false;
     bool version = false;

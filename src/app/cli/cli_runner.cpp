@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -180,6 +181,11 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams) {
 }
 
 int runCli(const std::vector<std::string>& arguments, CliStreams streams, const Clock& clock) {
+    return runCli(arguments, streams, clock, HttpClientOptions());
+}
+
+int runCli(const std::vector<std::string>& arguments, CliStreams streams, const Clock& clock,
+           const HttpClientOptions& http) {
     const ParseResult parsed = parseCommandLine(arguments);
     const CliOptions& options = parsed.options;
     if (!parsed.error.empty()) {
@@ -210,6 +216,22 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
             return 2;
         }
     }
+    HttpClientOptions httpOptions = http;
+    if (options.retries) httpOptions.retry.retries = *options.retries;
+    if (options.waitSeconds) {
+        httpOptions.hostWait = std::chrono::milliseconds(std::llround(*options.waitSeconds * 1000));
+    }
+    if (options.cookieFile) {
+        // libcurl would take a missing file for an empty one; the user meant a file.
+        std::ifstream cookies(*options.cookieFile, std::ios::binary);
+        char first = 0;
+        if (!cookies || (!cookies.get(first) && !cookies.eof())) {
+            streams.err << "lansong-cli: cannot read " << *options.cookieFile << '\n';
+            return 2;
+        }
+        httpOptions.cookieFile = *options.cookieFile;
+    }
+
     Text itemText;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) itemText += "\r\n";
@@ -217,11 +239,26 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     }
 
     Console console(streams, options.quiet);
+    // Before any thread starts, so that every thread leaves the two signals to the watch.
+    Session* signalled = nullptr;
+    std::optional<SignalWatch> signals;
+    if (streams.endOnSignals) {
+        signals.emplace([&](int signal) {
+            console.endProgress();
+            // Every file is written whole; what the job has done stays, the package included.
+            if (signalled != nullptr) {
+                static_cast<void>(signalled->combinedPackage.flush(*signalled->io));
+            }
+            console.error("stopped by signal " + std::to_string(signal));
+            std::_Exit(128 + signal);
+        });
+    }
     CliHost host(console);
     MainWindowModel model;
-    HttpClient http;
-    Session session(model, host, http, clock);
-    session.foundationIo.setParallel(options.parallel, kParallelPerHost);
+    HttpClient client(httpOptions);
+    Session session(model, host, client, clock);
+    // A wait between requests asks for politeness: one request at a time.
+    session.foundationIo.setParallel(options.waitSeconds ? 1 : options.parallel, kParallelPerHost);
     TickLoop loop(session);
     std::atomic<int> currentLine{0};
 
@@ -240,33 +277,31 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
                              session.tally.newFiles);
         }
     });
+    // One line per failed address, file or line, as it happens, also when quiet.
+    const int failureListener =
+        model.subscribeFailures([&console](const Text& line) { console.error(forTerminal(line)); });
 
-    std::optional<SignalWatch> signals;
-    if (streams.endOnSignals) {
-        signals.emplace([&](int signal) {
-            console.endProgress();
-            // Every file is written whole; what the job has done stays, the package included.
-            if (!session.combinedPackage.flush(*session.io)) ++session.tally.failedDownloads;
-            console.error("stopped by signal " + std::to_string(signal));
-            std::_Exit(128 + signal);
-        });
-    }
+    signalled = &session;
     startJob(session);
     if (!session.jobActive) {
+        model.unsubscribeFailures(failureListener);
         model.unsubscribe(listener);
         return 2;
     }
     // The line the tick is about to take; the end tick takes none.
     loop.run([&] { currentLine = std::min(session.job.cursor, session.job.lineCount); });
     session.threads.waitUntilIdle();
+    model.unsubscribeFailures(failureListener);
     model.unsubscribe(listener);
     console.endProgress();
 
     const int failed = session.tally.failedDownloads;
+    const int failedLines = session.tally.failedLines;
     console.summary("job folder: " + nativePath(session.lastJobFolder) +
                     "  new files: " + std::to_string(session.tally.newFiles) +
-                    "  failed downloads: " + std::to_string(failed));
-    return (failed > 0 || session.jobAborted) ? 1 : 0;
+                    "  failed downloads: " + std::to_string(failed) +
+                    "  failed lines: " + std::to_string(failedLines));
+    return (failed > 0 || failedLines > 0 || session.jobAborted) ? 1 : 0;
 }
 
 }  // namespace lansong::cli

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/clock.h"
+#include "foundation/http_client.h"
 
 namespace lansong::cli {
 
@@ -21,7 +22,11 @@ struct CliStreams {
 };
 
 // Runs the whole job of the arguments (without the program name); returns the exit status.
-// The job reads `clock`; the overload without one reads the system's.
+// The job reads `clock`; the overload without one reads the system's. The HTTP client starts
+// from `http` (the defaults, unless a test shortens its waits and time-outs), to which the
+// options --retries, --wait and --cookies apply.
+int runCli(const std::vector<std::string>& arguments, CliStreams streams, const Clock& clock,
+           const HttpClientOptions& http);
 int runCli(const std::vector<std::string>& arguments, CliStreams streams, const Clock& clock);
 int runCli(const std::vector<std::string>& arguments, CliStreams streams);
 

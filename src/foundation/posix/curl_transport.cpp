@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -32,6 +33,7 @@ struct CurlMachinery {
         curl_share_setopt(share, CURLSHOPT_USERDATA, this);
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        if (!options.cookieFile.empty()) loadCookies();
     }
     CurlMachinery(const CurlMachinery&) = delete;
     CurlMachinery& operator=(const CurlMachinery&) = delete;
@@ -52,8 +54,10 @@ struct CurlMachinery {
         return curl_easy_init();
     }
 
-    // Options go back to their defaults, so none points at a finished fetch's buffers.
+    // Options go back to their defaults, so none points at a finished fetch's buffers. The
+    // list of cookie files goes first: libcurl's reset would drop it without freeing it.
     void give(CURL* handle) {
+        if (cookies) curl_easy_setopt(handle, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
         curl_easy_reset(handle);
         const std::lock_guard<std::mutex> guard(idleMutex);
         if (idle.size() < kMostIdle) {
@@ -80,6 +84,19 @@ struct CurlMachinery {
         CURL* handle_;
     };
 
+    // The cookie file is read once into the shared store, which every fetch then uses; no
+    // handle has a cookie jar, so nothing is ever written back.
+    void loadCookies() {
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        CURL* const loader = curl_easy_init();
+        if (loader == nullptr) return;
+        curl_easy_setopt(loader, CURLOPT_SHARE, share);
+        curl_easy_setopt(loader, CURLOPT_COOKIEFILE, options.cookieFile.c_str());
+        curl_easy_setopt(loader, CURLOPT_COOKIELIST, "RELOAD");
+        curl_easy_cleanup(loader);
+        cookies = true;
+    }
+
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
         static_cast<CurlMachinery*>(self)->shareMutexes[index(data)].lock();
     }
@@ -93,6 +110,7 @@ struct CurlMachinery {
     static constexpr std::size_t kMostIdle = 8;
     const HttpClientOptions options;
     CURLSH* share = nullptr;
+    bool cookies = false;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> shareMutexes;
     std::mutex idleMutex;
     std::vector<CURL*> idle;
@@ -146,6 +164,37 @@ struct BodyTarget {
     bool reserved = false;
 };
 
+FetchFailure failureOf(CURLcode code, long osError, bool overflow) {
+    if (overflow) return FetchFailure::tooLarge;
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return FetchFailure::nameNotFound;
+        case CURLE_COULDNT_CONNECT:
+            return osError == ECONNREFUSED ? FetchFailure::refused : FetchFailure::connectFailed;
+        case CURLE_OPERATION_TIMEDOUT:
+            return FetchFailure::timedOut;
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+            return FetchFailure::reset;
+        case CURLE_FILESIZE_EXCEEDED:
+            return FetchFailure::tooLarge;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return FetchFailure::tls;
+        default:
+            return FetchFailure::other;
+    }
+}
+
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* sink = static_cast<BodyTarget*>(user);
     const std::size_t length = size * count;
@@ -191,6 +240,7 @@ private:
         const std::string url = requestUrl(address);
         if (url.empty()) {
             response.error = "not an http or https address";
+            response.failure = FetchFailure::notHttp;
             return response;
         }
 
@@ -198,6 +248,7 @@ private:
         CURL* const h = pooled.get();
         if (h == nullptr) {
             response.error = "no HTTP handle";
+            response.failure = FetchFailure::other;
             return response;
         }
         std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
@@ -223,6 +274,7 @@ private:
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits.maxBodyBytes));
         if (!caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+        if (machinery_.cookies) curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // the shared store
         curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 64L * 1024);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
@@ -230,7 +282,14 @@ private:
 
         const CURLcode rc = curl_easy_perform(h);
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+        curl_off_t retryAfter = 0;
+        if (curl_easy_getinfo(h, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0) {
+            response.retryAfterSeconds = static_cast<long>(retryAfter);
+        }
         if (rc != CURLE_OK) {
+            long osError = 0;
+            curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
+            response.failure = failureOf(rc, osError, sink.overflow);
             response.error = sink.overflow            ? "body larger than the limit"
                              : sink.refused           ? "the body could not be written"
                              : errorBuffer[0] != '\0' ? errorBuffer

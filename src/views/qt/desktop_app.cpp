@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "dispatch/job_loop.h"
 #include "dispatch/session.h"
@@ -38,6 +40,44 @@ QString screenshotPath(const QStringList& arguments) {
     return arguments.at(at + 1);
 }
 
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// What needs no window: --help, --version, and the one line that says there is no display to
+// open it on (Qt would abort with a message of its own).
+std::optional<int> answerWithoutWindow(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << "Usage: lansong [--screenshot FILE]\n"
+                         "Opens the window that downloads the pictures of item pages, picture\n"
+                         "addresses and data package files. lansong-cli does the same jobs in a\n"
+                         "terminal (lansong-cli --help).\n"
+                         "\n"
+                         "  --screenshot FILE  draw the window once, save it as a PNG and end\n"
+                         "  --help             show this help\n"
+                         "  --version          show the version\n"
+                         "\n"
+                         "The window sends the cookies of cookies.txt (Netscape format) in\n"
+                         "$XDG_CONFIG_HOME/lansong/ (~/.config/lansong/) when that file exists.\n";
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::cout << "lansong " << LANSONG_VERSION << '\n';
+            return 0;
+        }
+    }
+    // A platform named in QT_QPA_PLATFORM (offscreen, vnc, ...) needs no desktop.
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM")) {
+        std::cerr << "lansong: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "
+                     "not set): start it from a desktop session or set DISPLAY (e.g. DISPLAY=:0), "
+                     "or run lansong-cli to do the same jobs in a terminal.\n";
+        return 2;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Bytes helpPageBytes() {
@@ -49,6 +89,7 @@ Bytes helpPageBytes() {
 }
 
 int runDesktop(int argc, char** argv) {
+    if (const std::optional<int> status = answerWithoutWindow(argc, argv)) return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lansong"));
     QApplication::setApplicationDisplayName(QString::fromUtf8(settings::applicationTitle));
@@ -62,7 +103,7 @@ int runDesktop(int argc, char** argv) {
     if (!shooting && !claimOrGiveWay(instance, host)) return 0;
 
     MainWindowModel model;
-    HttpClient http;
+    HttpClient http(desktopHttpOptions());
     const SystemClock clock;
     Session session(model, host, http, clock);
     // The window fetches ahead as the command line does by default.

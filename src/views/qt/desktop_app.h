@@ -9,7 +9,8 @@
 namespace lansong::qt {
 
 // `lansong [--screenshot FILE]`: with --screenshot the window is drawn once, saved as a PNG
-// and the program ends (no instance test, no update fetch, no tray).
+// and the program ends (no instance test, no update fetch, no tray). --help and --version
+// answer without a window; without a display the program says so and returns 2.
 int runDesktop(int argc, char** argv);
 
 // The help page carried in the program.
