@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build run screenshot test tsan bench clean
+.PHONY: deps build run screenshot test tsan bench package install clean
 
 deps:
 	@scripts/install-deps
@@ -14,9 +14,10 @@ build: deps
 run: build
 	./build/release/bin/lansong
 
-# Draws the window once on a virtual display and saves it for the README.
+# Draws the window once on a virtual display and saves it for the README, with a neutral save
+# folder (see the script).
 screenshot: build
-	xvfb-run -a -s "-screen 0 1280x800x24" ./build/release/bin/lansong --screenshot docs/window.png
+	scripts/screenshot docs/window.png
 
 test: deps
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLANSONG_SANITIZE=ON -DLANSONG_WERROR=ON
@@ -34,6 +35,18 @@ tsan: deps
 
 bench: build
 	./build/release/bin/foundation_bench
+
+# The Debian package (.deb) of a release build of the two programs, in build/package/.
+package: deps
+	cmake -S . -B build/package $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DLANSONG_WERROR=ON \
+		-DLANSONG_TESTS=OFF -DLANSONG_BENCH=OFF
+	cmake --build build/package -j $(JOBS)
+	cd build/package && cpack -G DEB
+
+# Installs the release build of `make build` under PREFIX (run it with sudo for /usr/local).
+PREFIX ?= /usr/local
+install:
+	cmake --install build/release --prefix $(PREFIX)
 
 clean:
 	rm -rf build

@@ -4,7 +4,10 @@
 
 #include "support/model_snapshot.h"
 
+#include <optional>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/main_window_model.h"
@@ -43,11 +46,53 @@ TEST(CliOptionsTest, EverythingAfterADoubleDashIsALine) {
     EXPECT_FALSE(parsed.options.quiet);
 }
 
+TEST(CliOptionsTest, TheSpellingsOfTheUsualOptionSyntax) {
+    struct Case {
+        Args arguments;
+        Args lines;
+        Args inputFiles;
+        std::optional<std::string> saveFolder;
+        bool quiet;
+    };
+    const Case cases[] = {
+        {{"--save=/s", "a"}, {"a"}, {}, "/s", false},
+        {{"--save", "/s", "a"}, {"a"}, {}, "/s", false},
+        {{"-o/s"}, {}, {}, "/s", false},
+        {{"-qo", "/s", "a"}, {"a"}, {}, "/s", true},
+        {{"-qo/s"}, {}, {}, "/s", true},
+        {{"-qi", "list", "-ilist2"}, {}, {"list", "list2"}, std::nullopt, true},
+        {{"--sav=/s", "--qui"}, {}, {}, "/s", true},  // unambiguous abbreviations
+        {{"--save="}, {}, {}, "", false},
+        {{"-", "", "a"}, {"-", "", "a"}, {}, std::nullopt, false},
+        {{"a", "--", "-q", "--", "-o"}, {"a", "-q", "--", "-o"}, {}, std::nullopt, false},
+        {{"-o", "-q"}, {}, {}, "-q", false},  // a value may start with a dash
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += "'" + argument + "' ";
+        const ParseResult parsed = parseCommandLine(c.arguments);
+        ASSERT_EQ(parsed.error, "") << shown;
+        EXPECT_EQ(parsed.options.lines, c.lines) << shown;
+        EXPECT_EQ(parsed.options.inputFiles, c.inputFiles) << shown;
+        EXPECT_EQ(parsed.options.saveFolder, c.saveFolder) << shown;
+        EXPECT_EQ(parsed.options.quiet, c.quiet) << shown;
+    }
+}
+
 TEST(CliOptionsTest, BadCommandLinesAreNamed) {
     const std::pair<Args, std::string> cases[] = {
-        {{"--bogus"}, "unknown option --bogus"},       {{"a.jpg", "-x"}, "unknown option -x"},
-        {{"--main=yes"}, "unknown option --main=yes"}, {{"-i"}, "option -i needs a value"},
-        {{"a.jpg", "-o"}, "option -o needs a value"},  {{"--save"}, "option --save needs a value"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--bogus=1"}, "unknown option --bogus=1"},
+        {{"a.jpg", "-x"}, "unknown option -x"},
+        {{"-qx"}, "unknown option -x"},
+        {{"-main"}, "unknown option -m"},
+        {{"--main=yes"}, "option --main takes no value"},
+        {{"--s"}, "option --s is ambiguous: --save --sorted --separate --strip-links"},
+        {{"--no-s=1"}, "option --no-s is ambiguous: --no-sorted --no-strip-links"},
+        {{"-i"}, "option -i needs a value"},
+        {{"a.jpg", "-o"}, "option -o needs a value"},
+        {{"-qo"}, "option -o needs a value"},
+        {{"--save"}, "option --save needs a value"},
     };
     for (const auto& [args, error] : cases) {
         EXPECT_EQ(parseCommandLine(args).error, error) << args.back();
@@ -62,6 +107,13 @@ TEST(CliOptionsTest, RetriesWaitAndCookies) {
     EXPECT_EQ(parsed.options.waitSeconds, 1.5);
     EXPECT_EQ(parsed.options.cookieFile, "/home/u/cookies.txt");
     EXPECT_EQ(parsed.options.lines, (Args{"a.jpg"}));
+
+    const ParseResult joined =
+        parseCommandLine({"--retries=10", "--wait=0.25", "--cookies=c.txt", "--retr", "3"});
+    ASSERT_EQ(joined.error, "");
+    EXPECT_EQ(joined.options.retries, 3);
+    EXPECT_EQ(joined.options.waitSeconds, 0.25);
+    EXPECT_EQ(joined.options.cookieFile, "c.txt");
 
     const ParseResult none = parseCommandLine({"a.jpg"});
     EXPECT_FALSE(none.options.retries);
@@ -80,14 +132,59 @@ TEST(CliOptionsTest, RetriesWaitAndCookies) {
         {{"--wait", "nan"}, "option --wait needs seconds from 0 to 3600, not 'nan'"},
         {{"--wait"}, "option --wait needs a value"},
         {{"--cookies"}, "option --cookies needs a value"},
+        {{"--retries="}, "option --retries needs a whole number from 0 to 10, not ''"},
+        {{"--wait=1e3"}, "option --wait needs seconds from 0 to 3600, not '1e3'"},
     };
     for (const auto& [args, error] : bad) EXPECT_EQ(parseCommandLine(args).error, error);
 }
 
+TEST(CliOptionsTest, EachParseStartsAfresh) {
+    // An error in the middle of a bundle leaves getopt inside it; the next parse must not care.
+    EXPECT_EQ(parseCommandLine({"-xq"}).error, "unknown option -x");
+    const ParseResult parsed = parseCommandLine({"a", "-q"});
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.lines, Args{"a"});
+    EXPECT_TRUE(parsed.options.quiet);
+}
+
 TEST(CliOptionsTest, HelpAndVersion) {
-    EXPECT_TRUE(parseCommandLine({"--help"}).options.help);
-    EXPECT_TRUE(parseCommandLine({"-h"}).options.help);
-    EXPECT_TRUE(parseCommandLine({"--version"}).options.version);
+    for (const char* help : {"--help", "-h", "-qh"}) {
+        EXPECT_TRUE(parseCommandLine({help}).options.help) << help;
+    }
+    for (const char* version : {"--version", "-V", "--vers"}) {
+        EXPECT_TRUE(parseCommandLine({version}).options.version) << version;
+    }
+}
+
+TEST(CliOptionsTest, TheHelpNamesEveryOptionWithinEightyColumns) {
+    const std::string usage = usageText();
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+    for (const char* shown :
+         {"  -i FILE  ", "  -o, --save=DIR  ", "      --main, --no-main  ",
+          "      --separate, --combined  ", "      --strip-links, --no-strip-links\n      ",
+          "      --cookies=FILE  ", "      --wait=SECONDS  ", "      --retries=N  ",
+          "  -q, --quiet  ", "  -h, --help  ", "  -V, --version  ", " (default 0)\n",
+          " (default 2, 0 = never)\n"}) {
+        EXPECT_NE(usage.find(shown), std::string::npos) << shown;
+    }
+}
+
+TEST(CliOptionsTest, NumbersInRange) {
+    const std::tuple<const char*, bool, int> cases[] = {
+        {"0", true, 0},   {"7", true, 7},
+        {"10", true, 10}, {"11", false, 0},
+        {"-1", false, 0}, {"+1", false, 0},
+        {"", false, 0},   {"3x", false, 0},
+        {" 3", false, 0}, {"99999999999", false, 0},
+    };
+    for (const auto& [text, fine, expected] : cases) {
+        int number = -5;
+        EXPECT_EQ(parseNumberInRange(text, 0, 10, number), fine) << text;
+        EXPECT_EQ(number, fine ? expected : -5) << text;
+    }
 }
 
 // The option section after the flags, in the form of the interlock suite.

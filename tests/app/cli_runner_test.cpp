@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "support/clock_override.h"
+#include "support/environment_override.h"
 #include "support/fixture_server.h"
 #include "support/temp_folder.h"
 
 namespace lansong::cli {
 namespace {
 
+using lansong::testing::EnvironmentOverride;
 using lansong::testing::FixtureServer;
 using lansong::testing::listNativeFolder;
 using lansong::testing::nativeExists;
@@ -254,9 +256,105 @@ TEST_F(CliRunnerTest, AProgressBarRunsOnATerminalOnlyAndNotWhenQuiet) {
     TempFolder save;
     const CliResult shown = runWith({"-o", save.path(), picture("2.jpg")}, "", true);
     EXPECT_EQ(shown.status, 0);
-    EXPECT_NE(shown.err.find("1/1  100%  new files: 1"), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find("] 100%  1/1 done  1 new  0 failed"), std::string::npos) << shown.err;
     // The bar is cleared before the summary goes out.
-    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K");
+    EXPECT_EQ(shown.err.substr(shown.err.size() - 5), "\r\r\033[J");
+}
+
+// Standard output and standard error on one terminal of `columns`, as a person sees them: each
+// part between two clearings of the bar, as the status lines printed and the bar drawn below
+// them.
+struct ScreenPart {
+    std::string lines;
+    std::string bar;
+};
+
+std::vector<ScreenPart> screenOf(const Args& arguments, int columns, int& status) {
+    std::istringstream in;
+    std::ostringstream screen;
+    status =
+        runCli(arguments, {in, screen, screen, true, [columns] { return columns; }}, jobClock());
+    const std::string text = screen.str();
+    std::vector<ScreenPart> parts;
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type clear = text.find("\r\033[J", start);
+        const std::string part = text.substr(start, clear - start);
+        const std::string::size_type lastBreak = part.rfind('\n');
+        const std::string::size_type barStart = lastBreak == std::string::npos ? 0 : lastBreak + 1;
+        std::string bar = part.substr(barStart);
+        // The cursor is left at the start of the bar.
+        if (!bar.empty()) {
+            EXPECT_EQ(bar.back(), '\r') << bar;
+            bar.pop_back();
+        }
+        parts.push_back({part.substr(0, barStart), bar});
+        if (clear == std::string::npos) break;
+        start = clear + 4;
+    }
+    return parts;
+}
+
+// The bar drawn right after the status line that holds `status`.
+std::string barAfter(const std::vector<ScreenPart>& parts, const std::string& status) {
+    for (const ScreenPart& part : parts) {
+        if (part.lines.find(status + "\n") != std::string::npos) return part.bar;
+    }
+    return "(no such line)";
+}
+
+TEST_F(CliRunnerTest, TheBarFollowsItsStatusLineAndCountsTheWholeJob) {
+    int status = -1;
+    const std::vector<ScreenPart> parts = screenOf(
+        {"-o", folder.path(), picture("1.jpg"), picture("gone.jpg"), picture("3.jpg")}, 60, status);
+
+    EXPECT_EQ(status, 1);
+    const std::string line1 = barAfter(parts, "（1/3）正在下载，请稍等……");
+    EXPECT_NE(line1.find("] 0%  0/3 done  0 new  0 failed"), std::string::npos) << line1;
+    const std::string line2 = barAfter(parts, "（2/3）正在下载，请稍等……");
+    EXPECT_NE(line2.find("] 33%  1/3 done  1 new  0 failed"), std::string::npos) << line2;
+    const std::string line3 = barAfter(parts, "（3/3）正在下载，请稍等……");
+    EXPECT_NE(line3.find("] 66%  2/3 done  1 new  1 failed"), std::string::npos) << line3;
+    const std::string end = barAfter(parts, "（3/3）全部下载完毕！有1个图片下载失败。");
+    EXPECT_EQ(end, "[" + std::string(25, '#') + "] 100%  3/3 done  2 new  1 failed");
+    // Every bar fits the 60 columns, and none is left standing under the summary.
+    for (const ScreenPart& part : parts) EXPECT_LE(part.bar.size(), 59u) << part.bar;
+    EXPECT_EQ(parts.back().lines, "job folder: " + jobFolder(3) +
+                                      "  new files: 2  failed downloads: 1  failed lines: 0\n");
+    EXPECT_EQ(parts.back().bar, "");
+}
+
+TEST_F(CliRunnerTest, AFailedLineIsNamedBetweenTheBarsAndCountedOnTheBar) {
+    const std::string missing = folder.native("missing.csv");
+    int status = -1;
+    const std::vector<ScreenPart> parts =
+        screenOf({"-o", folder.path(), missing, picture("1.jpg")}, 80, status);
+
+    EXPECT_EQ(status, 1);
+    bool named = false;
+    for (const ScreenPart& part : parts) {
+        named = named || part.lines.find("lansong-cli: 【失败】" + missing) != std::string::npos;
+    }
+    EXPECT_TRUE(named);
+    const std::string end = barAfter(parts, "（2/2）全部下载完毕！有1个地址处理失败。");
+    EXPECT_NE(end.find("] 100%  2/2 done  1 new  0 failed  1 line failed"), std::string::npos)
+        << end;
+    EXPECT_EQ(parts.back().lines, "job folder: " + jobFolder(2) +
+                                      "  new files: 1  failed downloads: 0  failed lines: 1\n");
+}
+
+TEST_F(CliRunnerTest, UnderAChineseLocaleTheBarAndTheSummaryAreChinese) {
+    const EnvironmentOverride all("LC_ALL", nullptr);
+    const EnvironmentOverride messages("LC_MESSAGES", nullptr);
+    const EnvironmentOverride lang("LANG", "zh_CN.UTF-8");
+    int status = -1;
+    const std::vector<ScreenPart> parts =
+        screenOf({"-o", folder.path(), picture("1.jpg")}, 30, status);
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(barAfter(parts, "（1/1）全部下载完毕！"), "100%  已完成 1/1  新增 1");
+    EXPECT_EQ(parts.back().lines,
+              "任务文件夹：" + jobFolder(1) + "  新增文件：1  下载失败：0  地址处理失败：0\n");
 }
 
 TEST_F(CliRunnerTest, TheSaveFolderDefaultsToTheCurrentDirectory) {

@@ -91,6 +91,19 @@ TEST(DesktopStartTest, WithoutADisplayItSaysSoInOneLineAndEndsWithTwo) {
     }
 }
 
+TEST(DesktopStartTest, APlatformNamedOnTheCommandLineNeedsNoDisplay) {
+    char folder[] = "/tmp/lansong-start-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string picture = std::string(folder) + "/window.png";
+
+    const Started run = runWithoutDisplay({"-platform", "offscreen", "--screenshot", picture});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(::access(picture.c_str(), F_OK), 0);
+    ::unlink(picture.c_str());
+    ::rmdir(folder);
+}
+
 TEST(DesktopStartTest, HelpAndVersionNeedNoDisplay) {
     const Started help = runWithoutDisplay({"--help"});
     EXPECT_EQ(help.status, 0);

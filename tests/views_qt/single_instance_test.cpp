@@ -8,6 +8,9 @@
 #include <QTest>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "support/temp_folder.h"
 #include "window_fixture.h"
 
@@ -71,16 +74,79 @@ private slots:
         QVERIFY(next.claim());
     }
 
-    void theSocketIsNamedAfterTheTitle() {
+    void theSocketIsNamedAfterTheTitleInTheRuntimeFolder() {
         const QString title = QString::fromUtf8("《岚松采集器》a/b V7.1");
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder_->path()));
         QCOMPARE(qt::instanceSocketName(title), QString::fromStdString(folder_->path()) +
                                                     QString::fromUtf8("/《岚松采集器》a_b V7.1"));
         qunsetenv("XDG_RUNTIME_DIR");
-        QCOMPARE(qt::instanceSocketName(title), QString::fromUtf8("《岚松采集器》a_b V7.1"));
+    }
+
+    // Without a runtime folder: a folder of the user's own, named with the user's id, under the
+    // temporary folder; nobody else may enter it.
+    void withoutARuntimeFolderTheSocketIsInAPrivateFolder() {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QByteArray::fromStdString(folder_->path()));
+        const QString folder = QString::fromStdString(folder_->path()) +
+                               QStringLiteral("/lansong-%1").arg(::geteuid());
+
+        QCOMPARE(qt::instanceSocketName(QStringLiteral("title")),
+                 folder + QStringLiteral("/title"));
+        QCOMPARE(modeOf(folder), 0700);
+
+        // Made loose by someone (by the user: nobody else may change it): tightened again.
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QCOMPARE(qt::instanceSocketName(QStringLiteral("title")),
+                 folder + QStringLiteral("/title"));
+        QCOMPARE(modeOf(folder), 0700);
+
+        // Two starts find each other there.
+        qt::SingleInstance first(qt::instanceSocketName(QStringLiteral("title")));
+        QVERIFY(first.claim());
+        qt::SingleInstance second(qt::instanceSocketName(QStringLiteral("title")));
+        QVERIFY(!second.claim());
+
+        // A title too long for a socket's path gets a short name in the same folder.
+        QCOMPARE(qt::instanceSocketName(QString(200, QLatin1Char('t'))),
+                 folder + QStringLiteral("/instance"));
+        qunsetenv("TMPDIR");
+    }
+
+    void aFolderThatIsNotTheUsersOwnIsNotUsed() {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QByteArray::fromStdString(folder_->path()));
+        const QByteArray place = QFile::encodeName(QString::fromStdString(folder_->path()) +
+                                                   QStringLiteral("/lansong-%1").arg(::geteuid()));
+        const QByteArray elsewhere = QByteArray::fromStdString(folder_->native("elsewhere"));
+        QVERIFY(::mkdir(elsewhere.constData(), 0700) == 0);
+
+        // A link put in its place, say by another user: neither followed nor changed.
+        QVERIFY(::symlink(elsewhere.constData(), place.constData()) == 0);
+        QCOMPARE(qt::instanceSocketName(QStringLiteral("title")), QString());
+        QVERIFY(::unlink(place.constData()) == 0);
+
+        // Another user's folder, where the test may hand one over (as root).
+        QVERIFY(::mkdir(place.constData(), 0700) == 0);
+        if (::chown(place.constData(), 65534, 65534) == 0) {
+            QCOMPARE(qt::instanceSocketName(QStringLiteral("title")), QString());
+        }
+        QVERIFY(::rmdir(place.constData()) == 0);
+        qunsetenv("TMPDIR");
+
+        // Then the program runs, unguarded.
+        qt::SingleInstance unguarded{QString()};
+        QVERIFY(unguarded.claim());
+        qt::SingleInstance another{QString()};
+        QVERIFY(another.claim());
     }
 
 private:
+    static int modeOf(const QString& path) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return -1;
+        return static_cast<int>(status.st_mode & 07777);
+    }
+
     std::unique_ptr<TempFolder> folder_;
     QString name_;
 };

@@ -1,85 +1,225 @@
 #include "app/cli/cli_options.h"
 
+#include <getopt.h>
+
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 
 #include "model/option_interlocks.h"
 
 namespace lansong::cli {
 namespace {
 
-const std::map<std::string, OptionClick>& flagTable() {
-    static const std::map<std::string, OptionClick> table = {
-        {"--main", {Control::mainImagesOption, true}},
-        {"--no-main", {Control::mainImagesOption, false}},
-        {"--detail", {Control::detailImagesOption, true}},
-        {"--no-detail", {Control::detailImagesOption, false}},
-        {"--other", {Control::otherImagesOption, true}},
-        {"--no-other", {Control::otherImagesOption, false}},
-        {"--sorted", {Control::sortedSaveOption, true}},
-        {"--no-sorted", {Control::sortedSaveOption, false}},
-        {"--package", {Control::packageExportOption, true}},
-        {"--no-package", {Control::packageExportOption, false}},
-        {"--strip-links", {Control::stripLinksOption, true}},
-        {"--no-strip-links", {Control::stripLinksOption, false}},
-        {"--separate", {Control::separatePackageChoice, true}},
-        {"--combined", {Control::combinedPackageChoice, true}},
-    };
-    return table;
+// What an option does with itself and its value; returns why the value is refused, or "".
+using ApplyOption = std::string (*)(CliOptions& options, const std::string& value);
+
+struct OptionRow {
+    const char* longName;   // without the dashes; null for a short-only option
+    char shortName;         // 0 for a long-only option
+    const char* valueName;  // the value's name in the help; null when the option takes none
+    const char* help;       // null: the option shares the help line of the row above
+    ApplyOption apply;
+};
+
+template <Control control, bool wanted>
+std::string click(CliOptions& options, const std::string&) {
+    options.clicks.push_back({control, wanted});
+    return {};
 }
 
-// A whole number from 0 to `most`, written in decimal digits only.
-std::optional<int> countOf(const std::string& value, int most) {
-    if (value.empty() || value.size() > 4 ||
-        value.find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
-    }
-    const int count = std::stoi(value);
-    return count <= most ? std::optional<int>(count) : std::nullopt;
+template <bool CliOptions::*field>
+std::string turnOn(CliOptions& options, const std::string&) {
+    options.*field = true;
+    return {};
 }
 
-// Seconds from 0 to `most`, a decimal fraction allowed ("0.5").
-std::optional<double> secondsOf(const std::string& value, double most) {
-    if (value.empty() || value.find_first_not_of("0123456789.") != std::string::npos) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    const double seconds = std::strtod(value.c_str(), &end);
-    if (end != value.c_str() + value.size() || !std::isfinite(seconds) || seconds > most) {
-        return std::nullopt;
-    }
-    return seconds;
+// For a number option: {"name", 0, "N", "help", number<&CliOptions::field, 0, 10>}.
+template <auto field, int low, int high>
+std::string number(CliOptions& options, const std::string& value) {
+    if (parseNumberInRange(value, low, high, options.*field)) return {};
+    return "needs a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+}
+
+std::string addInputFile(CliOptions& options, const std::string& value) {
+    options.inputFiles.push_back(value);
+    return {};
 }
 
 constexpr int kMostRetries = 10;
 constexpr double kLongestWait = 3600;
 
+std::string setRetries(CliOptions& options, const std::string& value) {
+    int retries = 0;
+    if (!parseNumberInRange(value, 0, kMostRetries, retries)) {
+        return "needs a whole number from 0 to " + std::to_string(kMostRetries) + ", not '" +
+               value + "'";
+    }
+    options.retries = retries;
+    return {};
+}
+
+std::string setParallel(CliOptions& options, const std::string& value) {
+    int parallel = 0;
+    if (!parseNumberInRange(value, 1, kMostParallel, parallel)) {
+        return "needs a whole number from 1 to " + std::to_string(kMostParallel) + ", not '" +
+               value + "'";
+    }
+    options.parallel = parallel;
+    return {};
+}
+
+// Seconds from 0 to an hour, a decimal fraction allowed ("0.5").
+std::string setWait(CliOptions& options, const std::string& value) {
+    const std::string refused = "needs seconds from 0 to 3600, not '" + value + "'";
+    if (value.empty() || value.find_first_not_of("0123456789.") != std::string::npos) {
+        return refused;
+    }
+    char* end = nullptr;
+    const double seconds = std::strtod(value.c_str(), &end);
+    if (end != value.c_str() + value.size() || !std::isfinite(seconds) || seconds > kLongestWait) {
+        return refused;
+    }
+    options.waitSeconds = seconds;
+    return {};
+}
+
+// For an option whose value is kept as given: {"name", 0, "FILE", "help", store<&CliOptions::f>}.
+template <auto field>
+std::string store(CliOptions& options, const std::string& value) {
+    options.*field = value;
+    return {};
+}
+
+// Every option of lansong-cli, in the order of --help; --help folds long help texts. A new option
+// is one row here (and its field in CliOptions); the parser, --help and the manual page generated
+// from it follow.
+const std::vector<OptionRow>& optionTable() {
+    using C = Control;
+    // clang-format off
+    static const std::vector<OptionRow> table = {
+        {nullptr, 'i', "FILE", "read more lines from FILE (- for standard input)", addInputFile},
+        {"save", 'o', "DIR", "save folder (default: the current directory)", store<&CliOptions::saveFolder>},
+        {"main", 0, nullptr, "main and property pictures (on)", click<C::mainImagesOption, true>},
+        {"no-main", 0, nullptr, nullptr, click<C::mainImagesOption, false>},
+        {"detail", 0, nullptr, "description pictures (on)", click<C::detailImagesOption, true>},
+        {"no-detail", 0, nullptr, nullptr, click<C::detailImagesOption, false>},
+        {"other", 0, nullptr, "pictures named by style sheets (on)", click<C::otherImagesOption, true>},
+        {"no-other", 0, nullptr, nullptr, click<C::otherImagesOption, false>},
+        {"sorted", 0, nullptr, "one folder per item, numbered names (on)", click<C::sortedSaveOption, true>},
+        {"no-sorted", 0, nullptr, nullptr, click<C::sortedSaveOption, false>},
+        {"package", 0, nullptr, "write a data package (on)", click<C::packageExportOption, true>},
+        {"no-package", 0, nullptr, nullptr, click<C::packageExportOption, false>},
+        {"separate", 0, nullptr, "one package per item, or one per job (combined)", click<C::separatePackageChoice, true>},
+        {"combined", 0, nullptr, nullptr, click<C::combinedPackageChoice, true>},
+        {"strip-links", 0, nullptr, "remove links from descriptions (on)", click<C::stripLinksOption, true>},
+        {"no-strip-links", 0, nullptr, nullptr, click<C::stripLinksOption, false>},
+        {"cookies", 0, "FILE", "send the cookies of FILE (Netscape cookies.txt) to their sites", store<&CliOptions::cookieFile>},
+        {"wait", 0, "SECONDS", "wait between two requests to one host (default 0)", setWait},
+        {"retries", 0, "N", "try a connection failure, time-out or HTTP 408, 429, 500, 502, 503, 504 again up to N times (default 2, 0 = never)", setRetries},
+        {"parallel", 0, "N", "transfers at once (default 8, 1 = one at a time, from 1 to 64); what the job saves, prints and counts is the same for every N", setParallel},
+        {"quiet", 'q', nullptr, "print no status lines (failures still go to standard error)", turnOn<&CliOptions::quiet>},
+        {"help", 'h', nullptr, "show this help", turnOn<&CliOptions::help>},
+        {"version", 'V', nullptr, "show the version", turnOn<&CliOptions::version>},
+    };
+    // clang-format on
+    return table;
+}
+
+// getopt_long returns this plus the row's index for a long option, apart from the short letters.
+constexpr int kLongCode = 0x100;
+
+std::string nameOf(const OptionRow& row, bool asLong) {
+    return asLong ? std::string("--") + row.longName : std::string("-") + row.shortName;
+}
+
+// "-o, --save=DIR" or "    --main" (long names line up), as --help shows an option.
+std::string labelOf(const OptionRow& row) {
+    std::string label = row.shortName != 0 ? nameOf(row, false) : "  ";
+    if (row.longName != nullptr) label += (row.shortName != 0 ? ", " : "  ") + nameOf(row, true);
+    if (row.valueName != nullptr) {
+        label += (row.longName != nullptr ? "=" : " ") + std::string(row.valueName);
+    }
+    return label;
+}
+
+std::string refusedLongOption(const std::string& given) {
+    // Abbreviations are taken when they fit one option only.
+    const std::string name = given.substr(2, given.find('=') - 2);
+    std::string candidates;
+    for (const OptionRow& row : optionTable()) {
+        if (row.longName != nullptr && std::string(row.longName).rfind(name, 0) == 0) {
+            candidates += ' ' + nameOf(row, true);
+        }
+    }
+    if (!name.empty() && candidates.find(' ', 1) != std::string::npos) {
+        return "option --" + name + " is ambiguous:" + candidates;
+    }
+    return "unknown option " + given;
+}
+
+// `text` folded at spaces into lines of at most `width` bytes, each after `indent` spaces but
+// the first. A short remark in brackets, such as "(default 0)", is not split.
+std::string folded(const std::string& text, std::size_t width, std::size_t indent) {
+    constexpr std::size_t kShortRemark = 24;
+    std::string result;
+    std::size_t lineLength = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (text[start] == '(') {
+            const std::size_t close = text.find(')', start);
+            if (close != std::string::npos && close - start < kShortRemark) {
+                end = text.find(' ', close);
+            }
+        }
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+            result += '\n' + std::string(indent, ' ');
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            result += ' ';
+            ++lineLength;
+        }
+        result += word;
+        lineLength += word.size();
+        start = end + 1;
+    }
+    return result;
+}
+
 }  // namespace
 
-const char* usageText() {
+std::string usageText() {
+    constexpr std::size_t kHelpColumn = 32;
+    constexpr std::size_t kWidth = 80;
+    std::string options;
+    std::string label;
+    const char* help = nullptr;
+    const auto flush = [&] {
+        if (help == nullptr) return;
+        options += "  " + label;
+        options += label.size() + 2 < kHelpColumn - 1
+                       ? std::string(kHelpColumn - 2 - label.size(), ' ')
+                       : '\n' + std::string(kHelpColumn, ' ');
+        options += folded(help, kWidth - kHelpColumn, kHelpColumn) + '\n';
+    };
+    for (const OptionRow& row : optionTable()) {
+        if (row.help == nullptr) {
+            label += ", " + nameOf(row, row.longName != nullptr);
+            continue;
+        }
+        flush();
+        label = labelOf(row);
+        help = row.help;
+    }
+    flush();
     return "Usage: lansong-cli [OPTION]... [LINE]...\n"
            "Downloads the pictures of item pages, picture addresses and data package files,\n"
            "one line at a time, into a new job folder under the save folder.\n"
-           "\n"
-           "  -i FILE            read more lines from FILE (- for standard input)\n"
-           "  -o, --save DIR     save folder (default: the current directory)\n"
-           "  --main, --no-main            main and property pictures (on)\n"
-           "  --detail, --no-detail        description pictures (on)\n"
-           "  --other, --no-other          pictures named by style sheets (on)\n"
-           "  --sorted, --no-sorted        one folder per item, numbered names (on)\n"
-           "  --package, --no-package      write a data package (on)\n"
-           "  --separate, --combined       one package per item, or one per job (combined)\n"
-           "  --strip-links, --no-strip-links  remove links from descriptions (on)\n"
-           "  --parallel N       transfers at once (default 8; 1: one at a time); what the job\n"
-           "                     saves, prints and counts is the same for every N\n"
-           "  --cookies FILE     send the cookies of FILE (Netscape cookies.txt) to their sites\n"
-           "  --wait SECONDS     wait between two requests to one host (default 0)\n"
-           "  --retries N        try a connection failure, time-out or HTTP 408, 429, 500,\n"
-           "                     502, 503, 504 again up to N times (default 2, 0 = never)\n"
-           "  -q                 print no status lines (failures still go to standard error)\n"
-           "  --help             show this help\n"
-           "  --version          show the version\n"
+           "\n" +
+           options +
            "\n"
            "The option flags act as clicks on the window's check boxes, in the order given:\n"
            "--no-sorted also turns the package off, --package also turns --detail on,\n"
@@ -93,73 +233,92 @@ const char* usageText() {
            "download failed, 2 when the job did not start.\n";
 }
 
+bool parseNumberInRange(const std::string& text, int low, int high, int& number) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text[0] == '-' || error != std::errc() || stop != end) return false;
+    if (value < low || value > high) return false;
+    number = value;
+    return true;
+}
+
 ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
+    const std::vector<OptionRow>& table = optionTable();
+    // "-": lines come back in order as code 1, whatever POSIXLY_CORRECT says; ":": a missing
+    // value is told apart from an unknown option, and getopt prints nothing itself.
+    std::string shortOptions = "-:";
+    std::vector<option> longOptions;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const OptionRow& row = table[i];
+        if (row.shortName != 0) {
+            shortOptions += row.shortName;
+            if (row.valueName != nullptr) shortOptions += ':';
+        }
+        if (row.longName != nullptr) {
+            longOptions.push_back({row.longName,
+                                   row.valueName != nullptr ? required_argument : no_argument,
+                                   nullptr, kLongCode + static_cast<int>(i)});
+        }
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+
+    std::vector<std::string> words = {"lansong-cli"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+
+    // The option of a code getopt_long returned, as the user named it: "-o" or "--save".
+    const auto nameOfCode = [&table](int code) {
+        if (code >= kLongCode) {
+            return nameOf(table.at(static_cast<std::size_t>(code - kLongCode)), true);
+        }
+        return "-" + std::string(1, static_cast<char>(code));
+    };
+    const auto rowOfCode = [&table](int code) -> const OptionRow& {
+        if (code >= kLongCode) return table.at(static_cast<std::size_t>(code - kLongCode));
+        for (const OptionRow& row : table) {
+            if (row.shortName == code) return row;
+        }
+        return table.front();  // getopt returns only the letters it was given
+    };
+
     ParseResult result;
     CliOptions& options = result.options;
-    bool onlyLines = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (onlyLines || argument.empty() || argument[0] != '-' || argument == "-") {
-            options.lines.push_back(argument);
+    optind = 0;  // glibc starts a fresh scan
+    opterr = 0;
+    for (;;) {
+        const int code =
+            getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+        if (code == -1) break;
+        if (code == 1) {
+            options.lines.emplace_back(optarg);
             continue;
         }
-        if (argument == "--") {
-            onlyLines = true;
-        } else if (argument == "--parallel") {
-            if (i + 1 >= arguments.size()) {
-                result.error = "option " + argument + " needs a value";
-                return result;
-            }
-            const std::string& value = arguments[++i];
-            char* end = nullptr;
-            const long n = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || n < 1 || n > kMostParallel) {
-                result.error = "option --parallel takes a number from 1 to " +
-                               std::to_string(kMostParallel) + ", not '" + value + "'";
-                return result;
-            }
-            options.parallel = static_cast<int>(n);
-        } else if (argument == "-i" || argument == "-o" || argument == "--save" ||
-                   argument == "--retries" || argument == "--wait" || argument == "--cookies") {
-            if (i + 1 >= arguments.size()) {
-                result.error = "option " + argument + " needs a value";
-                return result;
-            }
-            const std::string& value = arguments[++i];
-            if (argument == "-i") {
-                options.inputFiles.push_back(value);
-            } else if (argument == "--retries") {
-                options.retries = countOf(value, kMostRetries);
-                if (!options.retries) {
-                    result.error = "option --retries needs a whole number from 0 to " +
-                                   std::to_string(kMostRetries) + ", not '" + value + "'";
-                    return result;
-                }
-            } else if (argument == "--wait") {
-                options.waitSeconds = secondsOf(value, kLongestWait);
-                if (!options.waitSeconds) {
-                    result.error =
-                        "option --wait needs seconds from 0 to 3600, not '" + value + "'";
-                    return result;
-                }
-            } else if (argument == "--cookies") {
-                options.cookieFile = value;
+        if (code == ':') {
+            result.error = "option " + nameOfCode(optopt) + " needs a value";
+            return result;
+        }
+        if (code == '?') {
+            if (optopt >= kLongCode) {
+                result.error = "option " + nameOfCode(optopt) + " takes no value";
+            } else if (optopt == 0) {
+                result.error = refusedLongOption(argv[optind - 1]);
             } else {
-                options.saveFolder = value;
+                result.error = "unknown option " + nameOfCode(optopt);
             }
-        } else if (argument == "-q" || argument == "--quiet") {
-            options.quiet = true;
-        } else if (argument == "-h" || argument == "--help") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (const auto found = flagTable().find(argument); found != flagTable().end()) {
-            options.clicks.push_back(found->second);
-        } else {
-            result.error = "unknown option " + argument;
+            return result;
+        }
+        const std::string refused = rowOfCode(code).apply(options, optarg != nullptr ? optarg : "");
+        if (!refused.empty()) {
+            result.error = "option " + nameOfCode(code) + ' ' + refused;
             return result;
         }
     }
+    // Whatever follows "--".
+    for (int i = optind; i < argc; ++i) options.lines.emplace_back(argv[i]);
     return result;
 }
 

@@ -38,9 +38,17 @@ struct ParseResult {
     std::string error;  // empty when the command line is fine
 };
 
+// The platform's getopt_long over the option table of cli_options.cpp: `--opt=value`,
+// `--opt value`, bundled short options (`-qo DIR`), unambiguous abbreviations of long names, and
+// `--` before lines that start with a dash. Options and lines may come in any order. Not
+// reentrant: getopt keeps its state in globals.
 ParseResult parseCommandLine(const std::vector<std::string>& arguments);
 
-const char* usageText();
+// --help's text, with a line for every option of the table.
+std::string usageText();
+
+// A whole number from `low` to `high` written in decimal; false for anything else.
+bool parseNumberInRange(const std::string& text, int low, int high, int& number);
 
 // The option flags as clicks on a window that shows the initial states: a box already in the
 // wanted state is left alone, any other is clicked, so the interlocks act in the given order.

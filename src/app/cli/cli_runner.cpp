@@ -13,7 +13,9 @@
 #include <sstream>
 
 #include "app/cli/cli_options.h"
+#include "app/cli/progress_line.h"
 #include "app/cli/signal_watch.h"
+#include "app/cli/terminal.h"
 #include "dispatch/job_loop.h"
 #include "dispatch/session.h"
 #include "foundation/clock.h"
@@ -33,73 +35,101 @@ std::string forTerminal(const Text& text) {
     return out;
 }
 
-// Everything the command line prints, from whichever thread, one line at a time.
+// Everything the command line prints, from whichever thread, one line at a time. On a terminal
+// the job's progress bar stays under the status lines on standard error: it is drawn anew from
+// the job's state after every line printed, so it never shows an earlier line's state.
 class Console {
 public:
-    Console(CliStreams streams, bool quiet) : streams_(streams), quiet_(quiet) {}
+    Console(CliStreams streams, bool quiet, Language language,
+            std::function<JobProgress()> progressNow)
+        : streams_(std::move(streams)),
+          quiet_(quiet),
+          language_(language),
+          progressNow_(std::move(progressNow)) {}
+
+    bool showsProgress() const { return !quiet_ && streams_.errIsTerminal; }
 
     void status(const Text& text) {
         if (quiet_) return;
         const std::lock_guard<std::mutex> lock(mutex_);
-        clearProgress();
+        clearBar();
         streams_.out << forTerminal(text) << '\n' << std::flush;
-        drawProgress();
+        drawBar();
     }
 
     void error(const std::string& line) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        clearProgress();
+        clearBar();
         streams_.err << "lansong-cli: " << line << '\n' << std::flush;
-        drawProgress();
+        drawBar();
     }
 
-    void progress(int line, int lineCount, int position, int newFiles) {
-        if (quiet_ || !streams_.errIsTerminal) return;
+    // From the first line of the job on.
+    void startProgress() {
         const std::lock_guard<std::mutex> lock(mutex_);
-        // Nobody reads more than a few redraws a second; the start and the end of a line are
-        // always drawn.
+        barOn_ = showsProgress();
+    }
+
+    // The line's position moved: nobody reads more than a few redraws a second; the start and
+    // the end of a line are always drawn.
+    void progressMoved(int position) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!barOn_) return;
         const auto now = std::chrono::steady_clock::now();
-        const bool edge = position == 0 || position >= 100;
+        const bool edge = position <= 0 || position >= 100;
         if (!edge && now - lastDraw_ < std::chrono::milliseconds(100)) return;
-        lastDraw_ = now;
-        position = std::clamp(position, 0, 100);
-        constexpr int kWidth = 30;
-        const int filled = position * kWidth / 100;
-        std::ostringstream bar;
-        bar << '[' << std::string(static_cast<std::size_t>(filled), '#')
-            << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << line << '/'
-            << lineCount << "  " << position << "%  new files: " << newFiles;
-        progressLine_ = bar.str();
-        clearProgress();
-        drawProgress();
+        clearBar();
+        drawBar();
+    }
+
+    // The terminal was resized.
+    void redraw() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        clearBar();
+        drawBar();
     }
 
     void endProgress() {
         const std::lock_guard<std::mutex> lock(mutex_);
-        clearProgress();
-        progressLine_.clear();
+        clearBar();
+        barOn_ = false;
     }
 
-    void summary(const std::string& line) {
+    void summary(const std::string& jobFolder, int newFiles, int failed, int failedLines) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        clearProgress();
-        streams_.out << line << '\n' << std::flush;
+        clearBar();
+        streams_.out << summaryLine(jobFolder, newFiles, failed, failedLines, language_) << '\n'
+                     << std::flush;
     }
 
 private:
-    void clearProgress() {
-        if (streams_.errIsTerminal && !progressLine_.empty()) streams_.err << "\r\033[K";
+    // The cursor waits at the start of the bar, not at its end: a terminal made narrower may
+    // fold the bar onto more rows, and erasing from its start to the end of the screen then
+    // takes them all.
+    void clearBar() {
+        if (!barDrawn_) return;
+        streams_.err << "\r\033[J" << std::flush;
+        barDrawn_ = false;
     }
-    void drawProgress() {
-        if (streams_.errIsTerminal && !progressLine_.empty()) {
-            streams_.err << progressLine_ << std::flush;
-        }
+    void drawBar() {
+        if (!barOn_) return;
+        const int columns = streams_.columns ? streams_.columns() : 0;
+        const std::string line =
+            progressLine(progressNow_(), columns > 0 ? columns : kDefaultColumns, language_);
+        if (line.empty()) return;
+        streams_.err << line << '\r' << std::flush;
+        barDrawn_ = true;
+        lastDraw_ = std::chrono::steady_clock::now();
     }
 
+    static constexpr int kDefaultColumns = 80;
     CliStreams streams_;
     bool quiet_;
+    Language language_;
+    std::function<JobProgress()> progressNow_;
     std::mutex mutex_;
-    std::string progressLine_;
+    bool barOn_ = false;
+    bool barDrawn_ = false;
     std::chrono::steady_clock::time_point lastDraw_;
 };
 
@@ -238,7 +268,25 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         itemText += textOfUtf8(lines[i]);
     }
 
-    Console console(streams, options.quiet);
+    MainWindowModel model;
+    HttpClient client(httpOptions);
+    // What the bar shows. The line in hand and the job's size are set on this thread before each
+    // tick; the line's position only grows while the line runs (its worker drops it to 0 as it
+    // ends the line).
+    std::atomic<int> lineInHand{0};
+    std::atomic<int> lineCount{0};
+    std::atomic<int> linePosition{0};
+    JobTally* tally = nullptr;
+    Console console(streams, options.quiet, environmentLanguage(), [&] {
+        JobProgress progress;
+        progress.lineCount = lineCount;
+        progress.linesDone = std::clamp(lineInHand - 1, 0, progress.lineCount);
+        progress.linePosition = linePosition;
+        progress.newFiles = tally->newFiles;
+        progress.failed = tally->failedDownloads;
+        progress.failedLines = tally->failedLines;
+        return progress;
+    });
     // Before any thread starts, so that every thread leaves the two signals to the watch.
     Session* signalled = nullptr;
     std::optional<SignalWatch> signals;
@@ -254,13 +302,13 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         });
     }
     CliHost host(console);
-    MainWindowModel model;
-    HttpClient client(httpOptions);
     Session session(model, host, client, clock);
+    tally = &session.tally;
     // A wait between requests asks for politeness: one request at a time.
     session.foundationIo.setParallel(options.waitSeconds ? 1 : options.parallel, kParallelPerHost);
     TickLoop loop(session);
-    std::atomic<int> currentLine{0};
+    std::optional<ResizeWatch> resizeWatch;
+    if (console.showsProgress()) resizeWatch.emplace([&console] { console.redraw(); });
 
     model.setText(Control::saveFolderBox,
                   options.saveFolder ? textOfUtf8(*options.saveFolder) : currentFolder());
@@ -273,8 +321,9 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         } else if (control == Control::dispatchTimer) {
             loop.onTimerChanged();
         } else if (control == Control::progressBar) {
-            console.progress(currentLine, session.job.lineCount, model.number(Control::progressBar),
-                             session.tally.newFiles);
+            const int position = model.number(Control::progressBar);
+            if (position > linePosition) linePosition = std::min(position, 100);
+            console.progressMoved(position);
         }
     });
     // One line per failed address, file or line, as it happens, also when quiet.
@@ -288,19 +337,22 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         model.unsubscribe(listener);
         return 2;
     }
-    // The line the tick is about to take; the end tick takes none.
-    loop.run([&] { currentLine = std::min(session.job.cursor, session.job.lineCount); });
+    lineCount = session.job.lineCount;
+    console.startProgress();
+    // The line the tick is about to take; the end tick's is past the last.
+    loop.run([&] {
+        lineInHand = session.job.cursor;
+        linePosition = 0;
+    });
     session.threads.waitUntilIdle();
     model.unsubscribeFailures(failureListener);
     model.unsubscribe(listener);
     console.endProgress();
+    resizeWatch.reset();
 
     const int failed = session.tally.failedDownloads;
     const int failedLines = session.tally.failedLines;
-    console.summary("job folder: " + nativePath(session.lastJobFolder) +
-                    "  new files: " + std::to_string(session.tally.newFiles) +
-                    "  failed downloads: " + std::to_string(failed) +
-                    "  failed lines: " + std::to_string(failedLines));
+    console.summary(nativePath(session.lastJobFolder), session.tally.newFiles, failed, failedLines);
     return (failed > 0 || failedLines > 0 || session.jobAborted) ? 1 : 0;
 }
 

@@ -24,6 +24,7 @@
 #include "views/qt/desktop_opener.h"
 #include "views/qt/main_window.h"
 #include "views/qt/qt_host.h"
+#include "views/qt/qt_translations.h"
 #include "views/qt/resources.h"
 #include "views/qt/single_instance.h"
 #include "views/qt/skin.h"
@@ -68,8 +69,14 @@ std::optional<int> answerWithoutWindow(int argc, char** argv) {
             return 0;
         }
     }
-    // A platform named in QT_QPA_PLATFORM (offscreen, vnc, ...) needs no desktop.
-    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM")) {
+    // A platform named in QT_QPA_PLATFORM or by Qt's -platform (offscreen, vnc, ...) needs no
+    // desktop.
+    bool platformNamed = isSet("QT_QPA_PLATFORM");
+    for (int i = 1; i < argc; ++i) {
+        platformNamed = platformNamed || std::strcmp(argv[i], "-platform") == 0 ||
+                        std::strcmp(argv[i], "--platform") == 0;
+    }
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !platformNamed) {
         std::cerr << "lansong: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "
                      "not set): start it from a desktop session or set DISPLAY (e.g. DISPLAY=:0), "
                      "or run lansong-cli to do the same jobs in a terminal.\n";
@@ -93,6 +100,9 @@ int runDesktop(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lansong"));
     QApplication::setApplicationDisplayName(QString::fromUtf8(settings::applicationTitle));
+    // The name of the desktop entry the packages install, for the desktop to match the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("lansong"));
+    installQtTranslations(app);
     const QString screenshot = screenshotPath(QApplication::arguments());
     const bool shooting = !screenshot.isEmpty();
 
@@ -108,7 +118,7 @@ int runDesktop(int argc, char** argv) {
     Session session(model, host, http, clock);
     // The window fetches ahead as the command line does by default.
     session.foundationIo.setParallel(kDefaultParallel, kParallelPerHost);
-    DesktopOpener opener;
+    DesktopOpener opener(host);
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(), [&window] {
         if (window != nullptr) window->close();

@@ -1,21 +1,30 @@
 #include "views/qt/desktop_opener.h"
 
 #include <QDesktopServices>
-#include <QUrl>
 
+#include "foundation/edge_encoding.h"
 #include "foundation/native_path.h"
+#include "model/window_helpers.h"
 #include "views/qt/qt_text.h"
 
 namespace lansong::qt {
 
-// Results are not looked at: the desktop shows its own complaint when it can't open something.
+DesktopOpener::DesktopOpener(Host& host, OpenUrl open)
+    : host_(host), open_(open ? std::move(open) : OpenUrl(&QDesktopServices::openUrl)) {}
+
 void DesktopOpener::openAddress(const Text& address) {
-    QDesktopServices::openUrl(QUrl(qtText(address)));
+    open(QUrl(qtText(address)), address);
 }
 
 void DesktopOpener::shellOpen(const Text& path) {
     if (path.empty()) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(nativePath(path))));
+    const std::string native = nativePath(path);
+    open(QUrl::fromLocalFile(QString::fromStdString(native)), textOfUtf8(native));
+}
+
+void DesktopOpener::open(const QUrl& url, const Text& shown) {
+    if (open_(url)) return;
+    showMessage(host_, GBK_TEXT("无法自动打开，请手动打开：\r\n") + shown);
 }
 
 }  // namespace lansong::qt

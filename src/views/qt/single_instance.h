@@ -1,5 +1,6 @@
 // One running window per user: the first start listens on a local socket named after the
-// application title; a later start finds it, asks it to come forward, and gives way.
+// application title, in a folder only its user can enter; a later start finds it, asks it to
+// come forward, and gives way.
 #pragma once
 
 #include <QLocalServer>
@@ -10,8 +11,10 @@
 
 namespace lansong::qt {
 
-// The socket's name for a title: in the user's runtime folder when there is one (so users don't
-// see each other's instances), else the plain name, which Qt puts in the temporary folder.
+// The socket's path for a title: in the user's runtime folder when there is one, else in
+// "lansong-<user id>" under the temporary folder, made for the user alone (0700). Empty when no
+// such folder can be had (it belongs to someone else, or is a link): the program then runs
+// without the one-instance guard rather than talk through a folder another user controls.
 QString instanceSocketName(const QString& title);
 
 class SingleInstance : public QObject {
@@ -20,8 +23,8 @@ class SingleInstance : public QObject {
 public:
     explicit SingleInstance(QString socketName, QObject* parent = nullptr);
 
-    // True when this process is now the running instance. False when another instance answered;
-    // it has been asked to come forward.
+    // True when this process is now the running instance, or when there is no socket name to
+    // guard with. False when another instance answered; it has been asked to come forward.
     bool claim();
 
 signals:
