@@ -6,8 +6,10 @@
 #include "foundation/numbers.h"
 #include "harvest/item_page_worker.h"
 #include "jobs/direct_picture_worker.h"
+#include "jobs/failures.h"
 #include "jobs/line_kind.h"
 #include "jobs/line_steps.h"
+#include "jobs/picture_download.h"
 #include "model/initial_texts.h"
 #include "model/window_helpers.h"
 #include "package/package_import_worker.h"
@@ -29,7 +31,7 @@ void runPackageImport(Session& session) {
 
 void runItemPage(Session& session) {
     LineContext line = session.lineContext();
-    itemPageWorker(line, session.combinedPackageText);
+    itemPageWorker(line, session.combinedPackage);
 }
 
 WorkerRoutine workerFor(LineKind kind) {
@@ -111,7 +113,7 @@ void startJob(Session& session) {
     job.cursor = 1;
     job.jobFolderName = jobFolderNameFor(session.clock, job.lineCount);
     session.tally.reset();
-    session.combinedPackageText.clear();  // each job's combined package holds its own items
+    session.combinedPackage.clear();  // each job's combined package holds its own items
     session.jobAborted = false;
 
     model.setText(Control::statusLabel,
@@ -142,6 +144,12 @@ void dispatchTick(Session& session) {
     if (!session.jobActive) return;  // a stray tick with no job running
     DownloadJob& job = session.job;
     if (job.cursor > job.lineCount) {
+        // What the combined package's paced writes left unwritten goes to disk before the end.
+        const WriteResult written = session.combinedPackage.flush(*session.io);
+        if (!written.succeeded()) {
+            LineContext line = session.lineContext();
+            failWrite(line, session.combinedPackage.path(), written.failure);
+        }
         endJob(session, finishedMessage(session));
         return;
     }

@@ -1,5 +1,6 @@
 #include "foundation/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +109,26 @@ bool ensureFolder(const Text& path) {
     return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool folderHoldsFiles(const Text& path) {
+    std::string native = nativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    DIR* folder = ::opendir(native.c_str());
+    if (folder == nullptr) return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(info.st_mode)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(folder);
+    return found;
+}
+
 Bytes readFile(const Text& path) {
     if (path.empty()) return Bytes();
     const int fd = ::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -138,6 +159,73 @@ bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts) {
 
 bool writeFile(const Text& path, const Bytes& content) {
     return writeFile(path, {&content});
+}
+
+PartFile startPartFile(const Text& path) {
+    PartFile part;
+    if (path.empty() || endsWithSeparator(path)) {
+        part.error = EINVAL;
+        return part;
+    }
+    part.temporary = temporaryNameBeside(nativePath(path));
+    part.fd = ::open(part.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (part.fd < 0) part.error = errno;
+    return part;
+}
+
+bool writePart(PartFile& part, const std::uint8_t* data, std::size_t length) {
+    if (part.fd < 0) return false;
+    if (writeAll(part.fd, data, length)) return true;
+    part.error = errno;
+    return false;
+}
+
+bool rewindPart(PartFile& part) {
+    return part.fd >= 0 && ::ftruncate(part.fd, 0) == 0 && ::lseek(part.fd, 0, SEEK_SET) == 0;
+}
+
+WriteFailure finishPartFile(PartFile& part, const Text& path) {
+    if (part.temporary.empty()) return writeFailureOf(part.error != 0 ? part.error : EINVAL);
+    int error = part.fd >= 0 && ::close(part.fd) != 0 ? errno : 0;
+    part.fd = -1;
+    if (error == 0 && ::rename(part.temporary.c_str(), nativePath(path).c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) ::unlink(part.temporary.c_str());
+    return writeFailureOf(error);
+}
+
+WriteFailure partFailure(const PartFile& part) {
+    return writeFailureOf(part.error != 0 ? part.error : EIO);
+}
+
+void discardPartFile(PartFile& part) {
+    if (part.fd >= 0) ::close(part.fd);
+    part.fd = -1;
+    if (!part.temporary.empty()) ::unlink(part.temporary.c_str());
+}
+
+bool copyFile(const Text& from, const Text& to) {
+    const int in = ::open(nativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    PartFile part = startPartFile(to);
+    std::uint8_t buffer[65536];
+    bool ok = part.fd >= 0;
+    while (ok) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = writePart(part, buffer, static_cast<std::size_t>(got));
+    }
+    ::close(in);
+    if (!ok) {
+        discardPartFile(part);
+        return false;
+    }
+    return finishPartFile(part, to) == WriteFailure::none;
 }
 
 WriteFailure writeFileWithReason(const Text& path, const Bytes& content) {

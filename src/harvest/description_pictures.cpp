@@ -8,6 +8,7 @@
 #include "harvest/item_page_head.h"
 #include "harvest/picture_rules.h"
 #include "harvest/save_picture.h"
+#include "jobs/download_plan.h"
 #include "jobs/failures.h"
 #include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
@@ -71,6 +72,24 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
         state.descriptionText = textOfBytes(line.io.readFile(savedPage));
     }
 
+    const auto nameOf = [&model, &source](const Text& picture, int pictureNumber, int fileNumber) {
+        return model.checked(Control::sortedSaveOption)
+                   ? sortedDescriptionName(source, pictureNumber, fileNumber,
+                                           pictureExtension(picture))
+                   : fileNameOfAddress(picture);
+    };
+    std::vector<PlannedDownload> planned;
+    for (const Text& match : matches) {
+        const Text pictureAddress = cleanAddress(match);
+        if (!isPictureAddress(pictureAddress)) continue;
+        const int number = static_cast<int>(planned.size()) + 1;
+        planned.push_back({pictureAddress, nameOf(pictureAddress, number, number)});
+    }
+    const bool countedNames =
+        model.checked(Control::sortedSaveOption) && source.digits == Digits::FromFileNumber;
+    line.io.expect(certainDownloads(line.io, planned, state.descFolder, state.descFolder,
+                                    countedNames ? Naming::byCount : Naming::fixed));
+
     int pictureNumber = 0;
     int fileNumber = 1;
     if (source.progressBeforeLoop != 0) {
@@ -79,12 +98,9 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
     for (const Text& match : matches) {
         const Text pictureAddress = cleanAddress(match);
         if (!isPictureAddress(pictureAddress)) continue;
-        const Text extension = pictureExtension(pictureAddress);
         ++pictureNumber;
         logAddress(model, pictureAddress);
-        const Text name = model.checked(Control::sortedSaveOption)
-                              ? sortedDescriptionName(source, pictureNumber, fileNumber, extension)
-                              : fileNameOfAddress(pictureAddress);
+        const Text name = nameOf(pictureAddress, pictureNumber, fileNumber);
         if (savePicture(line, state, pictureAddress, name, state.descFolder, state.descFolder) !=
             SaveOutcome::Downloaded) {
             continue;

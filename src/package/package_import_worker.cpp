@@ -5,6 +5,7 @@
 #include "foundation/encodings.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
+#include "jobs/download_plan.h"
 #include "jobs/failures.h"
 #include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
@@ -41,11 +42,15 @@ void importPictures(ImportRun& run, const Text& text, const Text& marker, const 
     if (findText(text, marker) == -1) return;
     run.line.io.createFolder(folder);  // a folder that can't be made fails each picture's write
     const TextList pieces = splitText(text, marker);
+    std::vector<Text> addresses;
     for (std::size_t i = 1; i < pieces.size(); ++i) {
         const int stop = findText(pieces[i], end);
-        const Text rest = stop == -1 ? pieces[i] : leftText(pieces[i], stop - 1);
-        importPicture(run, "http://" + rest, folder);
+        addresses.push_back("http://" + (stop == -1 ? pieces[i] : leftText(pieces[i], stop - 1)));
     }
+    std::vector<PlannedDownload> planned;
+    for (const Text& address : addresses) planned.push_back({address, fileNameOfAddress(address)});
+    run.line.io.expect(certainDownloads(run.line.io, planned, folder, folder, Naming::fixed));
+    for (const Text& address : addresses) importPicture(run, address, folder);
 }
 
 // Whether the text holds a line other than the header lines that Taobao Assistant's exports

@@ -197,7 +197,8 @@ TEST_F(CliRunnerTest, ListFilesEndLinesWithLfOrCrLf) {
         writeNativeFile(list, content);
         server.clearRequests();
 
-        const CliResult r = runWith({"-q", "-o", save.path(), "-i", list});
+        // One transfer at a time: the order of the requests is the order of the lines.
+        const CliResult r = runWith({"-q", "--parallel", "1", "-o", save.path(), "-i", list});
 
         EXPECT_EQ(r.status, 0) << name << ": " << r.err;
         EXPECT_EQ(listNativeFolder(jobFolder(2, save.path())),
@@ -212,8 +213,9 @@ TEST_F(CliRunnerTest, LinesComeFromArgumentsThenEachListInOrderWithDashForStanda
     writeNativeFile(list, picture("2.jpg") + "\n\n");
     TempFolder save;
 
-    const CliResult r = runWith({"-i", list, "-o", save.path(), picture("1.jpg"), "-i", "-"},
-                                picture("3.jpg") + "\r\n" + picture("4.jpg") + "\r\n");
+    const CliResult r =
+        runWith({"--parallel", "1", "-i", list, "-o", save.path(), picture("1.jpg"), "-i", "-"},
+                picture("3.jpg") + "\r\n" + picture("4.jpg") + "\r\n");
 
     EXPECT_EQ(r.status, 0) << r.err;
     // The empty line of the list file is a line of the job.

@@ -297,7 +297,8 @@ TEST_P(DescriptionNamingTest, NamesPicturesByLetterAndDigit) {
     for (const std::string& name : c.firstNames) {
         EXPECT_TRUE(std::count(names.begin(), names.end(), name) == 1) << name;
     }
-    EXPECT_EQ(server.requestCount("/d/same.jpg"), c.pictureCount);
+    // One fetch per address per item: the other names are copies of the first picture.
+    EXPECT_EQ(server.requestCount("/d/same.jpg"), 1);
     // Every occurrence of the address went to the first name at once.
     const SavedDescription saved = readSavedDescription(inJob(kFolder + "详情.html"));
     EXPECT_EQ(saved.localFiles,
