@@ -118,8 +118,8 @@ if [[ " $cases " == *" items "* ]]; then
     : >"$list"
     for i in $(seq "$items"); do echo "http://127.0.0.1:$public_port/item/$i.htm?id=$i" >>"$list"; done
     # The addresses one run asks for, each once, are what curl fetches.
-    "$cli" -q --no-package -o "$tmp/probe" -i "$list" >/dev/null 2>&1 || true
     mkdir -p "$tmp/probe"
+    "$cli" -q --no-package -o "$tmp/probe" -i "$list" >/dev/null 2>&1 || true
     sort -u "$log" | grep -v '^/p/warm' |
         awk -v b="http://127.0.0.1:$public_port" '{print "url = \"" b $0 "\"\noutput = \"" NR "\""}' \
             >"$tmp/items.curl"
