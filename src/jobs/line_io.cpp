@@ -1,6 +1,5 @@
 #include "jobs/line_io.h"
 
-#include "foundation/files.h"
 #include "foundation/http_client.h"
 
 namespace lansong {
@@ -10,19 +9,23 @@ Bytes FoundationIo::fetch(const Text& address) {
 }
 
 bool FoundationIo::fileExists(const Text& path) {
-    return lansong::fileExists(path);
+    return files_.fileExists(path);
 }
 
 bool FoundationIo::createFolder(const Text& path) {
-    return ensureFolder(path);
+    return files_.ensureFolder(path);
 }
 
 Bytes FoundationIo::readFile(const Text& path) {
-    return lansong::readFile(path);
+    return files_.readFile(path).bytes;
+}
+
+FileContent FoundationIo::readInputFile(const Text& path) {
+    return readUserFile(path);
 }
 
 bool FoundationIo::writeFile(const Text& path, const Bytes& content) {
-    return lansong::writeFile(path, content);
+    return files_.writeFile(path, {&content});
 }
 
 }  // namespace lansong

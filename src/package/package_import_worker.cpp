@@ -46,6 +46,23 @@ void importPictures(ImportRun& run, const Text& text, const Text& marker, const 
     }
 }
 
+// A package file that is no regular file (a FIFO or device would hang the read) or larger
+// than any package is not read; the status line says so and it counts as a failure.
+void refusedPackageFile(LineContext& line, const Text& path, ReadFailure failure) {
+    Text why;
+    if (failure == ReadFailure::TooLarge) {
+        why = GBK_TEXT("》超过") + textOfInt(static_cast<int>(kMaxFileBytes >> 20)) +
+              GBK_TEXT("MB，未读取！");
+    } else if (failure == ReadFailure::NotARegularFile) {
+        why = GBK_TEXT("》不是普通文件，未读取！");
+    } else {
+        return;
+    }
+    line.model.setText(Control::statusLabel,
+                       statusText(line.job, GBK_TEXT("）数据包文件：《") + path + why));
+    countFailedPicture(line.tally);
+}
+
 }  // namespace
 
 Text packageBaseName(const Text& path) {
@@ -64,7 +81,9 @@ void packageImportWorker(LineContext& line) {
     const Text importFolder =
         jobFolderPath(model, line.job) + packageBaseName(packagePath) + GBK_TEXT("CSV文件淘图\\");
     line.io.createFolder(importFolder);
-    const Text text = textOfBytes(ucs2ToGbk(line.io.readFile(packagePath)));
+    const FileContent file = line.io.readInputFile(packagePath);
+    refusedPackageFile(line, packagePath, file.failure);
+    const Text text = textOfBytes(ucs2ToGbk(file.bytes));
 
     ImportRun run{line};
     importPictures(run, text, "\"http://", "\"", importFolder + GBK_TEXT("宝贝详情\\"));

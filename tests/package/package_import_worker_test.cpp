@@ -1,6 +1,8 @@
 #include "package/package_import_worker.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -136,6 +138,35 @@ TEST_F(PackageImportWorkerTest, AMissingFileGivesOnlyTheImportFolder) {
     EXPECT_TRUE(nativeExists(importFolder()));
     EXPECT_TRUE(listNativeFolder(importFolder()).empty());
     EXPECT_EQ(bed.session.job.cursor, 2);
+}
+
+// A FIFO named like a package would hold the read (and the job) for ever, and a file larger
+// than any package is not read into memory: the status line says so, it counts as a failure,
+// and the job goes on with the next line.
+TEST_F(PackageImportWorkerTest, APackageThatIsNoRegularFileOrIsTooLargeIsNotRead) {
+    ASSERT_EQ(::mkfifo(bed.temp.native("pipe.csv").c_str(), 0600), 0);
+    writeNativeFile(bed.temp.native("huge.csv"), "");
+    // Sparse: larger than the cap without taking the disk.
+    ASSERT_EQ(::truncate(bed.temp.native("huge.csv").c_str(), (off_t{256} << 20) + 1), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"pipe.csv", "》不是普通文件，未读取！"},
+        {"huge.csv", "》超过256MB，未读取！"},
+    };
+    int failed = 0;
+    for (const auto& [name, says] : cases) {
+        SCOPED_TRACE(name);
+        bed.session.job.cursor = 1;
+        const Text path = bed.temp.text() + "\\" + name;
+        bed.session.job.currentLine = path;
+
+        packageImportWorker(bed.line);
+
+        EXPECT_EQ(bed.model.text(Control::statusLabel),
+                  gbk("（1/1）数据包文件：《") + path + gbk(says));
+        EXPECT_EQ(bed.session.tally.failedDownloads, ++failed);
+        EXPECT_EQ(bed.session.job.cursor, 2);
+    }
+    EXPECT_TRUE(bed.fixtures.requests().empty());
 }
 
 TEST_F(PackageImportWorkerTest,

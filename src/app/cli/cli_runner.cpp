@@ -222,7 +222,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     std::atomic<int> currentLine{0};
 
     model.setText(Control::saveFolderBox,
-                  options.saveFolder ? textOfUtf8(*options.saveFolder) : currentFolder());
+                  options.saveFolder ? textOfNativePath(*options.saveFolder) : currentFolder());
     applyClicks(model, options.clicks);
     model.setText(Control::itemUrlBox, itemText);
 
