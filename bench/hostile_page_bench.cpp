@@ -16,6 +16,12 @@
 
 #include "foundation/clock.h"
 #include "foundation/numbers.h"
+#include "harvest/description_pictures.h"
+#include "harvest/item_page_state.h"
+#include "jobs/download_job.h"
+#include "jobs/line_context.h"
+#include "jobs/line_io.h"
+#include "model/main_window_model.h"
 #include "package/hyperlink_removal.h"
 #include "package/item_record.h"
 
@@ -110,6 +116,60 @@ void skuListOfAHugeMap(benchmark::State& state) {
 BENCHMARK(skuListOfAHugeMap)
     ->RangeMultiplier(2)
     ->Range(1, 16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The description section over a description of N pictures, sorted saving on: every picture is
+// fetched and written in memory, and its address is replaced in the offline description.
+class MemoryIo final : public lansong::LineIo {
+public:
+    explicit MemoryIo(const Text& description) : description_(description) {}
+    lansong::Bytes fetch(const Text& address) override {
+        if (address == "http://d/desc") return lansong::bytesOfText(description_);
+        return lansong::Bytes(64, 0xFF);
+    }
+    bool fileExists(const Text&) override { return false; }
+    bool createFolder(const Text&) override { return true; }
+    lansong::Bytes readFile(const Text&) override { return {}; }
+    lansong::FileContent readInputFile(const Text&) override { return {}; }
+    bool writeFile(const Text&, const lansong::Bytes& content) override {
+        benchmark::DoNotOptimize(content.data());
+        return true;
+    }
+
+private:
+    const Text& description_;
+};
+
+void descriptionOfManyPictures(benchmark::State& state) {
+    const Text description =
+        repeatedTo(
+            state.range(0) * kMegabyte / 4, "var desc='<p>",
+            [](int n) { return "<img src=\"http://x/" + lansong::textOfInt(n) + ".jpg\">"; }) +
+        "</p>';";
+    MemoryIo io(description);
+    lansong::MainWindowModel model;
+    model.setChecked(lansong::Control::sortedSaveOption, true);
+    lansong::DownloadJob job;
+    job.progressTag = "1/1";
+    lansong::JobTally tally;
+    const lansong::SystemClock clock;
+    lansong::LineContext line{model, job, tally, io, clock};
+    for (auto _ : state) {
+        lansong::ItemPageState item;
+        item.pageText = "{\"descUrl\":\"http://d/desc\"}";
+        item.itemFolderName = "1_x";
+        item.itemFolder = "/tmp/lansong-bench-offline\\1_x\\";
+        model.setText(lansong::Control::downloadLogBox, Text());
+        lansong::runDescriptionPictures(line, item);
+        benchmark::DoNotOptimize(item.descriptionText.data());
+    }
+    reportSize(state, description.size());
+}
+// Quarter sizes: a few hundred thousand pictures are fetched and written per run.
+BENCHMARK(descriptionOfManyPictures)
+    ->RangeMultiplier(2)
+    ->Range(1, 8)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -1,6 +1,5 @@
 #include "package/hyperlink_removal.h"
 
-#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -8,9 +7,10 @@ namespace lansong {
 
 // One pass over the text. A tag can only occur where "<a " starts a character, and it ends at
 // the first ">" after that, so each ">" closes exactly one candidate: the latest "<a " still
-// open (an earlier one would hold an "<a " and can't be a tag). A candidate that is a tag goes,
-// which may leave an earlier "<a " open again: the tag that the removal joins is then caught at
-// the next ">", as a later removal of the same tag would catch it.
+// open (an earlier one would hold an "<a " and can't be a tag). A candidate that is a tag goes.
+// The text kept so far is looked at, not the input, so a tag that a removal joins (an "<a "
+// left open before it, or "<a" meeting the " " after it) is caught as well, as a later removal
+// of the same tag would catch it.
 Text stripHyperlinks(const Text& description) {
     const TextList pieces = splitText(description, "<a ");
     std::unordered_set<Text> tags;
@@ -23,28 +23,29 @@ Text stripHyperlinks(const Text& description) {
 
     Text out;
     out.reserve(description.size());
+    std::vector<bool> characterStart;  // for each byte of `out`
+    characterStart.reserve(description.size());
     std::vector<std::size_t> open;  // where each "<a " not yet closed starts in `out`
-    std::size_t p = 0;
-    while (p < description.size()) {
-        if (description.compare(p, 3, "<a ") == 0) {
-            open.push_back(out.size());
-            out += "<a ";
-            p += 3;
-        } else if (description[p] == '>') {
-            out += '>';
-            ++p;
-            if (open.empty()) continue;
-            const std::string_view candidate = std::string_view(out).substr(open.back());
-            if (tags.find(Text(candidate)) != tags.end()) {
+    for (std::size_t p = 0; p < description.size();) {
+        const std::size_t width = characterLength(description, p);
+        out.append(description, p, width);
+        characterStart.push_back(true);
+        if (width == 2) characterStart.push_back(false);
+        const char c = description[p];
+        p += width;
+        if (width != 1) continue;
+        const std::size_t size = out.size();
+        if (c == ' ' && size >= 3 && characterStart[size - 3] &&
+            out.compare(size - 3, 3, "<a ") == 0) {
+            open.push_back(size - 3);
+        } else if (c == '>' && !open.empty()) {
+            if (tags.find(out.substr(open.back())) != tags.end()) {
                 out.resize(open.back());
+                characterStart.resize(open.back());
                 open.pop_back();
             } else {
                 open.clear();
             }
-        } else {
-            const std::size_t width = characterLength(description, p);
-            out.append(description, p, width);
-            p += width;
         }
     }
     return removeText(out, "</a>");

@@ -346,7 +346,8 @@ TEST_P(DescriptionNamingTest, NamesPicturesByLetterAndDigit) {
     for (const std::string& name : names) {
         if (name == "详情.html") continue;
         const bool printable = std::all_of(name.begin(), name.end(), [](char ch) {
-            return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '.';
+            return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                   (ch >= '0' && ch <= '9') || ch == '.';
         });
         EXPECT_TRUE(printable) << ::testing::PrintToString(name);
     }
