@@ -40,13 +40,12 @@ Text repeatedTo(std::int64_t bytes, const Text& head, Piece piece) {
     return text;
 }
 
-// Seconds per MB of input, and the input's size, beside the time of one run.
+// Seconds of CPU per MB of input (flat when the work is linear), and the input's size.
 void reportSize(benchmark::State& state, std::size_t bytes) {
     const double megabytes = static_cast<double>(bytes) / static_cast<double>(kMegabyte);
     state.counters["MB"] = megabytes;
-    state.counters["ms/MB"] =
-        benchmark::Counter(megabytes / 1000.0, benchmark::Counter::kIsIterationInvariantRate |
-                                                   benchmark::Counter::kInvert);
+    state.counters["s/MB"] = benchmark::Counter(
+        megabytes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(bytes));
 }
@@ -120,7 +119,9 @@ BENCHMARK(skuListOfAHugeMap)
     ->Iterations(1);
 
 // The description section over a description of N pictures, sorted saving on: every picture is
-// fetched and written in memory, and its address is replaced in the offline description.
+// fetched and written in memory, and its address is replaced in the offline description. Each
+// replacement is a pass over the whole description, so this one grows with the pictures times
+// the description, not flat; it runs at a quarter of the sizes.
 class MemoryIo final : public lansong::LineIo {
 public:
     explicit MemoryIo(const Text& description) : description_(description) {}
@@ -166,7 +167,6 @@ void descriptionOfManyPictures(benchmark::State& state) {
     }
     reportSize(state, description.size());
 }
-// Quarter sizes: a few hundred thousand pictures are fetched and written per run.
 BENCHMARK(descriptionOfManyPictures)
     ->RangeMultiplier(2)
     ->Range(1, 8)
