@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build run screenshot test bench package install clean
+.PHONY: deps build run screenshot test bench fuzz package install clean
 
 deps:
 	@scripts/install-deps
@@ -23,6 +23,16 @@ test: deps
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLANSONG_SANITIZE=ON -DLANSONG_WERROR=ON
 	cmake --build build/asan -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
+
+# Each fuzz target runs FUZZ_SECONDS over its seed corpus (tests/fuzz/corpus); see
+# tests/fuzz/run-fuzzers for what a finding leaves behind.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE= \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLANSONG_FUZZ=ON \
+		-DLANSONG_TESTS=OFF -DLANSONG_BENCH=OFF -DLANSONG_GUI=OFF
+	cmake --build build/fuzz --target fuzzers -j $(JOBS)
+	tests/fuzz/run-fuzzers build/fuzz/bin $(FUZZ_SECONDS)
 
 bench: build
 	./build/release/bin/foundation_bench

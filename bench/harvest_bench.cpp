@@ -101,6 +101,7 @@ public:
     bool fileExists(const Text&) override { return false; }
     bool createFolder(const Text&) override { return true; }
     Bytes readFile(const Text&) override { return Bytes(); }
+    lansong::FileContent readInputFile(const Text&) override { return {}; }
     lansong::WriteResult writeFile(const Text&, const Bytes& content) override {
         benchmark::DoNotOptimize(content.data());
         return {};

@@ -1,6 +1,5 @@
 #include "jobs/line_io.h"
 
-#include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "jobs/failures.h"
 #include "jobs/line_steps.h"
@@ -30,19 +29,23 @@ FetchResult FoundationIo::fetch(const Text& address) {
 }
 
 bool FoundationIo::fileExists(const Text& path) {
-    return lansong::fileExists(path);
+    return files_.fileExists(path);
 }
 
 bool FoundationIo::createFolder(const Text& path) {
-    return ensureFolder(path);
+    return files_.ensureFolder(path);
 }
 
 Bytes FoundationIo::readFile(const Text& path) {
-    return lansong::readFile(path);
+    return files_.readFile(path).bytes;
+}
+
+FileContent FoundationIo::readInputFile(const Text& path) {
+    return readUserFile(path);
 }
 
 WriteResult FoundationIo::writeFile(const Text& path, const Bytes& content) {
-    return WriteResult{writeFailureText(writeFileWithReason(path, content))};
+    return WriteResult{writeFailureText(files_.writeFileWithReason(path, {&content}))};
 }
 
 }  // namespace lansong

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/bytes.h"
+#include "foundation/files.h"
 #include "foundation/text.h"
 
 namespace lansong {
@@ -37,9 +38,18 @@ public:
     virtual bool fileExists(const Text& path) = 0;
     // One folder level; an existing folder is left as it is. True when the folder is there.
     virtual bool createFolder(const Text& path) = 0;
+    // A file the steps wrote before ("详情.html"): never through a symlink, only a regular
+    // file, at most kMaxFileBytes; empty otherwise.
     virtual Bytes readFile(const Text& path) = 0;
+    // A file the user names (a data package): links followed, only a regular file, at most
+    // kMaxFileBytes, and why not.
+    virtual FileContent readInputFile(const Text& path) = 0;
     // Whole or nothing.
     [[nodiscard]] virtual WriteResult writeFile(const Text& path, const Bytes& content) = 0;
+
+    // Everything the steps create, test and read back from now on lies below `folder` (the
+    // save folder, as the job starts): below it, nothing is reached through a symlink.
+    virtual void workBelow(const Text& folder) { static_cast<void>(folder); }
 };
 
 // The network through an HTTP client, and the file system. While the client waits to try an
@@ -53,12 +63,16 @@ public:
     bool fileExists(const Text& path) override;
     bool createFolder(const Text& path) override;
     Bytes readFile(const Text& path) override;
+    FileContent readInputFile(const Text& path) override;
     [[nodiscard]] WriteResult writeFile(const Text& path, const Bytes& content) override;
+    void workBelow(const Text& folder) override { files_ = FolderTree(folder); }
 
 private:
     HttpClient& http_;
     MainWindowModel& model_;
     const DownloadJob& job_;
+    // Set on the main thread while no worker runs, like the job's fields.
+    FolderTree files_;
 };
 
 }  // namespace lansong
