@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build run screenshot test tsan bench package install clean
+.PHONY: deps build run screenshot test tsan bench fuzz package install clean
 
 deps:
 	@scripts/install-deps
@@ -32,6 +32,16 @@ tsan: deps
 	cmake --build build/tsan -j $(JOBS)
 	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/sanitizers/tsan.supp" \
 		ctest --output-on-failure -j $(JOBS)
+
+# Each fuzz target runs FUZZ_SECONDS over its seed corpus (tests/fuzz/corpus); see
+# tests/fuzz/run-fuzzers for what a finding leaves behind.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE= \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLANSONG_FUZZ=ON \
+		-DLANSONG_TESTS=OFF -DLANSONG_BENCH=OFF -DLANSONG_GUI=OFF
+	cmake --build build/fuzz --target fuzzers -j $(JOBS)
+	tests/fuzz/run-fuzzers build/fuzz/bin $(FUZZ_SECONDS)
 
 bench: build
 	./build/release/bin/foundation_bench

@@ -102,6 +102,7 @@ public:
     bool createFolder(const Text&) override { return true; }
     Bytes readFile(const Text&) override { return Bytes(); }
     bool holdsFiles(const Text&) override { return false; }
+    lansong::FileContent readInputFile(const Text&) override { return {}; }
     lansong::WriteResult writeFile(const Text&, const Bytes& content) override {
         benchmark::DoNotOptimize(content.data());
         return {};

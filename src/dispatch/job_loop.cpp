@@ -119,7 +119,11 @@ void startJob(Session& session) {
     model.setText(Control::statusLabel,
                   statusText(session.job, GBK_TEXT("）正在创建文件夹名为：") + job.jobFolderName));
     // The separator goes in even after a save folder that ends in one; paths read it as one.
-    const Text folder = model.text(Control::saveFolderBox) + "\\" + job.jobFolderName;
+    const Text saveFolder = model.text(Control::saveFolderBox);
+    const Text folder = saveFolder + "\\" + job.jobFolderName;
+    // The job folder must be a folder of its own: an entry of its name that is a symlink (or
+    // anything but a folder) fails like a folder that can't be made.
+    session.io->workBelow(saveFolder);
     if (!session.io->createFolder(folder)) {
         model.setText(Control::statusLabel,
                       statusText(session.job, GBK_TEXT("）文件夹：《") + job.jobFolderName +

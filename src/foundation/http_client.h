@@ -28,6 +28,9 @@ struct HttpLimits {
     // A transfer slower than stallBytesPerSecond for stallSeconds is given up.
     long stallSeconds = 60;
     long stallBytesPerSecond = 100;
+    // The whole transfer, redirects included: a server that drips just above the stall limit
+    // is cut off here.
+    long totalDeadlineSeconds = 600;
     std::size_t maxBodyBytes = std::size_t{256} << 20;
 };
 

@@ -9,12 +9,23 @@ bool isUtf8Continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// Cuts `s` to at most `limit` bytes without splitting a UTF-8 character.
+// The length of the UTF-8 sequence that `lead` begins; 0 for a byte that begins none.
+std::size_t sequenceLength(char lead) {
+    const auto byte = static_cast<unsigned char>(lead);
+    if (byte >= 0xC2 && byte <= 0xDF) return 2;
+    if (byte >= 0xE0 && byte <= 0xEF) return 3;
+    if (byte >= 0xF0 && byte <= 0xF4) return 4;
+    return 0;
+}
+
+// Cuts `s` to at most `limit` bytes without splitting a UTF-8 character. Escaped bytes of a
+// name that is not UTF-8 are cut where they stand: going back over them could empty the name.
 std::string cutAtCharacter(const std::string& s, std::size_t limit) {
     if (s.size() <= limit) return s;
-    std::size_t end = limit;
-    while (end > 0 && isUtf8Continuation(s[end])) --end;
-    return s.substr(0, end);
+    std::size_t lead = limit;
+    while (lead > 0 && limit - lead < 3 && isUtf8Continuation(s[lead])) --lead;
+    const bool splits = lead < limit && lead + sequenceLength(s[lead]) > limit;
+    return s.substr(0, splits ? lead : limit);
 }
 
 std::string shortenName(const std::string& name) {
@@ -32,28 +43,26 @@ std::string shortenName(const std::string& name) {
 }  // namespace
 
 std::string nativePath(const Text& path) {
-    const std::string utf8 = utf8OfText(path);
+    // Split by characters, so that only a backslash or slash of its own separates: not the
+    // second byte of a character, nor the byte that an escape gives.
     std::string out;
-    out.reserve(utf8.size());
-    std::string name;
-    auto flushName = [&] {
-        out += shortenName(name);
-        name.clear();
+    out.reserve(path.size() + path.size() / 2);
+    std::size_t nameStart = 0;
+    const auto flushName = [&](std::size_t end) {
+        out += shortenName(pathBytesOfText(path.substr(nameStart, end - nameStart)));
     };
-    for (const char c : utf8) {
-        if (c == '\\' || c == '/') {
-            flushName();
-            if (out.empty() || out.back() != '/') out += '/';
-        } else {
-            name += c;
-        }
+    for (std::size_t p = 0; p < path.size(); p += characterLength(path, p)) {
+        if (path[p] != '\\' && path[p] != '/') continue;
+        flushName(p);
+        if (out.empty() || out.back() != '/') out += '/';
+        nameStart = p + 1;
     }
-    flushName();
+    flushName(path.size());
     return out;
 }
 
 Text textOfNativePath(const std::string& native) {
-    return textOfUtf8(native);
+    return textOfPathBytes(native);
 }
 
 Text displayPath(const Text& path) {

@@ -141,19 +141,23 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
 }
 
 bool FoundationIo::fileExists(const Text& path) {
-    return lansong::fileExists(path);
+    return files_.fileExists(path);
 }
 
 bool FoundationIo::createFolder(const Text& path) {
-    return ensureFolder(path);
+    return files_.ensureFolder(path);
 }
 
 Bytes FoundationIo::readFile(const Text& path) {
-    return lansong::readFile(path);
+    return files_.readFile(path).bytes;
+}
+
+FileContent FoundationIo::readInputFile(const Text& path) {
+    return readUserFile(path);
 }
 
 WriteResult FoundationIo::writeFile(const Text& path, const Bytes& content) {
-    return WriteResult{writeFailureText(writeFileWithReason(path, content))};
+    return WriteResult{writeFailureText(files_.writeFileWithReason(path, {&content}))};
 }
 
 bool FoundationIo::holdsFiles(const Text& folder) {

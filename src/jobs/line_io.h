@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/bytes.h"
+#include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "foundation/text.h"
 #include "jobs/look_ahead.h"
@@ -50,7 +51,12 @@ public:
     virtual bool fileExists(const Text& path) = 0;
     // One folder level; an existing folder is left as it is. True when the folder is there.
     virtual bool createFolder(const Text& path) = 0;
+    // A file the steps wrote before ("详情.html"): never through a symlink, only a regular
+    // file, at most kMaxFileBytes; empty otherwise.
     virtual Bytes readFile(const Text& path) = 0;
+    // A file the user names (a data package): links followed, only a regular file, at most
+    // kMaxFileBytes, and why not.
+    virtual FileContent readInputFile(const Text& path) = 0;
     // Whole or nothing.
     [[nodiscard]] virtual WriteResult writeFile(const Text& path, const Bytes& content) = 0;
     // Whether the folder holds a file (not counting folders); false for a missing folder.
@@ -64,6 +70,10 @@ public:
         if (!fetched.succeeded()) return DownloadResult{fetched.failure, Text()};
         return DownloadResult{Text(), writeFile(path, fetched.body).failure};
     }
+
+    // Everything the steps create, test and read back from now on lies below `folder` (the
+    // save folder, as the job starts): below it, nothing is reached through a symlink.
+    virtual void workBelow(const Text& folder) { static_cast<void>(folder); }
 };
 
 // Transfers at once by default, and at most to one host: measured on a 50 ms round trip (see
@@ -90,10 +100,12 @@ public:
     bool fileExists(const Text& path) override;
     bool createFolder(const Text& path) override;
     Bytes readFile(const Text& path) override;
+    FileContent readInputFile(const Text& path) override;
     [[nodiscard]] WriteResult writeFile(const Text& path, const Bytes& content) override;
     bool holdsFiles(const Text& folder) override;
     void expect(const std::vector<Download>& upcoming) override;
     [[nodiscard]] DownloadResult download(const Text& address, const Text& path) override;
+    void workBelow(const Text& folder) override { files_ = FolderTree(folder); }
 
 private:
     // Fetches with the client's retries, the status line telling of each wait.
@@ -103,6 +115,8 @@ private:
     MainWindowModel& model_;
     const DownloadJob& job_;
     std::unique_ptr<LookAhead> lookAhead_;
+    // Set on the main thread while no worker runs, like the job's fields.
+    FolderTree files_;
 };
 
 }  // namespace lansong

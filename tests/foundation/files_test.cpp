@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -14,6 +16,7 @@ namespace lansong {
 namespace {
 
 using testing::listNativeFolder;
+using testing::makeNativeFolder;
 using testing::nativeExists;
 using testing::readNativeFile;
 using testing::TempFolder;
@@ -154,6 +157,160 @@ TEST_F(FilesTest, WriteThenReadRoundTrips) {
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint8_t>(i);
     ASSERT_TRUE(writeFile(at("all.bin"), all));
     EXPECT_EQ(readFile(at("all.bin")), all);
+}
+
+// --- what the program makes below the folder the user chose ----------------------------------
+
+bool isSymlink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+void plantLink(const std::string& target, const std::string& at) {
+    ASSERT_EQ(::symlink(target.c_str(), at.c_str()), 0) << at;
+}
+
+class FolderTreeTest : public FilesTest {
+protected:
+    FolderTreeTest() {
+        makeNativeFolder(folder.native("save"));
+        makeNativeFolder(folder.native("elsewhere"));
+        writeNativeFile(folder.native("elsewhere/secret.txt"), "SECRET");
+    }
+    Text inSave(const Text& relative) const { return at("save\\" + relative); }
+
+    FolderTree tree{at("save")};
+};
+
+TEST_F(FolderTreeTest, NoLevelBelowTheBaseIsReachedThroughASymlink) {
+    plantLink(folder.native("elsewhere"), folder.native("save/job"));
+
+    EXPECT_FALSE(tree.ensureFolder(inSave("job")));
+    EXPECT_FALSE(tree.createFolder(inSave("job\\item")));
+    EXPECT_FALSE(tree.ensureFolder(inSave("job\\item")));
+    EXPECT_FALSE(tree.writeFile(inSave("job\\1.jpg"), {}));
+    EXPECT_FALSE(tree.fileExists(inSave("job\\secret.txt")));
+    EXPECT_TRUE(tree.readFile(inSave("job\\secret.txt")).bytes.empty());
+    EXPECT_EQ(names("elsewhere"), std::vector<std::string>{"secret.txt"});
+
+    // Deeper down the same: a real job folder whose item folder is a link.
+    ASSERT_TRUE(tree.ensureFolder(inSave("real")));
+    plantLink(folder.native("elsewhere"), folder.native("save/real/item"));
+    const Bytes picture = bytes("JPEG");
+    EXPECT_FALSE(tree.ensureFolder(inSave("real\\item\\")));
+    EXPECT_FALSE(tree.ensureFolder(inSave("real\\item\\desc")));
+    EXPECT_FALSE(tree.writeFile(inSave("real\\item\\1.jpg"), {&picture}));
+    EXPECT_EQ(names("elsewhere"), std::vector<std::string>{"secret.txt"});
+    // The link itself is there: the name is taken, and a picture of it is not fetched.
+    EXPECT_TRUE(tree.fileExists(inSave("real\\item")));
+}
+
+TEST_F(FolderTreeTest, TheBaseItselfMayBeALink) {
+    plantLink(folder.native("save"), folder.native("link to save"));
+    const FolderTree linked(at("link to save"));
+    const Bytes picture = bytes("JPEG");
+
+    EXPECT_TRUE(linked.ensureFolder(at("link to save\\job")));
+    EXPECT_TRUE(linked.writeFile(at("link to save\\job\\1.jpg"), {&picture}));
+    EXPECT_EQ(readNativeFile(folder.native("save/job/1.jpg")), "JPEG");
+}
+
+TEST_F(FolderTreeTest, NamesThatClimbAreRefused) {
+    const Bytes picture = bytes("JPEG");
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    for (const Text& path :
+         {inSave("job\\..\\..\\x.jpg"), inSave("..\\x.jpg"), inSave("job\\.\\x.jpg")}) {
+        EXPECT_FALSE(tree.writeFile(path, {&picture})) << path;
+        EXPECT_FALSE(tree.ensureFolder(path)) << path;
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"elsewhere", "save"}));
+    EXPECT_EQ(names("save"), std::vector<std::string>{"job"});
+    EXPECT_TRUE(names("save/job").empty());
+}
+
+TEST_F(FolderTreeTest, AFileReadBackIsNeverALink) {
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    writeNativeFile(folder.native("save/job/own.html"), "OWN");
+    plantLink(folder.native("elsewhere/secret.txt"), folder.native("save/job/planted.html"));
+
+    EXPECT_EQ(tree.readFile(inSave("job\\own.html")).bytes, bytes("OWN"));
+    const FileContent planted = tree.readFile(inSave("job\\planted.html"));
+    EXPECT_TRUE(planted.bytes.empty());
+    EXPECT_EQ(planted.failure, ReadFailure::NotARegularFile);
+    // Also when the tree has no base: the last name is never followed.
+    EXPECT_TRUE(FolderTree().readFile(at("save\\job\\planted.html")).bytes.empty());
+}
+
+TEST_F(FolderTreeTest, AWriteReplacesALinkOfItsNameAndLeavesItsTargetAlone) {
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    plantLink(folder.native("elsewhere/secret.txt"), folder.native("save/job/a.csv"));
+    const Bytes content = bytes("new");
+
+    EXPECT_TRUE(tree.writeFile(inSave("job\\a.csv"), {&content}));
+
+    EXPECT_FALSE(isSymlink(folder.native("save/job/a.csv")));
+    EXPECT_EQ(readNativeFile(folder.native("save/job/a.csv")), "new");
+    EXPECT_EQ(readNativeFile(folder.native("elsewhere/secret.txt")), "SECRET");
+    // The same through the functions without a base.
+    plantLink(folder.native("elsewhere/secret.txt"), folder.native("save/b.csv"));
+    EXPECT_TRUE(writeFile(inSave("b.csv"), content));
+    EXPECT_FALSE(isSymlink(folder.native("save/b.csv")));
+    EXPECT_EQ(readNativeFile(folder.native("elsewhere/secret.txt")), "SECRET");
+}
+
+TEST_F(FilesTest, AFolderMustBeOneItselfNotALinkToOne) {
+    ASSERT_TRUE(std::filesystem::create_directory(folder.native("real")));
+    plantLink(folder.native("real"), folder.native("link"));
+
+    EXPECT_TRUE(ensureFolder(at("real")));
+    EXPECT_FALSE(ensureFolder(at("link")));
+    EXPECT_FALSE(createFolder(at("link")));
+}
+
+// A FIFO or a device of a package's name must not hang the job, and no file is read past the
+// cap; a link the user names is followed to a regular file.
+TEST_F(FilesTest, AUserFileIsReadOnlyWhenItIsARegularFileWithinTheCap) {
+    ASSERT_EQ(::mkfifo(folder.native("pipe.csv").c_str(), 0600), 0);
+    writeNativeFile(folder.native("ten.csv"), "0123456789");
+    plantLink(folder.native("ten.csv"), folder.native("link.csv"));
+
+    EXPECT_EQ(readUserFile(at("pipe.csv")).failure, ReadFailure::NotARegularFile);
+    EXPECT_EQ(readUserFile("/dev/zero").failure, ReadFailure::NotARegularFile);
+    EXPECT_EQ(readUserFile(at("missing.csv")).failure, ReadFailure::Missing);
+    EXPECT_EQ(readUserFile(at("ten.csv"), 9).failure, ReadFailure::TooLarge);
+    EXPECT_TRUE(readUserFile(at("ten.csv"), 9).bytes.empty());
+    EXPECT_EQ(readUserFile(at("ten.csv"), 10).bytes, bytes("0123456789"));
+    EXPECT_EQ(readUserFile(at("link.csv")).bytes, bytes("0123456789"));
+    EXPECT_TRUE(readFile(at("pipe.csv")).empty());
+    EXPECT_EQ(FolderTree(folder.text()).readFile(at("pipe.csv")).failure,
+              ReadFailure::NotARegularFile);
+}
+
+// A pid that no process has any more.
+pid_t endedPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(FilesTest, AFolderWrittenAgainLosesTheTemporaryFilesOfAKilledRun) {
+    ASSERT_TRUE(ensureFolder(at("shop")));
+    const std::string dead = ".lansong-" + std::to_string(endedPid()) + "-3.part";
+    const std::string own = ".lansong-" + std::to_string(::getpid()) + "-9999.part";
+    const std::string live = ".lansong-1-1.part";  // init runs as long as the system does
+    for (const std::string& name : {dead, own, live, std::string("lansong-1-1.part"),
+                                    std::string(".lansong-x-1.part"), std::string("a.jpg")}) {
+        writeNativeFile(folder.native("shop/" + name), "part");
+    }
+
+    EXPECT_TRUE(ensureFolder(at("shop")));
+
+    EXPECT_FALSE(nativeExists(folder.native("shop/" + dead)));
+    for (const std::string& kept : {own, live, std::string("lansong-1-1.part"),
+                                    std::string(".lansong-x-1.part"), std::string("a.jpg")}) {
+        EXPECT_TRUE(nativeExists(folder.native("shop/" + kept))) << kept;
+    }
 }
 
 }  // namespace

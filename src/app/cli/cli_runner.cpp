@@ -311,7 +311,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     if (console.showsProgress()) resizeWatch.emplace([&console] { console.redraw(); });
 
     model.setText(Control::saveFolderBox,
-                  options.saveFolder ? textOfUtf8(*options.saveFolder) : currentFolder());
+                  options.saveFolder ? textOfNativePath(*options.saveFolder) : currentFolder());
     applyClicks(model, options.clicks);
     model.setText(Control::itemUrlBox, itemText);
 

@@ -271,6 +271,7 @@ private:
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytesPerSecond);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limits.totalDeadlineSeconds * 1000L);
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits.maxBodyBytes));
         if (!caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());

@@ -160,7 +160,10 @@ int runDesktop(int argc, char** argv) {
     static_cast<void>(session.combinedPackage.flush(*session.io));
     // A worker may sit in a long network stall; waiting for it would keep a closed program
     // alive for a minute. Every file is written whole under a temporary name and renamed, so
-    // leaving without it loses nothing already saved.
+    // leaving without it loses nothing already saved. _Exit runs no destructor and no atexit
+    // handler, so the worker can't meet the HTTP client's, libcurl's or OpenSSL's clean-up.
+    // Otherwise the session's destructor joins every worker thread before the HTTP client
+    // goes and before main returns to the libraries' clean-up.
     if (session.threads.running() > 0) {
         std::fflush(nullptr);
         std::_Exit(status);
