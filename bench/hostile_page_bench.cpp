@@ -133,6 +133,7 @@ public:
     bool createFolder(const Text&) override { return true; }
     lansong::Bytes readFile(const Text&) override { return {}; }
     lansong::FileContent readInputFile(const Text&) override { return {}; }
+    bool holdsFiles(const Text&) override { return false; }
     lansong::WriteResult writeFile(const Text&, const lansong::Bytes& content) override {
         benchmark::DoNotOptimize(content.data());
         return {};

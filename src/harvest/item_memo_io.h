@@ -19,6 +19,8 @@ public:
     bool fileExists(const Text& path) override { return inner_.fileExists(path); }
     bool createFolder(const Text& path) override { return inner_.createFolder(path); }
     Bytes readFile(const Text& path) override { return inner_.readFile(path); }
+    FileContent readInputFile(const Text& path) override { return inner_.readInputFile(path); }
+    void workBelow(const Text& folder) override { inner_.workBelow(folder); }
     [[nodiscard]] WriteResult writeFile(const Text& path, const Bytes& content) override {
         return inner_.writeFile(path, content);
     }

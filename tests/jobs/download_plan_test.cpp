@@ -18,6 +18,7 @@ public:
     bool fileExists(const Text& path) override { return existing_.count(path) > 0; }
     bool createFolder(const Text&) override { return true; }
     Bytes readFile(const Text&) override { return Bytes(); }
+    FileContent readInputFile(const Text&) override { return {}; }
     WriteResult writeFile(const Text&, const Bytes&) override { return WriteResult{}; }
     bool holdsFiles(const Text&) override { return filesInFolder_; }
 

@@ -19,6 +19,7 @@ public:
     bool fileExists(const Text&) override { return false; }
     bool createFolder(const Text&) override { return true; }
     Bytes readFile(const Text&) override { return Bytes(); }
+    FileContent readInputFile(const Text&) override { return {}; }
     bool holdsFiles(const Text&) override { return false; }
     WriteResult writeFile(const Text& path, const Bytes& content) override {
         writes.push_back({path, std::string(content.begin(), content.end())});
