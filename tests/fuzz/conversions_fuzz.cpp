@@ -33,6 +33,7 @@ public:
     bool createFolder(const Text&) override { return true; }
     Bytes readFile(const Text&) override { return Bytes(); }
     lansong::FileContent readInputFile(const Text&) override { return {package_, {}}; }
+    bool holdsFiles(const Text&) override { return false; }
     lansong::WriteResult writeFile(const Text& path, const Bytes&) override {
         written.push_back(path);
         return {};
