@@ -139,16 +139,24 @@ const Text& sampleRecord() {
     return record;
 }
 
-// One whole write of the combined package of N records: the cost of each paced write.
-void rewriteCombinedPackage(benchmark::State& state) {
-    const int records = static_cast<int>(state.range(0));
+// A job folder in a scratch folder and the program's own I/O to write the package there.
+struct PackageDisk {
     ScratchFolder folder;
     lansong::HttpClient http;
     lansong::MainWindowModel model;
     lansong::DownloadJob job;
-    lansong::FoundationIo io(http, model, job);
-    if (!lansong::createFolder(folder.text() + "\\job")) state.SkipWithError("no job folder");
-    const Text path = folder.text() + "\\job\\package.csv";
+    lansong::FoundationIo io{http, model, job};
+    bool ready = lansong::createFolder(folder.text() + "\\job");
+    Text path = folder.text() + "\\job\\package.csv";
+};
+
+// One whole write of the combined package of N records: the cost of each paced write.
+void rewriteCombinedPackage(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    PackageDisk disk;
+    if (!disk.ready) state.SkipWithError("no job folder");
+    lansong::LineIo& io = disk.io;
+    const Text& path = disk.path;
     const Text& record = sampleRecord();
     lansong::CombinedPackage package;
     // Only flush writes here: nothing is ever due by itself after the first record.
@@ -181,13 +189,10 @@ BENCHMARK(rewriteCombinedPackage)
 // (under 3x is the goal; a rewrite after every item writes about N/2 times the file).
 void combinedPackageOverAJob(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
-    ScratchFolder folder;
-    lansong::HttpClient http;
-    lansong::MainWindowModel model;
-    lansong::DownloadJob job;
-    lansong::FoundationIo io(http, model, job);
-    if (!lansong::createFolder(folder.text() + "\\job")) state.SkipWithError("no job folder");
-    const Text path = folder.text() + "\\job\\package.csv";
+    PackageDisk disk;
+    if (!disk.ready) state.SkipWithError("no job folder");
+    lansong::LineIo& io = disk.io;
+    const Text& path = disk.path;
     const Text& record = sampleRecord();
     double ratio = 0;
     for (auto _ : state) {
