@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build run screenshot test bench package install windows test-windows clean
+.PHONY: deps build run screenshot test tsan bench fuzz package install windows test-windows clean
 
 deps:
 	@scripts/install-deps
@@ -23,6 +23,25 @@ test: deps
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLANSONG_SANITIZE=ON -DLANSONG_WERROR=ON
 	cmake --build build/asan -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
+
+# The engine and every suite without the window under ThreadSanitizer: workers, the job loop,
+# the HTTP client and the command line.
+tsan: deps
+	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLANSONG_TSAN=ON -DLANSONG_WERROR=ON \
+		-DLANSONG_GUI=OFF -DLANSONG_BENCH=OFF
+	cmake --build build/tsan -j $(JOBS)
+	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/sanitizers/tsan.supp" \
+		ctest --output-on-failure -j $(JOBS)
+
+# Each fuzz target runs FUZZ_SECONDS over its seed corpus (tests/fuzz/corpus); see
+# tests/fuzz/run-fuzzers for what a finding leaves behind.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE= \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLANSONG_FUZZ=ON \
+		-DLANSONG_TESTS=OFF -DLANSONG_BENCH=OFF -DLANSONG_GUI=OFF
+	cmake --build build/fuzz --target fuzzers -j $(JOBS)
+	tests/fuzz/run-fuzzers build/fuzz/bin $(FUZZ_SECONDS)
 
 # lansong-cli.exe and the engine's suites for 64-bit Windows, cross-built with MinGW-w64.
 windows:

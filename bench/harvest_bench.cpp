@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/session.h"
 #include "foundation/bytes.h"
 #include "foundation/clock.h"
 #include "foundation/files.h"
@@ -36,7 +37,6 @@
 #include "harvest/picture_rules.h"
 #include "harvest/style_sheet_pictures.h"
 #include "jobs/line_io.h"
-#include "jobs/session.h"
 #include "model/main_window_model.h"
 #include "support/bench_fixtures.h"
 #include "support/linked_texts.h"
@@ -101,6 +101,8 @@ public:
     bool fileExists(const Text&) override { return false; }
     bool createFolder(const Text&) override { return true; }
     Bytes readFile(const Text&) override { return Bytes(); }
+    bool holdsFiles(const Text&) override { return false; }
+    lansong::FileContent readInputFile(const Text&) override { return {}; }
     lansong::WriteResult writeFile(const Text&, const Bytes& content) override {
         benchmark::DoNotOptimize(content.data());
         return {};
@@ -229,7 +231,7 @@ void wholeItemOffline(benchmark::State& state) {
     for (auto _ : state) {
         offline.clearBoxes();
         offline.session.job.cursor = 1;
-        lansong::itemPageWorker(offline.line, offline.session.combinedPackageText);
+        lansong::itemPageWorker(offline.line, offline.session.combinedPackage);
     }
     state.counters["pictures"] = static_cast<double>(offline.session.tally.newFiles - before) /
                                  static_cast<double>(state.iterations());
@@ -262,7 +264,7 @@ void wholeItemOnLoopback(benchmark::State& state) {
             if (!lansong::createFolder(folder.text() + "\\job")) state.SkipWithError("no folder");
             lansong::LineContext line = session.lineContext();
             state.ResumeTiming();
-            lansong::itemPageWorker(line, session.combinedPackageText);
+            lansong::itemPageWorker(line, session.combinedPackage);
             state.PauseTiming();
         }
         state.ResumeTiming();

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "dispatch/session.h"
 #include "foundation/clock.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
@@ -18,8 +19,9 @@
 #include "harvest/item_page_worker.h"
 #include "harvest/package_export.h"
 #include "harvest/picture_rules.h"
-#include "jobs/session.h"
+#include "jobs/line_io.h"
 #include "model/main_window_model.h"
+#include "package/combined_package.h"
 #include "package/csv_record.h"
 #include "package/hyperlink_removal.h"
 #include "package/item_record.h"
@@ -108,10 +110,10 @@ void itemOnLoopback(benchmark::State& state) {
             model.setText(Control::saveFolderBox, folder.text());
             if (!lansong::createFolder(folder.text() + "\\job"))
                 state.SkipWithError("no job folder");
-            session.combinedPackageText.clear();
+            session.combinedPackage.clear();
             lansong::LineContext line = session.lineContext();
             state.ResumeTiming();
-            lansong::itemPageWorker(line, session.combinedPackageText);
+            lansong::itemPageWorker(line, session.combinedPackage);
             state.PauseTiming();
         }
         state.ResumeTiming();
@@ -137,28 +139,36 @@ const Text& sampleRecord() {
     return record;
 }
 
-// One export's write: the record goes in front of the job's records, the file is written whole.
+// A job folder in a scratch folder and the program's own I/O to write the package there.
+struct PackageDisk {
+    ScratchFolder folder;
+    lansong::HttpClient http;
+    lansong::MainWindowModel model;
+    lansong::DownloadJob job;
+    lansong::FoundationIo io{http, model, job};
+    bool ready = lansong::createFolder(folder.text() + "\\job");
+    Text path = folder.text() + "\\job\\package.csv";
+};
+
+// One whole write of the combined package of N records: the cost of each paced write.
 void rewriteCombinedPackage(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
-    ScratchFolder folder;
-    SilentHost host;
-    lansong::MainWindowModel model;
-    lansong::HttpClient http;
-    const lansong::SystemClock clock;
-    lansong::Session session(model, host, http, clock);
-    model.setText(lansong::Control::saveFolderBox, folder.text());
-    model.setChecked(lansong::Control::combinedPackageChoice, true);
-    session.job.jobFolderName = "job";
-    if (!lansong::createFolder(folder.text() + "\\job")) state.SkipWithError("no job folder");
+    PackageDisk disk;
+    if (!disk.ready) state.SkipWithError("no job folder");
+    lansong::LineIo& io = disk.io;
+    const Text& path = disk.path;
     const Text& record = sampleRecord();
-    for (int i = 1; i < records; ++i) session.combinedPackageText += record + "\r\n";
-    lansong::ItemPageState item;
-    lansong::LineContext line = session.lineContext();
+    lansong::CombinedPackage package;
+    // Only flush writes here: nothing is ever due by itself after the first record.
+    package.setPacing({std::chrono::hours(1), 0});
+    for (int i = 0; i < records; ++i) {
+        if (!package.add(io, record, path).succeeded()) state.SkipWithError("cannot write");
+    }
     for (auto _ : state) {
-        lansong::writePackageFile(line, item, record, session.combinedPackageText);
         state.PauseTiming();
-        session.combinedPackageText.erase(0, record.size() + 2);
+        if (!package.add(io, record, path).succeeded()) state.SkipWithError("cannot write");
         state.ResumeTiming();
+        if (!package.flush(io).succeeded()) state.SkipWithError("cannot write");
     }
     const auto fileBytes =
         static_cast<std::int64_t>(lansong::packageHeader().size() + 2 +
@@ -172,6 +182,39 @@ BENCHMARK(rewriteCombinedPackage)
     ->Arg(250)
     ->Arg(500)
     ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+
+// A whole job's combined package: N items, one every 100 ms of a simulated clock, with the
+// pacing the program uses, then the job's end. Reports the bytes written against the final file
+// (under 3x is the goal; a rewrite after every item writes about N/2 times the file).
+void combinedPackageOverAJob(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    PackageDisk disk;
+    if (!disk.ready) state.SkipWithError("no job folder");
+    lansong::LineIo& io = disk.io;
+    const Text& path = disk.path;
+    const Text& record = sampleRecord();
+    double ratio = 0;
+    for (auto _ : state) {
+        lansong::CombinedPackage package;
+        auto simulated = lansong::CombinedPackage::Instant{};
+        package.setPacing(lansong::CombinedPackage::Pacing{}, [&simulated] { return simulated; });
+        for (int i = 0; i < records; ++i) {
+            simulated += std::chrono::milliseconds(100);
+            if (!package.add(io, record, path).succeeded()) state.SkipWithError("cannot write");
+        }
+        if (!package.flush(io).succeeded()) state.SkipWithError("cannot write");
+        const std::size_t finalBytes = lansong::packageHeader().size() + 2 +
+                                       static_cast<std::size_t>(records) * (record.size() + 2);
+        ratio = static_cast<double>(package.bytesWritten()) / static_cast<double>(finalBytes);
+    }
+    state.counters["writtenPerFinal"] = ratio;
+}
+BENCHMARK(combinedPackageOverAJob)
+    ->ArgName("records")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // The same without the file: what the export itself does to the bytes (the record put in front,

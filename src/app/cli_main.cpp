@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return lansong::cli::runCli(arguments,
-                                {std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1,
-                                 [] { return lansong::cli::terminalColumns(STDERR_FILENO); }});
+    return lansong::cli::runCli(
+        arguments, {std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1,
+                    [] { return lansong::cli::terminalColumns(STDERR_FILENO); }, true});
 }

@@ -122,9 +122,9 @@ int wmain(int argc, wchar_t** argv) {
     std::ostream out(&outBuffer);
     std::ostream err(&errBuffer);
     const bool errIsTerminal = errBuffer.console() && enableTerminalSequences(errBuffer.handle());
-    const int status = lansong::cli::runCli(arguments, {std::cin, out, err, errIsTerminal, [] {
-                                                            return lansong::cli::terminalColumns(2);
-                                                        }});
+    const int status = lansong::cli::runCli(
+        arguments,
+        {std::cin, out, err, errIsTerminal, [] { return lansong::cli::terminalColumns(2); }, true});
     out.flush();
     err.flush();
     return status;

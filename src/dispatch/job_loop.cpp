@@ -6,8 +6,10 @@
 #include "foundation/numbers.h"
 #include "harvest/item_page_worker.h"
 #include "jobs/direct_picture_worker.h"
+#include "jobs/failures.h"
 #include "jobs/line_kind.h"
 #include "jobs/line_steps.h"
+#include "jobs/picture_download.h"
 #include "model/initial_texts.h"
 #include "model/window_helpers.h"
 #include "package/package_import_worker.h"
@@ -29,7 +31,7 @@ void runPackageImport(Session& session) {
 
 void runItemPage(Session& session) {
     LineContext line = session.lineContext();
-    itemPageWorker(line, session.combinedPackageText);
+    itemPageWorker(line, session.combinedPackage);
 }
 
 WorkerRoutine workerFor(LineKind kind) {
@@ -111,13 +113,17 @@ void startJob(Session& session) {
     job.cursor = 1;
     job.jobFolderName = jobFolderNameFor(session.clock, job.lineCount);
     session.tally.reset();
-    session.combinedPackageText.clear();  // each job's combined package holds its own items
+    session.combinedPackage.clear();  // each job's combined package holds its own items
     session.jobAborted = false;
 
     model.setText(Control::statusLabel,
                   statusText(session.job, GBK_TEXT("）正在创建文件夹名为：") + job.jobFolderName));
     // The separator goes in even after a save folder that ends in one; paths read it as one.
-    const Text folder = model.text(Control::saveFolderBox) + "\\" + job.jobFolderName;
+    const Text saveFolder = model.text(Control::saveFolderBox);
+    const Text folder = saveFolder + "\\" + job.jobFolderName;
+    // The job folder must be a folder of its own: an entry of its name that is a symlink (or
+    // anything but a folder) fails like a folder that can't be made.
+    session.io->workBelow(saveFolder);
     if (!session.io->createFolder(folder)) {
         model.setText(Control::statusLabel,
                       statusText(session.job, GBK_TEXT("）文件夹：《") + job.jobFolderName +
@@ -142,6 +148,12 @@ void dispatchTick(Session& session) {
     if (!session.jobActive) return;  // a stray tick with no job running
     DownloadJob& job = session.job;
     if (job.cursor > job.lineCount) {
+        // What the combined package's paced writes left unwritten goes to disk before the end.
+        const WriteResult written = session.combinedPackage.flush(*session.io);
+        if (!written.succeeded()) {
+            LineContext line = session.lineContext();
+            failWrite(line, session.combinedPackage.path(), written.failure);
+        }
         endJob(session, finishedMessage(session));
         return;
     }

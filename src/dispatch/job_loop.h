@@ -1,7 +1,7 @@
 // Starting a job from the list box and handing its lines, one at a time, to workers.
 #pragma once
 
-#include "jobs/session.h"
+#include "dispatch/session.h"
 
 namespace lansong {
 

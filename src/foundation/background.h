@@ -1,23 +1,27 @@
-// Running routines in the background. Nobody joins them, but the owner can wait until all have
-// finished (at exit, so that a routine never outlives what it works on).
+// Running routines in the background. The owner can wait until all have finished, and its
+// destructor joins every thread it started, so that no thread is still ending (its thread-local
+// clean-up, the TLS library's per-thread state) when the program's own clean-up runs.
 //
 // A thread that has finished its routine waits a while for the next one before it ends: a job
 // starts one routine per line, and creating and ending a thread for each costs more than a
-// small picture's whole download.
+// small picture's whole download. A thread that ended so is joined at the next start.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <list>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace lansong {
 
 class BackgroundThreads {
 public:
     BackgroundThreads() = default;
-    ~BackgroundThreads();  // waits for the routines still running, then for the idle threads
+    ~BackgroundThreads();  // waits for the routines still running, then joins every thread
     BackgroundThreads(const BackgroundThreads&) = delete;
     BackgroundThreads& operator=(const BackgroundThreads&) = delete;
 
@@ -34,17 +38,19 @@ public:
 
 private:
     void serve(std::function<void()> routine);
+    // The threads that have left serve, out of threads_; called under the lock.
+    std::list<std::thread> takeEnded();
 
     static constexpr std::chrono::seconds kIdleLife{30};
 
     mutable std::mutex mutex_;
     std::condition_variable idle_;  // running_ reached 0
     std::condition_variable work_;  // a routine was queued, or the owner is going
-    std::condition_variable threadsGone_;
     std::deque<std::function<void()>> queue_;
+    std::list<std::thread> threads_;      // every thread started and not yet joined
+    std::vector<std::thread::id> ended_;  // of those, the ones that have left serve
     int running_ = 0;
     int waitingThreads_ = 0;
-    int threads_ = 0;
     bool stopping_ = false;
     bool refuse_ = false;
 };

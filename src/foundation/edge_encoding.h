@@ -18,6 +18,15 @@ std::string utf8OfText(const Text& text);
 // Valid UTF-8 becomes GBK Text; anything else is taken as Text as it stands (cut at a zero byte).
 Text textOfUtf8(std::string_view utf8);
 
+// For paths (native_path.h). As utf8OfText, except that the GB18030 characters U+F780..U+F7FF
+// and U+F75C of the Text give the single bytes 0x80..0xFF and the byte "\": escapes by which a
+// path the system gave keeps its exact bytes in a Text, even where they are not UTF-8.
+std::string pathBytesOfText(const Text& text);
+// A Text whose pathBytesOfText are `bytes` exactly (up to a zero byte), and which a "\" after
+// it can't join into one character: as textOfUtf8 when that is so, else each byte that is not
+// UTF-8, each byte of a character of U+F700..U+F7FF and each "\" written as its escape.
+Text textOfPathBytes(std::string_view bytes);
+
 }  // namespace lansong
 
 // A GBK Text for a UTF-8 literal of the source, converted once.

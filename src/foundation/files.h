@@ -2,31 +2,29 @@
 // for. Paths are Text in the logic's form (see native_path.h). Failures show only in results.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "foundation/bytes.h"
 #include "foundation/text.h"
 
 namespace lansong {
 
-// True when a file or folder of exactly that name exists ("*" and "?" are plain characters).
-// A path that ends in a separator gives false.
-[[nodiscard]] bool fileExists(const Text& path);
+// The most a read takes, like the cap on an HTTP body: a file is read whole into memory.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 
-// Creates one folder; the parent must exist. False when it exists, the parent is missing or the
-// name is refused. A trailing separator is accepted.
-[[nodiscard]] bool createFolder(const Text& path);
-// Creates one folder unless a folder of that name is there. True when it is there afterwards.
-[[nodiscard]] bool ensureFolder(const Text& path);
+// Why a read gave nothing.
+enum class ReadFailure { None, Missing, NotARegularFile, TooLarge, Unreadable };
 
-// The whole file; empty for an empty path, a missing or unreadable file, or an empty file.
-Bytes readFile(const Text& path);
+struct FileContent {
+    Bytes bytes;
+    ReadFailure failure = ReadFailure::None;
+};
 
-// The whole file or nothing: the parts are written under a temporary name in the same folder,
-// which then replaces the file. Empty Bytes make an empty file. False when it can't be written.
-[[nodiscard]] bool writeFile(const Text& path, const Bytes& content);
-[[nodiscard]] bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts);
-
+// `from` copied whole to `to`, or nothing; false when it could not be.
+[[nodiscard]] bool copyFile(const Text& from, const Text& to);
 // Why a file could not be written.
 enum class WriteFailure {
     none,        // it was written
@@ -35,8 +33,81 @@ enum class WriteFailure {
     noFolder,    // the folder it goes into is not there
     other,       // anything else (a folder of that name in the way, a refused name, ...)
 };
+
+// The operations on the files and folders the program makes. Below `base` (the folder the user
+// chose, opened as the system resolves it, links and all) every level is opened one at a time
+// and never through a symlink, and "." and ".." are refused, so nothing below the base is
+// reached through a link that someone planted there. A path that is not below the base (and
+// every path, when the base is empty) is resolved by the system up to its last name; the last
+// name is never followed when it is a symlink.
+class FolderTree {
+public:
+    explicit FolderTree(Text base = Text()) : base_(std::move(base)) {}
+
+    // True when a file, folder or link of exactly that name exists ("*" and "?" are plain
+    // characters). A path that ends in a separator gives false.
+    [[nodiscard]] bool fileExists(const Text& path) const;
+    // Creates one folder; the parent must exist. True when it is made, false when anything of
+    // that name exists. A trailing separator is accepted.
+    [[nodiscard]] bool createFolder(const Text& path) const;
+    // Creates one folder unless a folder of that name is there. True when a folder (not a link
+    // to one) is there afterwards. A folder that was there already is rid of the temporary
+    // files that a killed run of the program left in it.
+    [[nodiscard]] bool ensureFolder(const Text& path) const;
+    // A regular file whole, not through a symlink; a FIFO or device is refused without waiting
+    // on it.
+    FileContent readFile(const Text& path, std::size_t maxBytes = kMaxFileBytes) const;
+    // The whole file or nothing: the parts are written under a temporary name in the same
+    // folder, which then replaces the file (a symlink of that name is replaced, not followed).
+    // Empty Bytes make an empty file. False when it can't be written.
+    [[nodiscard]] bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts) const;
+    // The same, saying why it failed.
+    [[nodiscard]] WriteFailure writeFileWithReason(const Text& path,
+                                                   std::initializer_list<const Bytes*> parts) const;
+
+private:
+    Text base_;
+};
+
+// The same, for paths resolved by the system up to their last name.
+[[nodiscard]] bool fileExists(const Text& path);
+[[nodiscard]] bool createFolder(const Text& path);
+[[nodiscard]] bool ensureFolder(const Text& path);
+[[nodiscard]] bool writeFile(const Text& path, const Bytes& content);
+[[nodiscard]] bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts);
+
 // writeFile, saying why it failed.
 [[nodiscard]] WriteFailure writeFileWithReason(const Text& path, const Bytes& content);
+// Whether the folder holds anything but folders; false for a missing folder.
+[[nodiscard]] bool folderHoldsFiles(const Text& path);
+// A file the user names (a dropped list, a data package): a symlink is followed, but only a
+// regular file is read, at most `maxBytes` of it; a FIFO or device is refused without waiting.
+FileContent readUserFile(const Text& path, std::size_t maxBytes = kMaxFileBytes);
+// Its bytes; empty for an empty path, a missing, unreadable, refused or empty file.
+Bytes readFile(const Text& path);
+
+// A file written in pieces under a temporary name beside its target, then put in place whole
+// (or thrown away). `fd` is -1 when the temporary file could not be made; `error` is the
+// system's error number of the step that failed (errno, or GetLastError on Windows, where `fd`
+// is the C runtime's descriptor of the file's handle).
+struct PartFile {
+    std::string temporary;  // native path
+    int fd = -1;
+    int error = 0;
+};
+[[nodiscard]] PartFile startPartFile(const Text& path);
+[[nodiscard]] bool writePart(PartFile& part, const std::uint8_t* data, std::size_t length);
+// Empties the file for a new start.
+[[nodiscard]] bool rewindPart(PartFile& part);
+// Closes the file if open; it stays for finishPartFile or discardPartFile.
+void closePartFile(PartFile& part);
+// Closes the file (if still open) and renames it onto `path`; the temporary file is gone
+// either way.
+[[nodiscard]] WriteFailure finishPartFile(PartFile& part, const Text& path);
+// Why a part file could not be started or written.
+WriteFailure partFailure(const PartFile& part);
+// Closes the file if open and removes it.
+void discardPartFile(PartFile& part);
 
 // The current directory; empty when the system can't say.
 Text workingDirectory();

@@ -103,12 +103,35 @@ HttpResponse HttpClient::fetch(const Text& address, const HttpLimits& limits) {
 }
 
 HttpResponse HttpClient::fetch(const Text& address, const FetchOptions& options) {
+    return tryAsNeeded(
+        address, options,
+        [this, &address, &options] { return machinery_->transport->get(address, options.limits); },
+        {});
+}
+
+HttpResponse HttpClient::fetchInto(const Text& address, const FetchOptions& options,
+                                   const BodySink& sink, const std::function<void()>& restart) {
+    return tryAsNeeded(
+        address, options,
+        [this, &address, &options, &sink] {
+            return machinery_->transport->getInto(address, options.limits, sink);
+        },
+        restart);
+}
+
+HttpResponse HttpClient::tryAsNeeded(const Text& address, const FetchOptions& options,
+                                     const std::function<HttpResponse()>& attempt,
+                                     const std::function<void()>& beforeRetry) {
     const RetryPolicy& policy = machinery_->options.retry;
     const std::string host = hostOfAddress(address);
-    for (int tryNumber = 1;; ++tryNumber) {
+    const auto tryOnce = [&] {
         machinery_->pacer.beforeRequest(host);
-        HttpResponse response = machinery_->transport->get(address, options.limits);
+        HttpResponse made = attempt();
         machinery_->pacer.afterRequest(host);
+        return made;
+    };
+    HttpResponse response = options.firstTry != nullptr ? *options.firstTry : tryOnce();
+    for (int tryNumber = 1;; ++tryNumber) {
         if (response.transferred && !response.succeeded()) {
             response.failure = FetchFailure::httpStatus;
         }
@@ -125,6 +148,8 @@ HttpResponse HttpClient::fetch(const Text& address, const FetchOptions& options)
         }
         if (options.onRetry) options.onRetry(RetryNotice{address, tryNumber + 1, delay, response});
         std::this_thread::sleep_for(delay);
+        if (beforeRetry) beforeRetry();
+        response = tryOnce();
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,9 @@ struct HttpLimits {
     // A transfer slower than stallBytesPerSecond for stallSeconds is given up.
     long stallSeconds = 60;
     long stallBytesPerSecond = 100;
+    // The whole transfer, redirects included: a server that drips just above the stall limit
+    // is cut off here.
+    long totalDeadlineSeconds = 600;
     std::size_t maxBodyBytes = std::size_t{256} << 20;
 };
 
@@ -83,6 +87,8 @@ struct HttpResponse {
     bool succeeded() const { return transferred && status >= 200 && status <= 299; }
 };
 
+// Where a streamed body goes, piece by piece; false stops the transfer (a failed write).
+using BodySink = std::function<bool(const std::uint8_t* data, std::size_t length)>;
 // Told before the client waits to try an address again.
 struct RetryNotice {
     const Text& address;
@@ -96,6 +102,9 @@ struct FetchOptions {
     HttpLimits limits;
     int retries = 0;
     RetryObserver onRetry;  // may be empty
+    // A first try already made elsewhere (fetched ahead) that failed: the fetch goes on from it
+    // as if it had made it, waits and all.
+    const HttpResponse* firstTry = nullptr;
 };
 
 class HttpClient {
@@ -113,9 +122,20 @@ public:
     // empty address or one that is not http(s).
     HttpResponse fetch(const Text& address);
     HttpResponse fetch(const Text& address, const HttpLimits& limits);
+    // The same, with the body handed to `sink` as it arrives instead of kept in the response:
+    // what memory holds stays small whatever the body's size. The sink may have taken a part of
+    // a body that then failed: `restart` is told before each further try, and the caller
+    // throws away what a failed answer left.
+    HttpResponse fetchInto(const Text& address, const FetchOptions& options, const BodySink& sink,
+                           const std::function<void()>& restart);
     HttpResponse fetch(const Text& address, const FetchOptions& options);
 
 private:
+    // One try after another, as the policy says, each made by `attempt`.
+    HttpResponse tryAsNeeded(const Text& address, const FetchOptions& options,
+                             const std::function<HttpResponse()>& attempt,
+                             const std::function<void()>& beforeRetry);
+
     struct Machinery;
     std::unique_ptr<Machinery> machinery_;
 };

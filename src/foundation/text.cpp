@@ -30,6 +30,8 @@ Text replaceIgnoringCase(const Text& text, const Text& needle, const Text& repla
     out.reserve(text.size());
     std::size_t p = 0;
     while (p < text.size()) {
+        // Half a character at the end stops the scan, as in the case-sensitive form.
+        if (isHigh(text[p]) && p + 1 == text.size()) break;
         if (text.size() - p >= needle.size() &&
             equalIgnoringAsciiCase(text.data() + p, needle.data(), needle.size())) {
             out += replacement;

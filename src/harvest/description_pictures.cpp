@@ -10,6 +10,7 @@
 #include "harvest/item_page_head.h"
 #include "harvest/picture_rules.h"
 #include "harvest/save_picture.h"
+#include "jobs/download_plan.h"
 #include "jobs/failures.h"
 #include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
@@ -38,10 +39,22 @@ const Text& savedPageName() {
     return GBK_TEXT("详情.html");
 }
 
+// The letters of the group of ten pictures `group` (1-based): A to Z for the first 26 groups,
+// then on as spreadsheet columns are named (AA, AB, … AZ, BA, … ZZ, AAA …). Past Z the
+// character codes would run into "[", "\\", control bytes and bytes over 0x7F and wrap at 256,
+// so names of later pictures met again and the pictures were skipped as already there.
+Text groupLetters(int group) {
+    Text letters;
+    for (int n = group; n > 0; n = (n - 1) / 26) {
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    }
+    return letters;
+}
+
 // A letter for each ten pictures (A for 1 to 10), then the digit part, then the extension.
 Text sortedDescriptionName(const DescriptionSource& source, int pictureNumber, int fileNumber,
                            const Text& extension) {
-    const Text letter = charOfCode(64 + (pictureNumber + 9) / 10);
+    const Text letter = groupLetters((pictureNumber + 9) / 10);
     int digit = 0;
     if (source.digits == Digits::FromPictureNumber) {
         digit = (pictureNumber - 1) % 10;
@@ -70,8 +83,28 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
 
     const Text savedPage = state.descFolder + savedPageName();
     if (source.carriesSavedPage && state.sortedSaving() && line.io.fileExists(savedPage)) {
-        state.descriptionText = textOfBytes(line.io.readFile(savedPage));
+        // An empty file is what a failed fetch left in older versions: no description.
+        const Text saved = textOfBytes(line.io.readFile(savedPage));
+        if (!saved.empty()) state.descriptionText = saved;
     }
+
+    const auto nameOf = [&model, &source](const Text& picture, int pictureNumber, int fileNumber) {
+        return model.checked(Control::sortedSaveOption)
+                   ? sortedDescriptionName(source, pictureNumber, fileNumber,
+                                           pictureExtension(picture))
+                   : fileNameOfAddress(picture);
+    };
+    std::vector<PlannedDownload> planned;
+    for (const Text& match : matches) {
+        const Text pictureAddress = cleanAddress(match);
+        if (!isPictureAddress(pictureAddress)) continue;
+        const int number = static_cast<int>(planned.size()) + 1;
+        planned.push_back({pictureAddress, nameOf(pictureAddress, number, number)});
+    }
+    const bool countedNames =
+        model.checked(Control::sortedSaveOption) && source.digits == Digits::FromFileNumber;
+    line.io.expect(certainDownloads(line.io, planned, state.descFolder, state.descFolder,
+                                    countedNames ? Naming::byCount : Naming::fixed));
 
     int pictureNumber = 0;
     int fileNumber = 1;
@@ -81,12 +114,9 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
     for (const Text& match : matches) {
         const Text pictureAddress = cleanAddress(match);
         if (!isPictureAddress(pictureAddress)) continue;
-        const Text extension = pictureExtension(pictureAddress);
         ++pictureNumber;
         logAddress(model, pictureAddress);
-        const Text name = model.checked(Control::sortedSaveOption)
-                              ? sortedDescriptionName(source, pictureNumber, fileNumber, extension)
-                              : fileNameOfAddress(pictureAddress);
+        const Text name = nameOf(pictureAddress, pictureNumber, fileNumber);
         if (savePicture(line, state, pictureAddress, name, state.descFolder, state.descFolder) !=
             SaveOutcome::Downloaded) {
             continue;
@@ -100,9 +130,13 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
 
     if (state.sortedSaving()) {
         // Counted like a failed picture: the offline description is a download of its own.
-        const WriteResult written =
-            line.io.writeFile(savedPage, bytesOfText(state.descriptionText));
-        if (!written.succeeded()) failWrite(line, savedPage, written.failure);
+        // Nothing is written for a description that could not be fetched: an empty file would
+        // be taken on by the next run in place of the description it fetches.
+        if (!state.descriptionText.empty()) {
+            const WriteResult written =
+                line.io.writeFile(savedPage, bytesOfText(state.descriptionText));
+            if (!written.succeeded()) failWrite(line, savedPage, written.failure);
+        }
         model.setText(Control::scratchBox, state.descriptionText);
     }
 }

@@ -1,6 +1,7 @@
 #include "harvest/item_page_worker.h"
 
 #include "harvest/description_pictures.h"
+#include "harvest/item_memo_io.h"
 #include "harvest/item_page_head.h"
 #include "harvest/item_page_state.h"
 #include "harvest/main_pictures.h"
@@ -10,7 +11,9 @@
 
 namespace lansong {
 
-void itemPageWorker(LineContext& line, Text& combinedPackageText) {
+void itemPageWorker(LineContext& outer, CombinedPackage& combinedPackage) {
+    ItemMemoIo memo(outer.io);
+    LineContext line{outer.model, outer.job, outer.tally, memo, outer.clock};
     MainWindowModel& model = line.model;
     ItemPageState state;
     // A failed page runs no section: nothing of it is written, no folder and no record.
@@ -19,7 +22,7 @@ void itemPageWorker(LineContext& line, Text& combinedPackageText) {
         if (model.checked(Control::mainImagesOption)) runMainPictures(line, state);
         if (model.checked(Control::detailImagesOption)) {
             runDescriptionPictures(line, state);
-            exportItemPackage(line, state, combinedPackageText);  // the description's end
+            exportItemPackage(line, state, combinedPackage);  // the description's end
         }
         if (model.checked(Control::otherImagesOption)) runStyleSheetPictures(line, state);
     }

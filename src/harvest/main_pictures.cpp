@@ -5,6 +5,7 @@
 #include "harvest/item_page_head.h"
 #include "harvest/picture_rules.h"
 #include "harvest/save_picture.h"
+#include "jobs/download_plan.h"
 #include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
 
@@ -16,13 +17,30 @@ void runMainPictures(LineContext& line, ItemPageState& state) {
     state.mainFolder = prepareSectionFolder(line.io, state, GBK_TEXT("主图及属性图\\"));
     model.setNumber(Control::progressBar, 10);
 
+    const auto pictureAddress = [](const Text& match) {
+        return stripSuffixes(cleanAddress(match), thumbnailSuffixes());
+    };
+    const auto nameOf = [&model](const Text& address, int fileNumber) {
+        return model.checked(Control::sortedSaveOption) ? textOfInt(fileNumber) + ".jpg"
+                                                        : fileNameOfAddress(address);
+    };
+
+    std::vector<PlannedDownload> planned;
+    for (const Text& match : state.pageMatches) {
+        const Text address = pictureAddress(match);
+        if (findText(address, ".jpg") == -1) continue;
+        planned.push_back({address, nameOf(address, static_cast<int>(planned.size()) + 1)});
+    }
+    line.io.expect(certainDownloads(
+        line.io, planned, state.itemFolder, state.mainFolder,
+        model.checked(Control::sortedSaveOption) ? Naming::byCount : Naming::fixed));
+
     int fileNumber = 1;
     for (const Text& match : state.pageMatches) {
-        const Text address = stripSuffixes(cleanAddress(match), thumbnailSuffixes());
+        const Text address = pictureAddress(match);
         if (findText(address, ".jpg") == -1) continue;
         logAddress(model, address);
-        const Text name = model.checked(Control::sortedSaveOption) ? textOfInt(fileNumber) + ".jpg"
-                                                                   : fileNameOfAddress(address);
+        const Text name = nameOf(address, fileNumber);
         if (savePicture(line, state, address, name, state.itemFolder, state.mainFolder) ==
             SaveOutcome::Downloaded) {
             ++fileNumber;

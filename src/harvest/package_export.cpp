@@ -1,6 +1,7 @@
 #include "harvest/package_export.h"
 
 #include "foundation/edge_encoding.h"
+#include "jobs/download_plan.h"
 #include "jobs/failures.h"
 #include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
@@ -28,7 +29,29 @@ void choosePackageFolder(LineContext& line, ItemPageState& state) {
     }
 }
 
-void exportItemPackage(LineContext& line, ItemPageState& state, Text& combinedPackageText) {
+namespace {
+
+// The record's pictures are found while it is built; a dry build, with nothing fetched, shown
+// or stripped, names them first so that they may be fetched ahead.
+void expectPackagePictures(LineContext& line, const ItemPageState& state,
+                           const ItemRecordInput& input) {
+    std::vector<PlannedDownload> planned;
+    ItemRecordHooks dry;
+    dry.showStatus = [](const Text&) {};
+    dry.takeDescription = [] { return Text(); };
+    dry.fetch = [](const Text&) { return Bytes(); };
+    dry.storePicture = [&planned](const Text& address, const Text& name) {
+        planned.push_back({address, name + ".tbi"});
+    };
+    dry.now = [] { return DateTime{}; };
+    static_cast<void>(buildItemRecord(input, dry));
+    line.io.expect(certainDownloads(line.io, planned, state.packageFolder, state.packageFolder,
+                                    Naming::fixed));
+}
+
+}  // namespace
+
+void exportItemPackage(LineContext& line, ItemPageState& state, CombinedPackage& combinedPackage) {
     MainWindowModel& model = line.model;
     if (!model.checked(Control::packageExportOption) || !exportsRecord(state.pageText)) return;
     model.setText(Control::statusLabel, statusText(line.job, GBK_TEXT("）正在导出CSV数据包中……")));
@@ -55,7 +78,8 @@ void exportItemPackage(LineContext& line, ItemPageState& state, Text& combinedPa
     hooks.now = [&line] { return line.clock.now(); };
 
     const ItemRecordInput input{state.pageText, line.job.currentLine, state.itemId};
-    writePackageFile(line, state, csvRecord(buildItemRecord(input, hooks)), combinedPackageText);
+    expectPackagePictures(line, state, input);
+    writePackageFile(line, state, csvRecord(buildItemRecord(input, hooks)), combinedPackage);
 }
 
 void storePackagePicture(LineContext& line, ItemPageState& state, const Text& address,
@@ -68,21 +92,18 @@ void storePackagePicture(LineContext& line, ItemPageState& state, const Text& ad
 }
 
 void writePackageFile(LineContext& line, const ItemPageState& state, const Text& record,
-                      Text& combinedPackageText) {
+                      CombinedPackage& combinedPackage) {
     const MainWindowModel& model = line.model;
-    Text path;
-    Bytes content;
     if (model.checked(Control::separatePackageChoice) &&
         model.checked(Control::packageExportOption)) {
-        path = state.itemFolder + separatePackageFileName();
-        content = packageFileContent(record);
-    } else {
-        combinedPackageText.insert(0, record + "\r\n");
-        // The save folder is read again: the file goes where the box points now.
-        path = jobFolderPath(model, line.job) + combinedPackageFileName();
-        content = packageFileContent(combinedPackageText);
+        const Text path = state.itemFolder + separatePackageFileName();
+        const WriteResult written = line.io.writeFile(path, packageFileContent(record));
+        if (!written.succeeded()) failWrite(line, path, written.failure);
+        return;
     }
-    const WriteResult written = line.io.writeFile(path, content);
+    // The save folder is read again: the file goes where the box points now.
+    const Text path = jobFolderPath(model, line.job) + combinedPackageFileName();
+    const WriteResult written = combinedPackage.add(line.io, record, path);
     if (!written.succeeded()) failWrite(line, path, written.failure);
 }
 

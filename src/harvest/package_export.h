@@ -5,6 +5,7 @@
 #include "foundation/text.h"
 #include "harvest/item_page_state.h"
 #include "jobs/line_context.h"
+#include "package/combined_package.h"
 
 namespace lansong {
 
@@ -12,8 +13,8 @@ namespace lansong {
 void choosePackageFolder(LineContext& line, ItemPageState& state);
 
 // The end of the description section: builds the item's record and writes the package file
-// when the package option is on. The job's combined records are `combinedPackageText`.
-void exportItemPackage(LineContext& line, ItemPageState& state, Text& combinedPackageText);
+// when the package option is on.
+void exportItemPackage(LineContext& line, ItemPageState& state, CombinedPackage& combinedPackage);
 
 // Fetches into state.packageFolder when the ".tbi" file is missing. A fetch that fails writes
 // nothing and is counted as failed; one that succeeds counts as a new download of the item.
@@ -21,9 +22,9 @@ void storePackagePicture(LineContext& line, ItemPageState& state, const Text& ad
                          const Text& name);
 
 // Writes the item's finished record: as the item's separate package when the separate choice
-// and the package option are on now, else in front of the job's combined records, which are
-// then written whole. A package file that can't be written is counted as a failed download.
+// and the package option are on now, else in front of the job's combined records, whose file
+// is written when due. A package file that can't be written is counted as a failed download.
 void writePackageFile(LineContext& line, const ItemPageState& state, const Text& record,
-                      Text& combinedPackageText);
+                      CombinedPackage& combinedPackage);
 
 }  // namespace lansong

@@ -6,6 +6,7 @@
 #include "harvest/item_page_head.h"
 #include "harvest/picture_rules.h"
 #include "harvest/save_picture.h"
+#include "jobs/download_plan.h"
 #include "jobs/failures.h"
 #include "jobs/picture_download.h"
 #include "model/window_helpers.h"
@@ -14,16 +15,29 @@ namespace lansong {
 namespace {
 
 void saveStyleSheetPictures(LineContext& line, ItemPageState& state, const Text& styleSheet) {
-    int fileNumber = 1;
-    for (const Text& match : harvestMatches(styleSheet, styleSheetPattern())) {
-        // The test and the extension look at the match as it stands, quotes and all.
+    const bool sorted = line.model.checked(Control::sortedSaveOption);
+    // The test and the extension look at the match as it stands, quotes and all.
+    const auto nameOf = [&line](const Text& match, int fileNumber) {
+        return line.model.checked(Control::sortedSaveOption)
+                   ? textOfInt(fileNumber) + pictureExtension(match)
+                   : fileNameOfAddress(cleanAddress(match));
+    };
+    const TextList matches = harvestMatches(styleSheet, styleSheetPattern());
+    std::vector<PlannedDownload> planned;
+    for (const Text& match : matches) {
         if (!isPictureAddress(match)) continue;
-        const Text extension = pictureExtension(match);
+        const int number = static_cast<int>(planned.size()) + 1;
+        planned.push_back({cleanAddress(match), nameOf(match, number)});
+    }
+    line.io.expect(certainDownloads(line.io, planned, state.itemFolder, state.otherFolder,
+                                    sorted ? Naming::byCount : Naming::fixed));
+
+    int fileNumber = 1;
+    for (const Text& match : matches) {
+        if (!isPictureAddress(match)) continue;
         const Text address = cleanAddress(match);
         logAddress(line.model, address);
-        const Text name = line.model.checked(Control::sortedSaveOption)
-                              ? textOfInt(fileNumber) + extension
-                              : fileNameOfAddress(address);
+        const Text name = nameOf(match, fileNumber);
         if (savePicture(line, state, address, name, state.itemFolder, state.otherFolder) ==
             SaveOutcome::Downloaded) {
             ++fileNumber;

@@ -1,5 +1,7 @@
 #include "jobs/line_io.h"
 
+#include <optional>
+
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "jobs/failures.h"
@@ -7,17 +9,63 @@
 #include "model/main_window_model.h"
 
 namespace lansong {
+namespace {
 
-FetchResult FoundationIo::fetch(const Text& address) {
+// The body streamed into a part file beside `path`. When it succeeds, the part file is left for
+// the caller to put in place; otherwise it is gone and the result says why. `passing` tells a
+// failure that another try might mend.
+DownloadResult fetchIntoPart(HttpClient& http, const FetchOptions& options, const Text& address,
+                             const Text& path, PartFile& part,
+                             std::optional<HttpResponse>& passing) {
+    passing.reset();
+    part = startPartFile(path);
+    if (part.fd < 0) return DownloadResult{Text(), writeFailureText(partFailure(part))};
+    bool writeFailed = false;
+    std::size_t received = 0;
+    const BodySink sink = [&](const std::uint8_t* data, std::size_t length) {
+        received += length;
+        writeFailed = !writePart(part, data, length);
+        return !writeFailed;
+    };
+    const HttpResponse response = http.fetchInto(address, options, sink, [&] {
+        received = 0;
+        writeFailed = !rewindPart(part);
+    });
+    if (writeFailed) {
+        const Text failure = writeFailureText(partFailure(part));
+        discardPartFile(part);
+        return DownloadResult{Text(), failure};
+    }
+    // An empty body is no picture: nothing is written for it, as for a failure.
+    if (response.succeeded() && received > 0) return DownloadResult{};
+    discardPartFile(part);
+    if (isPassingFailure(response)) {
+        passing = response;
+        passing->body.clear();
+    }
+    return DownloadResult{response.succeeded() ? emptyBodyText() : fetchFailureText(response),
+                          Text()};
+}
+
+}  // namespace
+
+FoundationIo::~FoundationIo() = default;
+
+FetchOptions FoundationIo::optionsShowingRetries(Text& shownBefore, bool& retried) {
     FetchOptions options = http_.fetchOptions();
-    Text shownBefore;
-    bool retried = false;
-    options.onRetry = [&](const RetryNotice& notice) {
+    retried = false;
+    options.onRetry = [this, &shownBefore, &retried](const RetryNotice& notice) {
         if (!retried) shownBefore = model_.text(Control::statusLabel);
         retried = true;
         model_.setText(Control::statusLabel, statusText(job_, retryMessage(notice)));
     };
-    HttpResponse response = http_.fetch(address, options);
+    return options;
+}
+
+FetchResult FoundationIo::fetch(const Text& address) {
+    Text shownBefore;
+    bool retried = false;
+    HttpResponse response = http_.fetch(address, optionsShowingRetries(shownBefore, retried));
     if (retried) model_.setText(Control::statusLabel, shownBefore);
 
     FetchResult result;
@@ -29,20 +77,89 @@ FetchResult FoundationIo::fetch(const Text& address) {
     return result;
 }
 
+void FoundationIo::setParallel(int parallel, int perHost) {
+    lookAhead_.reset();
+    if (parallel <= 1) return;
+    lookAhead_ = std::make_unique<LookAhead>(
+        parallel, perHost,
+        [this](const Download& download) {
+            // Ahead, a fetch is tried once and shows nothing: a passing failure is left to the
+            // worker, who goes on from it and shows its waits as a one-at-a-time run would.
+            FetchOptions once = http_.fetchOptions();
+            once.retries = 0;
+            PartFile part;
+            std::optional<HttpResponse> passing;
+            const DownloadResult result =
+                fetchIntoPart(http_, once, download.address, download.path, part, passing);
+            Prefetched prefetched;
+            if (result.succeeded()) {
+                closePartFile(part);
+                prefetched.ready = true;
+                prefetched.temporaryPath = part.temporary;
+            } else if (passing) {
+                prefetched.passingFailure = std::move(passing);
+            } else {
+                prefetched.final = true;
+                prefetched.fetchFailure = result.fetchFailure;
+                prefetched.writeFailure = result.writeFailure;
+            }
+            return prefetched;
+        },
+        [](const Prefetched& prefetched) {
+            PartFile part{prefetched.temporaryPath, -1, 0};
+            discardPartFile(part);
+        },
+        [](const Text& address) { return hostOfAddress(address); });
+}
+
+void FoundationIo::expect(const std::vector<Download>& upcoming) {
+    if (lookAhead_) lookAhead_->expect(upcoming);
+}
+
+DownloadResult FoundationIo::download(const Text& address, const Text& path) {
+    std::optional<Prefetched> ahead;
+    if (lookAhead_) {
+        ahead = lookAhead_->take(Download{address, path});
+        if (ahead && ahead->ready) {
+            PartFile part{ahead->temporaryPath, -1, 0};
+            return DownloadResult{Text(), writeFailureText(finishPartFile(part, path))};
+        }
+        if (ahead && ahead->final) return DownloadResult{ahead->fetchFailure, ahead->writeFailure};
+    }
+    Text shownBefore;
+    bool retried = false;
+    FetchOptions options = optionsShowingRetries(shownBefore, retried);
+    if (ahead && ahead->passingFailure) options.firstTry = &*ahead->passingFailure;
+    PartFile part;
+    std::optional<HttpResponse> passing;
+    DownloadResult result = fetchIntoPart(http_, options, address, path, part, passing);
+    if (retried) model_.setText(Control::statusLabel, shownBefore);
+    if (!result.succeeded()) return result;
+    return DownloadResult{Text(), writeFailureText(finishPartFile(part, path))};
+}
+
 bool FoundationIo::fileExists(const Text& path) {
-    return lansong::fileExists(path);
+    return files_.fileExists(path);
 }
 
 bool FoundationIo::createFolder(const Text& path) {
-    return ensureFolder(path);
+    return files_.ensureFolder(path);
 }
 
 Bytes FoundationIo::readFile(const Text& path) {
-    return lansong::readFile(path);
+    return files_.readFile(path).bytes;
+}
+
+FileContent FoundationIo::readInputFile(const Text& path) {
+    return readUserFile(path);
 }
 
 WriteResult FoundationIo::writeFile(const Text& path, const Bytes& content) {
-    return WriteResult{writeFailureText(writeFileWithReason(path, content))};
+    return WriteResult{writeFailureText(files_.writeFileWithReason(path, {&content}))};
+}
+
+bool FoundationIo::holdsFiles(const Text& folder) {
+    return folderHoldsFiles(folder);
 }
 
 }  // namespace lansong

@@ -3,8 +3,14 @@
 // disk (benchmarks, tests). The default is the foundation.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "foundation/bytes.h"
+#include "foundation/files.h"
+#include "foundation/http_client.h"
 #include "foundation/text.h"
+#include "jobs/look_ahead.h"
 
 namespace lansong {
 
@@ -18,6 +24,14 @@ struct FetchResult {
     Text failure;  // empty when the fetch succeeded
 
     bool succeeded() const { return failure.empty(); }
+};
+
+// A download's failure: of its fetch, or of writing its file; both empty when it succeeded.
+struct DownloadResult {
+    Text fetchFailure;
+    Text writeFailure;
+
+    bool succeeded() const { return fetchFailure.empty() && writeFailure.empty(); }
 };
 
 // Why a write failed, in the words the window shows; empty when it succeeded.
@@ -37,28 +51,72 @@ public:
     virtual bool fileExists(const Text& path) = 0;
     // One folder level; an existing folder is left as it is. True when the folder is there.
     virtual bool createFolder(const Text& path) = 0;
+    // A file the steps wrote before ("详情.html"): never through a symlink, only a regular
+    // file, at most kMaxFileBytes; empty otherwise.
     virtual Bytes readFile(const Text& path) = 0;
+    // A file the user names (a data package): links followed, only a regular file, at most
+    // kMaxFileBytes, and why not.
+    virtual FileContent readInputFile(const Text& path) = 0;
     // Whole or nothing.
     [[nodiscard]] virtual WriteResult writeFile(const Text& path, const Bytes& content) = 0;
+    // Whether the folder holds a file (not counting folders); false for a missing folder.
+    virtual bool holdsFiles(const Text& folder) = 0;
+
+    // The downloads the worker will ask for next, in order, so they may be fetched ahead.
+    virtual void expect(const std::vector<Download>& upcoming) { static_cast<void>(upcoming); }
+    // Fetches `address` into the file `path`, whole or not at all.
+    [[nodiscard]] virtual DownloadResult download(const Text& address, const Text& path) {
+        FetchResult fetched = fetch(address);
+        if (!fetched.succeeded()) return DownloadResult{fetched.failure, Text()};
+        return DownloadResult{Text(), writeFile(path, fetched.body).failure};
+    }
+
+    // Everything the steps create, test and read back from now on lies below `folder` (the
+    // save folder, as the job starts): below it, nothing is reached through a symlink.
+    virtual void workBelow(const Text& folder) { static_cast<void>(folder); }
 };
+
+// Transfers at once by default, and at most to one host: measured on a 50 ms round trip (see
+// bench/parallel_vs_curl.sh), 8 come within reach of the fastest parallel downloaders while a
+// shop's picture server sees no more connections than a browser opens.
+inline constexpr int kDefaultParallel = 8;
+inline constexpr int kParallelPerHost = 6;
 
 // The network through an HTTP client, and the file system. While the client waits to try an
 // address again, the status line of the job's line says so; then it shows what it showed.
+// Downloads stream into their file; with more than one transfer at a time, those told to
+// expect() are fetched ahead.
 class FoundationIo final : public LineIo {
 public:
     FoundationIo(HttpClient& http, MainWindowModel& model, const DownloadJob& job)
         : http_(http), model_(model), job_(job) {}
+    ~FoundationIo() override;
+
+    // Transfers at once (1: one at a time, nothing fetched ahead) and at most to one host.
+    // Set before a job starts, never while one runs.
+    void setParallel(int parallel, int perHost);
 
     FetchResult fetch(const Text& address) override;
     bool fileExists(const Text& path) override;
     bool createFolder(const Text& path) override;
     Bytes readFile(const Text& path) override;
+    FileContent readInputFile(const Text& path) override;
     [[nodiscard]] WriteResult writeFile(const Text& path, const Bytes& content) override;
+    bool holdsFiles(const Text& folder) override;
+    void expect(const std::vector<Download>& upcoming) override;
+    [[nodiscard]] DownloadResult download(const Text& address, const Text& path) override;
+    void workBelow(const Text& folder) override { files_ = FolderTree(folder); }
 
 private:
+    // Fetches with the client's retries, the status line telling of each wait.
+    FetchOptions optionsShowingRetries(Text& shownBefore, bool& retried);
+
     HttpClient& http_;
     MainWindowModel& model_;
     const DownloadJob& job_;
+    std::unique_ptr<LookAhead> lookAhead_;
+    // Set on the main thread while no worker runs, like the job's fields.
+    FolderTree files_;
 };
 
 }  // namespace lansong

@@ -8,14 +8,13 @@
 namespace lansong {
 
 bool downloadPicture(LineContext& line, const Text& address, const Text& path) {
-    const FetchResult fetched = line.io.fetch(address);
-    if (!fetched.succeeded()) {
-        failDownload(line, address, fetched.failure);
+    const DownloadResult result = line.io.download(address, path);
+    if (!result.fetchFailure.empty()) {
+        failDownload(line, address, result.fetchFailure);
         return false;
     }
-    const WriteResult written = line.io.writeFile(path, fetched.body);
-    if (!written.succeeded()) {
-        failWrite(line, path, written.failure);
+    if (!result.writeFailure.empty()) {
+        failWrite(line, path, result.writeFailure);
         return false;
     }
     ++line.tally.newFiles;

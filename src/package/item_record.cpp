@@ -51,15 +51,27 @@ struct PropertyLists {
     Text aliases;
 };
 
+// The entries joined with the last one first: collected in page order and joined once, since
+// putting each in front of the text so far would copy it again for every entry.
+Text newestFirst(const TextList& entries) {
+    std::size_t size = 0;
+    for (const Text& entry : entries) size += entry.size();
+    Text joined;
+    joined.reserve(size);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) joined += *it;
+    return joined;
+}
+
 PropertyLists propertyLists(const Text& pageText, const ItemRecordHooks& hooks,
                             PictureColumns& pictures) {
-    PropertyLists lists;
     const TextList pieces = splitText(pageText, kPropertyPiece);
     hooks.showStatus(GBK_TEXT("）正在分析CSV数据包的主图及属性图中……"));
+    TextList values;
+    TextList aliases;
     for (std::size_t i = 1; i < pieces.size(); ++i) {
         const Text& piece = pieces[i];
         const Text value = beforeQuote(piece);
-        lists.values = value + ";" + lists.values;
+        values.push_back(value + ";");
         Text name;
         if (contains(piece, "title=")) {
             name = textBetween(piece, "title=\"", "\"");
@@ -67,11 +79,10 @@ PropertyLists propertyLists(const Text& pageText, const ItemRecordHooks& hooks,
             name = textBetween(piece, "<span>", "</span>");
         }
         name = removeText(name, "\"");
-        if (!name.empty()) lists.aliases = value + ":" + name + ";" + lists.aliases;
+        if (!name.empty()) aliases.push_back(value + ":" + name + ";");
         addPropertyPicture(piece, value, pictures, hooks.storePicture);
     }
-    lists.values = removeText(lists.values, "title=;");
-    return lists;
+    return {removeText(newestFirst(values), "title=;"), newestFirst(aliases)};
 }
 
 }  // namespace
@@ -129,16 +140,16 @@ Text skuListText(const Text& pageText) {
     map = removeText(map, "\r\n");
     map = removeText(map, ";Hub");
     const TextList pieces = splitText(map, "\";");
-    Text list;
+    TextList entries;
     for (std::size_t i = 1; i < pieces.size(); ++i) {
         const Text& piece = pieces[i];
         const int keyEnd = findText(piece, ";\"");
         const Text key = keyEnd == -1 ? piece : leftText(piece, keyEnd - 1);
         const Text price = textBetween(piece, "price\":\"", "\"");
         const Text stock = textBetween(piece, "stock\":", "}");
-        list = price + ":" + stock + "::" + key + ";" + list;
+        entries.push_back(price + ":" + stock + "::" + key + ";");
     }
-    return list;
+    return newestFirst(entries);
 }
 
 Text brandText(const Text& pageText) {

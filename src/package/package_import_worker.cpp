@@ -3,8 +3,10 @@
 #include "foundation/bytes.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/encodings.h"
+#include "foundation/files.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
+#include "jobs/download_plan.h"
 #include "jobs/failures.h"
 #include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
@@ -41,11 +43,15 @@ void importPictures(ImportRun& run, const Text& text, const Text& marker, const 
     if (findText(text, marker) == -1) return;
     run.line.io.createFolder(folder);  // a folder that can't be made fails each picture's write
     const TextList pieces = splitText(text, marker);
+    std::vector<Text> addresses;
     for (std::size_t i = 1; i < pieces.size(); ++i) {
         const int stop = findText(pieces[i], end);
-        const Text rest = stop == -1 ? pieces[i] : leftText(pieces[i], stop - 1);
-        importPicture(run, "http://" + rest, folder);
+        addresses.push_back("http://" + (stop == -1 ? pieces[i] : leftText(pieces[i], stop - 1)));
     }
+    std::vector<PlannedDownload> planned;
+    for (const Text& address : addresses) planned.push_back({address, fileNameOfAddress(address)});
+    run.line.io.expect(certainDownloads(run.line.io, planned, folder, folder, Naming::fixed));
+    for (const Text& address : addresses) importPicture(run, address, folder);
 }
 
 // Whether the text holds a line other than the header lines that Taobao Assistant's exports
@@ -70,11 +76,26 @@ struct PackageText {
     Text failure;
 };
 
+// A package file that is no regular file (a FIFO or device would hang the read) or larger than
+// any package is not read.
 PackageText readPackage(LineIo& io, const Text& path) {
-    if (!io.fileExists(path)) return {Text(), GBK_TEXT("文件不存在")};
-    const Bytes bytes = io.readFile(path);
-    if (bytes.empty()) return {Text(), GBK_TEXT("文件为空或无法读取")};
-    Text text = textOfBytes(ucs2ToGbk(bytes));
+    const FileContent file = io.readInputFile(path);
+    switch (file.failure) {
+        case ReadFailure::None:
+            break;
+        case ReadFailure::Missing:
+            return {Text(), GBK_TEXT("文件不存在")};
+        case ReadFailure::NotARegularFile:
+            return {Text(), GBK_TEXT("不是普通文件，未读取")};
+        case ReadFailure::TooLarge:
+            return {Text(), GBK_TEXT("文件超过") +
+                                textOfInt(static_cast<int>(kMaxFileBytes >> 20)) +
+                                GBK_TEXT("MB，未读取")};
+        case ReadFailure::Unreadable:
+            return {Text(), GBK_TEXT("文件为空或无法读取")};
+    }
+    if (file.bytes.empty()) return {Text(), GBK_TEXT("文件为空或无法读取")};
+    Text text = textOfBytes(ucs2ToGbk(file.bytes));
     if (text.empty()) {
         return {Text(), GBK_TEXT("文件内容无法从UCS-2转为GBK，不是淘宝助理导出的数据包")};
     }

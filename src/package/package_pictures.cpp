@@ -34,8 +34,16 @@ Text pictureDigestName(const Text& address) {
     return md5Text(bytesOfText(lastSegment(address)));
 }
 
+Text PictureColumns::propertyEntries() const {
+    Text out;
+    for (auto it = propertyEntriesAsFound.rbegin(); it != propertyEntriesAsFound.rend(); ++it) {
+        out += *it;
+    }
+    return out;
+}
+
 Text PictureColumns::pictureColumn() const {
-    return mainEntries + propertyEntries;
+    return mainEntries + propertyEntries();
 }
 
 Text PictureColumns::statusColumn() const {
@@ -55,7 +63,7 @@ void addPropertyPicture(const Text& piece, const Text& value, PictureColumns& co
     if (address.empty()) return;
     const Text name = upperText(pictureDigestName(address));
     store(address, name);
-    columns.propertyEntries = name + ":2:0:" + value + "|;" + columns.propertyEntries;
+    columns.propertyEntriesAsFound.push_back(name + ":2:0:" + value + "|;");
     ++columns.count;
     columns.statusDigit = 2;
 }

@@ -15,11 +15,13 @@ using StorePackagePicture = std::function<void(const Text& address, const Text& 
 Text pictureDigestName(const Text& address);
 
 struct PictureColumns {
-    Text mainEntries;      // in page order
-    Text propertyEntries;  // in reverse page order
+    Text mainEntries;                 // in page order
+    TextList propertyEntriesAsFound;  // in page order
     int count = 0;
     int statusDigit = 1;  // 2 once the item has a property picture
 
+    // The property entries in reverse page order, as the column holds them.
+    Text propertyEntries() const;
     // The picture column: main entries, then property entries.
     Text pictureColumn() const;
     // statusDigit + ";" once per entry.

@@ -313,8 +313,8 @@ TEST(CliFailuresTest, CookiesGoToTheirHostAndAnUnreadableCookieFileStopsTheJob) 
     writeNativeFile(cookies, "127.0.0.1\tFALSE\t/\tFALSE\t0\tcookie2\tsecret\n");
     const std::string local = "http://localhost:" + std::to_string(server.port()) + "/p/2.jpg";
 
-    const CliResult r =
-        runWith({"-q", "--cookies", cookies, "-o", save.path(), server.url("/p/1.jpg"), local});
+    const CliResult r = runWith({"-q", "--parallel", "1", "--cookies", cookies, "-o", save.path(),
+                                 server.url("/p/1.jpg"), local});
 
     EXPECT_EQ(r.status, 0) << r.err;
     const auto requests = server.requests();

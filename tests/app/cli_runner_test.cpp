@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -197,7 +198,8 @@ TEST_F(CliRunnerTest, ListFilesEndLinesWithLfOrCrLf) {
         writeNativeFile(list, content);
         server.clearRequests();
 
-        const CliResult r = runWith({"-q", "-o", save.path(), "-i", list});
+        // One transfer at a time: the order of the requests is the order of the lines.
+        const CliResult r = runWith({"-q", "--parallel", "1", "-o", save.path(), "-i", list});
 
         EXPECT_EQ(r.status, 0) << name << ": " << r.err;
         EXPECT_EQ(listNativeFolder(jobFolder(2, save.path())),
@@ -212,8 +214,9 @@ TEST_F(CliRunnerTest, LinesComeFromArgumentsThenEachListInOrderWithDashForStanda
     writeNativeFile(list, picture("2.jpg") + "\n\n");
     TempFolder save;
 
-    const CliResult r = runWith({"-i", list, "-o", save.path(), picture("1.jpg"), "-i", "-"},
-                                picture("3.jpg") + "\r\n" + picture("4.jpg") + "\r\n");
+    const CliResult r =
+        runWith({"--parallel", "1", "-i", list, "-o", save.path(), picture("1.jpg"), "-i", "-"},
+                picture("3.jpg") + "\r\n" + picture("4.jpg") + "\r\n");
 
     EXPECT_EQ(r.status, 0) << r.err;
     // The empty line of the list file is a line of the job.
@@ -375,6 +378,31 @@ TEST_F(CliRunnerTest, ASaveFolderWithAChineseName) {
     EXPECT_EQ(r.out, "job folder: " + jobFolder(1, save) +
                          "  new files: 1  failed downloads: 0  failed lines: 0\n");
     EXPECT_TRUE(nativeExists(jobFolder(1, save) + "/1.jpg"));
+}
+
+// A save folder is used exactly as given: a byte that is not UTF-8 must not join the separator
+// after it into one character (the job folder would be a sibling), and a character that the
+// edges use for raw bytes must not turn into a separator (the job would go to another folder).
+TEST_F(CliRunnerTest, ASaveFolderIsUsedExactlyAsGiven) {
+    const std::vector<std::string> names = {"latin\xE9",
+                                            "a\xEF\x9C\xAF"
+                                            "b",
+                                            "back\\slash"};
+    for (const std::string& name : names) {
+        const std::string save = folder.native(name);
+        ASSERT_TRUE(std::filesystem::create_directory(save));
+
+        const CliResult r = runWith({"-q", "-o", save, picture("1.jpg")});
+
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "job folder: " + jobFolder(1, save) +
+                             "  new files: 1  failed downloads: 0  failed lines: 0\n");
+        EXPECT_EQ(readNativeFile(jobFolder(1, save) + "/1.jpg"), "picture 1.jpg")
+            << ::testing::PrintToString(name);
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(listNativeFolder(folder.path()), sorted) << "nothing beside the save folders";
 }
 
 TEST_F(CliRunnerTest, HelpAndVersionRunNoJob) {

@@ -1,7 +1,8 @@
-// The same job through lansong-cli here and through lansong-cli.exe under wine: the same files
-// (names and bytes), the same standard output and the same exit status. The one difference
-// allowed is the job folder's name, which holds the minute the job started, and its path in
-// the summary line. Run by `make test-windows`, which says where the Windows program is.
+// The same job through lansong-cli here and through lansong-cli.exe under wine, fetching ahead
+// and one transfer at a time: the same files (names and bytes), the same standard output and
+// error and the same exit status. The one difference allowed is the job folder's name, which
+// holds the minute the job started, and its path in the summary line. Run by
+// `make test-windows`, which says where the Windows program is.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -52,10 +53,11 @@ void collect(const std::filesystem::path& folder, const std::string& prefix,
     }
 }
 
-// Runs `command` in `folder` (which holds list.txt) and gathers what it left there.
-CliRun runIn(const TempFolder& folder, const std::string& command) {
+// Runs `command` with `options` in `folder` (which holds list.txt) and gathers what it left
+// there.
+CliRun runIn(const TempFolder& folder, const std::string& command, const std::string& options) {
     CliRun run;
-    const std::string line = "cd " + quoted(folder.path()) + " && " + command +
+    const std::string line = "cd " + quoted(folder.path()) + " && " + command + " " + options +
                              " -i list.txt >out.txt 2>err.txt </dev/null";
     const int raw = std::system(line.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -139,25 +141,31 @@ TEST(WindowsParityTest, TheSameJobGivesTheSameFilesOutputAndExitStatus) {
     const std::string list = server.url("/item.htm") + "?id=7\r\n" + server.url("/p/direct.jpg") +
                              "\n" + server.url("/p/gone.jpg") + "\n货品.csv\n";
 
-    TempFolder linuxFolder;
-    TempFolder windowsFolder;
-    for (const TempFolder* folder : {&linuxFolder, &windowsFolder}) {
-        writeNativeFile(folder->native("list.txt"), list);
-        writeNativeFile(folder->native("货品.csv"), packageFile(host));
-    }
-    const CliRun onLinux = runIn(linuxFolder, quoted(LANSONG_LINUX_CLI));
-    const CliRun onWindows = runIn(windowsFolder, quoted(wineRun) + " " + quoted(windowsCli));
+    // Fetching ahead (the default) and one transfer at a time.
+    for (const char* options : {"", "--parallel 1"}) {
+        SCOPED_TRACE(options);
+        TempFolder linuxFolder;
+        TempFolder windowsFolder;
+        for (const TempFolder* folder : {&linuxFolder, &windowsFolder}) {
+            writeNativeFile(folder->native("list.txt"), list);
+            writeNativeFile(folder->native("货品.csv"), packageFile(host));
+        }
+        const CliRun onLinux = runIn(linuxFolder, quoted(LANSONG_LINUX_CLI), options);
+        const CliRun onWindows =
+            runIn(windowsFolder, quoted(wineRun) + " " + quoted(windowsCli), options);
 
-    EXPECT_EQ(onLinux.status, 1) << "one picture is missing on purpose";
-    EXPECT_EQ(onWindows.status, onLinux.status);
-    EXPECT_EQ(onLinux.err, "");
-    EXPECT_EQ(onWindows.err, onLinux.err);
-    EXPECT_EQ(normalized(onWindows.out, onWindows), normalized(onLinux.out, onLinux));
-    EXPECT_EQ(onWindows.jobFolder.size(), onLinux.jobFolder.size());
-    EXPECT_GE(onLinux.files.size(), 10u) << ::testing::PrintToString(onLinux.files);
-    EXPECT_EQ(onWindows.files.size(), onLinux.files.size());
-    EXPECT_EQ(comparable(onWindows.files), comparable(onLinux.files));
-    EXPECT_NE(comparable(onLinux.files), onLinux.files) << "the description's pictures are local";
+        EXPECT_EQ(onLinux.status, 1) << "one picture is missing on purpose";
+        EXPECT_EQ(onWindows.status, onLinux.status);
+        EXPECT_NE(onLinux.err.find("/p/gone.jpg"), std::string::npos) << onLinux.err;
+        EXPECT_EQ(onWindows.err, onLinux.err);
+        EXPECT_EQ(normalized(onWindows.out, onWindows), normalized(onLinux.out, onLinux));
+        EXPECT_EQ(onWindows.jobFolder.size(), onLinux.jobFolder.size());
+        EXPECT_GE(onLinux.files.size(), 10u) << ::testing::PrintToString(onLinux.files);
+        EXPECT_EQ(onWindows.files.size(), onLinux.files.size());
+        EXPECT_EQ(comparable(onWindows.files), comparable(onLinux.files));
+        EXPECT_NE(comparable(onLinux.files), onLinux.files)
+            << "the description's pictures are local";
+    }
 }
 
 }  // namespace

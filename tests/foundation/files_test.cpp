@@ -1,9 +1,18 @@
 #include "foundation/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +23,7 @@ namespace lansong {
 namespace {
 
 using testing::listNativeFolder;
+using testing::makeNativeFolder;
 using testing::nativeExists;
 using testing::readNativeFile;
 using testing::TempFolder;
@@ -193,6 +203,375 @@ TEST_F(FilesTest, NamesWindowsRefusesAreStillWritten) {
     EXPECT_EQ(names(), std::vector<std::string>{"型号:XL"});
     EXPECT_EQ(names("型号:XL"), std::vector<std::string>{"CON.jpg"});
 #endif
+}
+
+// --- the platform's links, pipes and processes --------------------------------------------------
+
+#ifdef _WIN32
+std::wstring wideOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+}
+
+// A file or folder that is a link, as the system shows it to programs.
+bool isSymlink(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(wideOf(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// wine makes nothing of CreateSymbolicLinkW and no junctions, but runs Unix programs and shows
+// a Unix symlink to a folder as a link (one to a file looks like the file). Windows itself
+// makes a symlink (developer mode).
+void plantLink(const std::string& target, const std::string& at) {
+    const std::string unixTarget = testing::unixPathUnderWine(target);
+    if (unixTarget.empty()) {
+        const DWORD flags =
+            (std::filesystem::is_directory(wideOf(target)) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) |
+            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+        ASSERT_TRUE(::CreateSymbolicLinkW(wideOf(at).c_str(), wideOf(target).c_str(), flags)) << at;
+        return;
+    }
+    ASSERT_TRUE(testing::runUnixShell("ln -s '" + unixTarget + "' '" +
+                                      testing::unixPathUnderWine(at) + "'"))
+        << at;
+}
+
+// A pipe with a name, which a reader would wait on for ever.
+class NamedPipe {
+public:
+    explicit NamedPipe(const TempFolder&)
+        : name_("\\\\.\\pipe\\lansong-test-" + std::to_string(::GetCurrentProcessId())),
+          pipe_(::CreateNamedPipeW(wideOf(name_).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1,
+                                   4096, 4096, 0, nullptr)) {}
+    ~NamedPipe() {
+        if (pipe_ != INVALID_HANDLE_VALUE) ::CloseHandle(pipe_);
+    }
+    bool made() const { return pipe_ != INVALID_HANDLE_VALUE; }
+    Text text() const { return name_; }
+
+private:
+    std::string name_;
+    HANDLE pipe_;
+};
+
+// A process that lives until the object goes: a command shell, held suspended.
+class LiveProcess {
+public:
+    LiveProcess() {
+        wchar_t system[MAX_PATH];
+        const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+        std::wstring command = std::wstring(system, length) + L"\\cmd.exe";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                             nullptr, nullptr, &startup, &process_)) {
+            ::CloseHandle(process_.hThread);
+        }
+    }
+    ~LiveProcess() { end(); }
+    unsigned long pid() const { return process_.dwProcessId; }
+    void end() {
+        if (process_.hProcess == nullptr) return;
+        ::TerminateProcess(process_.hProcess, 0);
+        ::WaitForSingleObject(process_.hProcess, INFINITE);
+        ::CloseHandle(process_.hProcess);
+        process_.hProcess = nullptr;
+    }
+
+private:
+    PROCESS_INFORMATION process_{};
+};
+
+unsigned long ownPid() {
+    return ::GetCurrentProcessId();
+}
+
+// A pid that no process has any more.
+unsigned long endedPid() {
+    LiveProcess child;
+    const unsigned long pid = child.pid();
+    child.end();
+    return pid;
+}
+#else
+bool isSymlink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+void plantLink(const std::string& target, const std::string& at) {
+    ASSERT_EQ(::symlink(target.c_str(), at.c_str()), 0) << at;
+}
+
+// A FIFO in the folder, which a reader would wait on for ever.
+class NamedPipe {
+public:
+    explicit NamedPipe(const TempFolder& folder)
+        : made_(::mkfifo(folder.native("pipe.csv").c_str(), 0600) == 0),
+          text_(folder.text() + "\\pipe.csv") {}
+    bool made() const { return made_; }
+    Text text() const { return text_; }
+
+private:
+    bool made_;
+    Text text_;
+};
+
+// init runs as long as the system does.
+class LiveProcess {
+public:
+    unsigned long pid() const { return 1; }
+};
+
+unsigned long ownPid() {
+    return static_cast<unsigned long>(::getpid());
+}
+
+// A pid that no process has any more.
+unsigned long endedPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return static_cast<unsigned long>(child);
+}
+#endif
+
+// --- what the program makes below the folder the user chose ----------------------------------
+
+class FolderTreeTest : public FilesTest {
+protected:
+    FolderTreeTest() {
+        makeNativeFolder(folder.native("save"));
+        makeNativeFolder(folder.native("elsewhere"));
+        writeNativeFile(folder.native("elsewhere/secret.txt"), "SECRET");
+    }
+    Text inSave(const Text& relative) const { return at("save\\" + relative); }
+
+    FolderTree tree{at("save")};
+};
+
+TEST_F(FolderTreeTest, NoLevelBelowTheBaseIsReachedThroughASymlink) {
+    plantLink(folder.native("elsewhere"), folder.native("save/job"));
+
+    EXPECT_FALSE(tree.ensureFolder(inSave("job")));
+    EXPECT_FALSE(tree.createFolder(inSave("job\\item")));
+    EXPECT_FALSE(tree.ensureFolder(inSave("job\\item")));
+    EXPECT_FALSE(tree.writeFile(inSave("job\\1.jpg"), {}));
+    EXPECT_FALSE(tree.fileExists(inSave("job\\secret.txt")));
+    EXPECT_TRUE(tree.readFile(inSave("job\\secret.txt")).bytes.empty());
+    EXPECT_EQ(names("elsewhere"), std::vector<std::string>{"secret.txt"});
+
+    // Deeper down the same: a real job folder whose item folder is a link.
+    ASSERT_TRUE(tree.ensureFolder(inSave("real")));
+    plantLink(folder.native("elsewhere"), folder.native("save/real/item"));
+    const Bytes picture = bytes("JPEG");
+    EXPECT_FALSE(tree.ensureFolder(inSave("real\\item\\")));
+    EXPECT_FALSE(tree.ensureFolder(inSave("real\\item\\desc")));
+    EXPECT_FALSE(tree.writeFile(inSave("real\\item\\1.jpg"), {&picture}));
+    EXPECT_EQ(names("elsewhere"), std::vector<std::string>{"secret.txt"});
+    // The link itself is there: the name is taken, and a picture of it is not fetched.
+    EXPECT_TRUE(tree.fileExists(inSave("real\\item")));
+}
+
+TEST_F(FolderTreeTest, TheBaseItselfMayBeALink) {
+    plantLink(folder.native("save"), folder.native("link to save"));
+    const FolderTree linked(at("link to save"));
+    const Bytes picture = bytes("JPEG");
+
+    EXPECT_TRUE(linked.ensureFolder(at("link to save\\job")));
+    EXPECT_TRUE(linked.writeFile(at("link to save\\job\\1.jpg"), {&picture}));
+    EXPECT_EQ(readNativeFile(folder.native("save/job/1.jpg")), "JPEG");
+}
+
+TEST_F(FolderTreeTest, NamesThatClimbAreRefused) {
+    const Bytes picture = bytes("JPEG");
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    for (const Text& path :
+         {inSave("job\\..\\..\\x.jpg"), inSave("..\\x.jpg"), inSave("job\\.\\x.jpg")}) {
+        EXPECT_FALSE(tree.writeFile(path, {&picture})) << path;
+        EXPECT_FALSE(tree.ensureFolder(path)) << path;
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"elsewhere", "save"}));
+    EXPECT_EQ(names("save"), std::vector<std::string>{"job"});
+    EXPECT_TRUE(names("save/job").empty());
+}
+
+TEST_F(FolderTreeTest, AFileReadBackIsNeverALink) {
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    writeNativeFile(folder.native("save/job/own.html"), "OWN");
+    plantLink(folder.native("elsewhere/secret.txt"), folder.native("save/job/planted.html"));
+
+    EXPECT_EQ(tree.readFile(inSave("job\\own.html")).bytes, bytes("OWN"));
+    if (!isSymlink(folder.native("save/job/planted.html"))) {
+        GTEST_SKIP() << "this system shows the link to a file as the file (wine)";
+    }
+    const FileContent planted = tree.readFile(inSave("job\\planted.html"));
+    EXPECT_TRUE(planted.bytes.empty());
+    EXPECT_EQ(planted.failure, ReadFailure::NotARegularFile);
+    // Also when the tree has no base: the last name is never followed.
+    EXPECT_TRUE(FolderTree().readFile(at("save\\job\\planted.html")).bytes.empty());
+}
+
+TEST_F(FolderTreeTest, AWriteReplacesALinkOfItsNameAndLeavesItsTargetAlone) {
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    plantLink(folder.native("elsewhere/secret.txt"), folder.native("save/job/a.csv"));
+    const Bytes content = bytes("new");
+
+    EXPECT_TRUE(tree.writeFile(inSave("job\\a.csv"), {&content}));
+
+    EXPECT_FALSE(isSymlink(folder.native("save/job/a.csv")));
+    EXPECT_EQ(readNativeFile(folder.native("save/job/a.csv")), "new");
+    EXPECT_EQ(readNativeFile(folder.native("elsewhere/secret.txt")), "SECRET");
+    // The same through the functions without a base.
+    plantLink(folder.native("elsewhere/secret.txt"), folder.native("save/b.csv"));
+    EXPECT_TRUE(writeFile(inSave("b.csv"), content));
+    EXPECT_FALSE(isSymlink(folder.native("save/b.csv")));
+    EXPECT_EQ(readNativeFile(folder.native("elsewhere/secret.txt")), "SECRET");
+}
+
+TEST_F(FilesTest, AFolderMustBeOneItselfNotALinkToOne) {
+    ASSERT_TRUE(std::filesystem::create_directory(folder.native("real")));
+    plantLink(folder.native("real"), folder.native("link"));
+
+    EXPECT_TRUE(ensureFolder(at("real")));
+    EXPECT_FALSE(ensureFolder(at("link")));
+    EXPECT_FALSE(createFolder(at("link")));
+}
+
+// A FIFO or a device of a package's name must not hang the job, and no file is read past the
+// cap; a link the user names is followed to a regular file.
+TEST_F(FilesTest, AUserFileIsReadOnlyWhenItIsARegularFileWithinTheCap) {
+    const NamedPipe pipe(folder);
+    ASSERT_TRUE(pipe.made());
+    writeNativeFile(folder.native("ten.csv"), "0123456789");
+    plantLink(folder.native("ten.csv"), folder.native("link.csv"));
+    ASSERT_TRUE(std::filesystem::create_directory(folder.native("shop")));
+
+    EXPECT_EQ(readUserFile(pipe.text()).failure, ReadFailure::NotARegularFile);
+#ifndef _WIN32
+    EXPECT_EQ(readUserFile("/dev/zero").failure, ReadFailure::NotARegularFile);
+    EXPECT_EQ(FolderTree(folder.text()).readFile(pipe.text()).failure,
+              ReadFailure::NotARegularFile);
+#endif
+    EXPECT_EQ(readUserFile(at("shop")).failure, ReadFailure::NotARegularFile);
+    EXPECT_EQ(readUserFile(at("missing.csv")).failure, ReadFailure::Missing);
+    EXPECT_EQ(readUserFile(at("ten.csv"), 9).failure, ReadFailure::TooLarge);
+    EXPECT_TRUE(readUserFile(at("ten.csv"), 9).bytes.empty());
+    EXPECT_EQ(readUserFile(at("ten.csv"), 10).bytes, bytes("0123456789"));
+    EXPECT_EQ(readUserFile(at("link.csv")).bytes, bytes("0123456789"));
+    EXPECT_TRUE(readFile(pipe.text()).empty());
+    EXPECT_EQ(FolderTree(folder.text()).readFile(at("shop")).failure, ReadFailure::NotARegularFile);
+}
+
+TEST_F(FilesTest, AFolderWrittenAgainLosesTheTemporaryFilesOfAKilledRun) {
+    ASSERT_TRUE(ensureFolder(at("shop")));
+    const LiveProcess running;
+    const std::string dead = ".lansong-" + std::to_string(endedPid()) + "-3.part";
+    const std::string own = ".lansong-" + std::to_string(ownPid()) + "-9999.part";
+    const std::string live = ".lansong-" + std::to_string(running.pid()) + "-1.part";
+    for (const std::string& name : {dead, own, live, std::string("lansong-1-1.part"),
+                                    std::string(".lansong-x-1.part"), std::string("a.jpg")}) {
+        writeNativeFile(folder.native("shop/" + name), "part");
+    }
+
+    EXPECT_TRUE(ensureFolder(at("shop")));
+
+    EXPECT_FALSE(nativeExists(folder.native("shop/" + dead)));
+    for (const std::string& kept : {own, live, std::string("lansong-1-1.part"),
+                                    std::string(".lansong-x-1.part"), std::string("a.jpg")}) {
+        EXPECT_TRUE(nativeExists(folder.native("shop/" + kept))) << kept;
+    }
+}
+
+// --- part files, copies and what a folder holds ---------------------------------------------
+
+bool writeText(PartFile& part, const std::string& text) {
+    return writePart(part, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+TEST_F(FilesTest, APartFileIsPutInPlaceWholeOrLeavesNothing) {
+    ASSERT_TRUE(std::filesystem::create_directory(folder.native("taken")));
+    struct Case {
+        const char* name;
+        std::function<bool(PartFile&)> steps;
+        WriteFailure failure;
+        const char* content;  // nullptr: no file of that name
+    };
+    const Case cases[] = {
+        {"written.jpg", [](PartFile& p) { return writeText(p, "JPEG"); }, WriteFailure::none,
+         "JPEG"},
+        {"empty.jpg", [](PartFile&) { return true; }, WriteFailure::none, ""},
+        {"rewound.jpg",
+         [](PartFile& p) {
+             return writeText(p, "half a bo") && rewindPart(p) && writeText(p, "whole");
+         },
+         WriteFailure::none, "whole"},
+        // As a transfer fetched ahead is: closed first, put in place later.
+        {"closed.jpg",
+         [](PartFile& p) {
+             const bool written = writeText(p, "JPEG");
+             closePartFile(p);
+             return written && p.fd < 0;
+         },
+         WriteFailure::none, "JPEG"},
+        {"taken", [](PartFile& p) { return writeText(p, "x"); }, WriteFailure::other, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartFile part = startPartFile(at(c.name));
+        ASSERT_GE(part.fd, 0);
+        ASSERT_TRUE(c.steps(part));
+        EXPECT_EQ(finishPartFile(part, at(c.name)), c.failure);
+        if (c.content != nullptr) {
+            EXPECT_EQ(readNativeFile(folder.native(c.name)), c.content);
+        }
+    }
+    EXPECT_TRUE(names("taken").empty());
+
+    PartFile thrown = startPartFile(at("thrown.jpg"));
+    ASSERT_TRUE(writeText(thrown, "JPEG"));
+    discardPartFile(thrown);
+
+    PartFile nowhere = startPartFile(at("missing\\1.jpg"));
+    EXPECT_LT(nowhere.fd, 0);
+    EXPECT_FALSE(writeText(nowhere, "x"));
+    EXPECT_EQ(partFailure(nowhere), WriteFailure::noFolder);
+    EXPECT_EQ(finishPartFile(nowhere, at("missing\\1.jpg")), WriteFailure::noFolder);
+
+    EXPECT_EQ(names(), (std::vector<std::string>{"closed.jpg", "empty.jpg", "rewound.jpg", "taken",
+                                                 "written.jpg"}))
+        << "no temporary file is left";
+}
+
+TEST_F(FilesTest, CopyFileCopiesWholeOrNothing) {
+    std::string content(200000, '\0');  // more than one read
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+    writeNativeFile(folder.native("from.bin"), content);
+
+    EXPECT_TRUE(copyFile(at("from.bin"), at("to.bin")));
+    EXPECT_EQ(readNativeFile(folder.native("to.bin")), content);
+    EXPECT_FALSE(copyFile(at("missing.bin"), at("other.bin")));
+    EXPECT_FALSE(copyFile(at("from.bin"), at("missing\\to.bin")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"from.bin", "to.bin"}));
+}
+
+TEST_F(FilesTest, AFolderHoldsFilesWhenAnythingButAFolderIsInIt) {
+    makeNativeFolder(folder.native("empty"));
+    makeNativeFolder(folder.native("folders/a/b"));
+    makeNativeFolder(folder.native("deeper/sub"));
+    writeNativeFile(folder.native("deeper/sub/1.jpg"), "x");
+    makeNativeFolder(folder.native("file"));
+    writeNativeFile(folder.native("file/1.jpg"), "x");
+    makeNativeFolder(folder.native("link"));
+    plantLink(folder.native("folders"), folder.native("link/to folders"));
+
+    const std::pair<const char*, bool> cases[] = {
+        {"missing", false}, {"empty", false}, {"folders", false}, {"deeper", false},
+        {"file", true},     {"file\\", true}, {"link", true},
+    };
+    for (const auto& [name, holds] : cases) {
+        EXPECT_EQ(folderHoldsFiles(at(name)), holds) << name;
+    }
 }
 
 }  // namespace

@@ -160,6 +160,31 @@ TEST_F(HttpFetchTest, GivesUpOnAStalledTransfer) {
     EXPECT_EQ(response.failure, FetchFailure::timedOut);
 }
 
+// A server that keeps sending, just fast enough never to count as stalled, is cut off by the
+// deadline of the whole transfer like any other failed fetch.
+TEST_F(HttpFetchTest, ADripThatNeverStallsEndsAtTheDeadline) {
+    HttpClientOptions options;
+    options.limits.totalDeadlineSeconds = 1;
+    useClient(options);
+    // 20 bytes every 50 ms (400 B/s, above the stall limit) for 4 s, then the body is whole.
+    constexpr std::size_t kChunk = 20;
+    constexpr std::size_t kLength = kChunk * 80;
+    server.handle("/drip.jpg", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(
+            kLength, "image/jpeg", [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return sink.write(std::string(kChunk, 'd').data(), kChunk);
+            });
+    });
+
+    const HttpResponse response = httpFetch(server.url("/drip.jpg"));
+
+    EXPECT_FALSE(response.transferred);
+    EXPECT_TRUE(response.body.empty());
+    EXPECT_FALSE(response.error.empty());
+    EXPECT_TRUE(httpGet(server.url("/drip.jpg")).empty());
+}
+
 TEST_F(HttpFetchTest, BodiesOverTheCapFail) {
     HttpClientOptions options;
     options.limits.maxBodyBytes = 1000;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -61,6 +65,16 @@ std::string systemForm(std::string path) {
     return path;
 }
 
+// Whether the edges have all of GB18030, whose four-byte characters escape a path's bytes:
+// Windows without code page 54936 (wine) has only GBK's.
+bool edgesHaveGb18030() {
+#ifdef _WIN32
+    return ::IsValidCodePage(54936) != 0;
+#else
+    return true;
+#endif
+}
+
 struct MappingCase {
     const char* name;
     Text path;
@@ -96,7 +110,9 @@ TEST(NativePathTest, ConvertsThroughTheEdgeEncoding) {
 }
 
 // Bytes that are not GBK (a stray 0x80, 0xFF, a lead byte at the end or before a backslash)
-// still give a usable name, the same each time, and come back unchanged.
+// still give a usable name, the same each time, and come back to the same name. (A name that
+// ends in half a character comes back as another Text for it: a separator after the Text
+// would complete that character.)
 TEST(NativePathTest, BytesThatAreNotGbkStillMapToAValidNameAndBack) {
     const std::vector<Text> names = {
         "a\x80"
@@ -115,9 +131,64 @@ TEST(NativePathTest, BytesThatAreNotGbkStillMapToAValidNameAndBack) {
         EXPECT_EQ(native.find_first_of("/\\"), std::string::npos)
             << "a byte of the name became a separator";
         EXPECT_EQ(nativePath(name), native);
-        EXPECT_EQ(textOfNativePath(native), name);
+        EXPECT_EQ(nativePath(textOfNativePath(native)), native);
+        if (edgesHaveGb18030()) {
+            EXPECT_EQ(nativePath(textOfNativePath(native) + "\\x"), native + systemForm("/x"));
+        }
     }
 }
+
+// A folder the system names (the save folder, the current directory) is used exactly as it
+// is, with the job's names below it: bytes that are not UTF-8, characters that the edges use
+// for raw bytes and a backslash inside a name are kept, and none joins the separator after it.
+TEST(NativePathTest, AFolderOfTheSystemMapsBackToItsExactBytes) {
+    if (!edgesHaveGb18030()) GTEST_SKIP() << "this system has no GB18030 code page";
+    const std::string folders[] = {
+#ifdef _WIN32
+        // Windows names are UTF-16: always UTF-8 here, never with a backslash inside.
+        "C:\\x\\a\xEF\x9C\xAF"
+        "b",                                // U+F72F, which stands for the byte "/" of a Text
+        "C:\\x\\\xEF\x9E\x80\xEF\x9D\xA2",  // U+F780 U+F762: raw bytes of a Text that is not GBK
+        "\\x\\\xEF\x9F\xBE",                // U+F7FE alone
+        "C:\\x\\\xF0\x9F\x98\x80",          // U+1F600, outside GBK
+        "\\\\server\\share\\\xE5\xB2\x9A\xE6\x9D\xBE",  // 岚松
+        "relative\\\xEF\x9F\xA9",
+#else
+        "/x/latin\xE9",  // Latin-1: E9 and a backslash would be one GBK character
+        "/x/a\xEF\x9C\xAF"
+        "b",                            // U+F72F, which stands for the byte "/" of a Text
+        "/x/\xEF\x9E\x80\xEF\x9D\xA2",  // U+F780 U+F762: raw bytes of a Text that is not GBK
+        "/x/\xEF\x9F\xBE",              // U+F7FE alone
+        "/x/a\\b",                      // a backslash is no separator here
+        "/x/\xFF\xFE\x80",
+        "/x/\xC3",                      // the first half of a UTF-8 character
+        "/x/\xE5\xB2\x9A\xE6\x9D\xBE",  // 岚松
+        "relative/\xE9",
+        "\xE9",
+#endif
+    };
+    for (const std::string& native : folders) {
+        SCOPED_TRACE(::testing::PrintToString(native));
+        const Text folder = textOfNativePath(native);
+        EXPECT_EQ(nativePath(folder), native);
+        EXPECT_EQ(nativePath(folder + "\\job\\1.jpg"), native + systemForm("/job/1.jpg"));
+    }
+    // Names that need no escape keep their plain Text.
+    EXPECT_EQ(textOfNativePath(systemForm("/x/\xE5\xB2\x9A\xE6\x9D\xBE")),
+              systemForm("/x/\xE1\xB0\xCB\xC9"));
+}
+
+// Escaped bytes are cut where they stand when a name is too long: going back over them as if
+// they were a UTF-8 character could leave nothing of the name. (Windows gives no such bytes.)
+#ifndef _WIN32
+TEST(NativePathTest, ALongNameOfEscapedBytesKeepsItsStem) {
+    const Text name = textOfNativePath(std::string(300, '\x80') + ".jpg");
+    const std::string native = nativePath("\\tmp\\" + name);
+    const std::string last = lastName(native);
+    EXPECT_EQ(last.size(), kMaxNameBytes);
+    EXPECT_EQ(last, std::string(kMaxNameBytes - 4, '\x80') + ".jpg");
+}
+#endif
 
 TEST(NativePathTest, ShortensALongNameAtACharacterKeepingItsExtension) {
     Text stem;

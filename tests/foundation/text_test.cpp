@@ -102,6 +102,10 @@ TEST(ReplaceTextTest, CaseInsensitiveFoldsOnlyAsciiLetters) {
                          "ab", false),
               "\x95"
               "A");
+    // Half a character at the end stops the scan in both forms (found by the text fuzz target).
+    for (const bool caseSensitive : {true, false}) {
+        EXPECT_EQ(replaceText("ab\xB0", "\xB0", "Z", caseSensitive), "ab\xB0") << caseSensitive;
+    }
 }
 
 TEST(RemoveTextTest, RemovesEveryOccurrence) {

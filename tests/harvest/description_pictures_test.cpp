@@ -1,8 +1,10 @@
 #include "harvest/description_pictures.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -256,19 +258,70 @@ TEST_F(DescriptionPicturesTest, PagesWithoutAUsableMarkerFetchNoDescription) {
     }
 }
 
-TEST_F(DescriptionPicturesTest, ADescriptionThatCannotBeFetchedIsAFailedDownload) {
+// An empty "详情.html" would be taken on by the next run of the item in place of the
+// description it fetches; so none is written, and one left by an earlier run is not taken on.
+TEST_F(DescriptionPicturesTest, ADescriptionThatCannotBeFetchedLeavesNoOfflineFile) {
     choose(PictureKinds{false, true, false, true});
-    const std::string page = serveItem({Source::DynamicScript});
+    const std::string page = serveItem({Source::DescUrl});
 
     runJob({page + "?id=5"});
 
-    EXPECT_EQ(server.requestCount("/desc1"), 1);
-    EXPECT_EQ(namesIn(kFolder), (std::vector<std::string>{"详情.html"}));
-    EXPECT_EQ(readNativeFile(inJob(kFolder + "详情.html")), "");
+    EXPECT_EQ(server.requestCount("/desc2"), 1);
+    EXPECT_TRUE(namesIn(kFolder).empty());
     EXPECT_TRUE(text(Control::scratchBox).empty());
     EXPECT_EQ(session.tally.failedDownloads, 1);
     EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
-              (std::vector<std::string>{failureEntry(url("/desc1"), "HTTP 404")}));
+              (std::vector<std::string>{failureEntry(url("/desc2"), "HTTP 404")}));
+
+    // The next run fetches the description; an empty file of an older run is no description.
+    testing::writeNativeFile(inJob(kFolder + "详情.html"), "");
+    const std::vector<std::string> served = pictures({"/d/p.jpg"});
+    serveDescription(Source::DescUrl, served);
+    runJob({page + "?id=5"});
+
+    const SavedDescription saved = readSavedDescription(inJob(kFolder + "详情.html"));
+    EXPECT_EQ(saved.text, gbk(cleaned({"LOCAL"})));
+    EXPECT_EQ(text(Control::scratchBox), readNativeFile(inJob(kFolder + "详情.html")));
+}
+
+// "详情.html" is read back to carry a description on: a symlink planted under its name is not
+// followed (its target would go into the data package), and writing the page replaces the link.
+TEST_F(DescriptionPicturesTest, APlantedOfflineDescriptionLinkIsNeitherReadNorWrittenThrough) {
+    choose(PictureKinds{false, true, false, true});
+    serveDescription(Source::DescUrl, pictures({"/d/p.jpg"}));
+    const std::string page = serveItem({Source::DescUrl});
+    runJob({page + "?id=5"});
+    const std::string saved = inJob(kFolder + "详情.html");
+    const std::string secret = temp.native("secret.txt");
+    testing::writeNativeFile(secret, "SECRET");
+    std::filesystem::remove(saved);
+    ASSERT_EQ(::symlink(secret.c_str(), saved.c_str()), 0);
+
+    runJob({page + "?id=5"});
+
+    EXPECT_EQ(text(Control::scratchBox).find("SECRET"), Text::npos);
+    EXPECT_EQ(readNativeFile(secret), "SECRET");
+    EXPECT_FALSE(std::filesystem::is_symlink(saved));
+    EXPECT_EQ(text(Control::scratchBox), readNativeFile(saved));
+}
+
+// The same job folder again (a second start within the minute) with the item's folder swapped
+// for a symlink: no picture, folder or page goes through it.
+TEST_F(DescriptionPicturesTest, NothingGoesThroughAPlantedItemFolderLink) {
+    choose(PictureKinds{true, true, false, true});
+    serveDescription(Source::DescUrl, pictures({"/d/p.jpg"}));
+    const std::string page = serveItem({Source::DescUrl});
+    runJob({page + "?id=5"});
+    const std::string item = inJob("5_岚松集萃_描述");
+    const std::string elsewhere = temp.native("elsewhere");
+    ASSERT_TRUE(testing::makeNativeFolder(elsewhere));
+    std::filesystem::remove_all(item);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), item.c_str()), 0);
+
+    runJob({page + "?id=5"});
+
+    EXPECT_TRUE(testing::listNativeFolder(elsewhere).empty());
+    EXPECT_GT(session.tally.failedDownloads, 0);
 }
 
 // Letters count tens of pictures; the digit comes from the picture number for the first two
@@ -294,10 +347,19 @@ TEST_P(DescriptionNamingTest, NamesPicturesByLetterAndDigit) {
 
     std::vector<std::string> names = namesIn(kFolder);
     ASSERT_EQ(names.size(), static_cast<std::size_t>(c.pictureCount) + 1);
+    for (const std::string& name : names) {
+        if (name == "详情.html") continue;
+        const bool printable = std::all_of(name.begin(), name.end(), [](char ch) {
+            return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                   (ch >= '0' && ch <= '9') || ch == '.';
+        });
+        EXPECT_TRUE(printable) << ::testing::PrintToString(name);
+    }
     for (const std::string& name : c.firstNames) {
         EXPECT_TRUE(std::count(names.begin(), names.end(), name) == 1) << name;
     }
-    EXPECT_EQ(server.requestCount("/d/same.jpg"), c.pictureCount);
+    // One fetch per address per item: the other names are copies of the first picture.
+    EXPECT_EQ(server.requestCount("/d/same.jpg"), 1);
     // Every occurrence of the address went to the first name at once.
     const SavedDescription saved = readSavedDescription(inJob(kFolder + "详情.html"));
     EXPECT_EQ(saved.localFiles,
@@ -318,8 +380,14 @@ INSTANTIATE_TEST_SUITE_P(
                    jpgs({"A0", "A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "B0"})},
         NamingCase{Source::TfsUrl, 11,
                    jpgs({"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "A10", "B1"})},
-        // From the 261st picture on, the letter is the one after Z.
-        NamingCase{Source::DynamicScript, 262, jpgs({"A0", "B0", "Y9", "Z0", "Z9", "[0", "[1"})}));
+        // Past the 260th picture the letters go on as spreadsheet columns do (AA, AB, … AZ,
+        // BA …), where the character codes after Z would give "[", a backslash (271 to 280), DEL
+        // (621 to 630) and bytes over 0x7F.
+        NamingCase{Source::DynamicScript, 262, jpgs({"A0", "B0", "Y9", "Z0", "Z9", "AA0", "AA1"})},
+        NamingCase{Source::DescUrl, 640,
+                   jpgs({"A0", "Z9", "AA0", "AA9", "AB0", "AB9", "AZ9", "BA0", "BK0", "BK9", "BL0",
+                         "BL9"})},
+        NamingCase{Source::TfsUrl, 640, jpgs({"A1", "Z10", "AA1", "AB1", "AB10", "BK1", "BL10"})}));
 
 }  // namespace
 }  // namespace lansong

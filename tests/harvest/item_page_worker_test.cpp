@@ -47,9 +47,8 @@ TEST_F(ItemPageJobTest, EverySectionRunsInTurnOnOneItem) {
     EXPECT_EQ(readNativeFile(inJob(item + "宝贝描述/A1.jpg")), pictureBody("/d/p.jpg"));
     EXPECT_EQ(readNativeFile(inJob(item + "其他图片/1.jpg")), pictureBody("/s/one.jpg"));
 
-    EXPECT_EQ(requestedPaths(),
-              (std::vector<std::string>{"/item.htm", "/img/m.jpg", "/desc3", "/d/p.jpg",
-                                        "/item.htm", "/css/a.css", "/s/one.jpg"}));
+    EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/item.htm", "/img/m.jpg", "/desc3",
+                                                          "/d/p.jpg", "/css/a.css", "/s/one.jpg"}));
     EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
               (std::vector<std::string>{url("/img/m.jpg"), url("/d/p.jpg"), url("/s/one.jpg")}));
     EXPECT_EQ(text(Control::cssUrlBox), url("/css/a.css") + "\r\n\r\n");
@@ -118,7 +117,7 @@ TEST_F(ItemPageJobTest, APageThatIsNoItemPageIsAFailedLineThatWritesNothing) {
         EXPECT_EQ(session.tally.failedLines, 1);
         EXPECT_EQ(session.tally.failedDownloads, 0);
         EXPECT_EQ(session.tally.newFiles, 1);
-        EXPECT_TRUE(session.combinedPackageText.empty());
+        EXPECT_TRUE(session.combinedPackage.empty());
         EXPECT_EQ(utf8(text(Control::statusLabel)), "（2/2）全部下载完毕！有1个地址处理失败。");
         EXPECT_EQ(log->progress.numbers(), (std::vector<int>{1, 100, 0, 50, 100, 0}));
     }
@@ -189,11 +188,14 @@ TEST_F(CliItemPageTest, KeepsTheOrderOfAMixedJob) {
     const std::string lines = url("/p/first.jpg") + "\n" + one + "?id=1\r\n\n" + two + "?id=2\n" +
                               url("/p/last.png") + "\n";
 
-    EXPECT_EQ(runCli({"-q", "--no-package", "-o", temp.path(), "-i", "-"}, lines), 0) << err.str();
+    // One transfer at a time: the requests come in the order of the lines.
+    EXPECT_EQ(
+        runCli({"-q", "--parallel", "1", "--no-package", "-o", temp.path(), "-i", "-"}, lines), 0)
+        << err.str();
 
     EXPECT_EQ(requestedPaths(),
-              (std::vector<std::string>{"/p/first.jpg", "/item1.htm", "/img/i1.jpg", "/item1.htm",
-                                        "/item2.htm", "/img/i2.jpg", "/item2.htm", "/p/last.png"}));
+              (std::vector<std::string>{"/p/first.jpg", "/item1.htm", "/img/i1.jpg", "/item2.htm",
+                                        "/img/i2.jpg", "/p/last.png"}));
     const std::string job = cliJobFolder();
     ASSERT_FALSE(job.empty());
     EXPECT_EQ(listNativeFolder(job), (std::vector<std::string>{"1_岚松集萃_一", "2_岚松集萃_二",

@@ -86,9 +86,10 @@ TEST_F(MainPicturesTest, SortedNamingNumbersDownloadsOnly) {
     EXPECT_EQ(readNativeFile(inJob(folder + "4.jpg")), pictureBody("/img/e.jpg"));
 
     EXPECT_EQ(boxLines(text(Control::downloadLogBox)), expectedLog());
+    // One fetch per address per item: 3.jpg is a copy of the first a.jpg.
     EXPECT_EQ(requestedPaths(),
               (std::vector<std::string>{"/item.htm", "/img/a.jpg", "/img/b.jpg_100x100.jpg",
-                                        "/img/a.jpg", "/img/missing.jpg", "/img/e.jpg"}));
+                                        "/img/missing.jpg", "/img/e.jpg"}));
     EXPECT_EQ(
         log->counter.texts(),
         (std::vector<Text>{"", gbk("新下载：1个文件"), gbk("新下载：2个文件"),
@@ -128,7 +129,8 @@ TEST_F(MainPicturesTest, TheSameItemTwiceIsSavedAgainUnderSortedNaming) {
     // The files lie in the main picture folder, the existence test looks in the item folder.
     EXPECT_EQ(namesIn("9_岚松集萃_女包/主图及属性图"),
               (std::vector<std::string>{"1.jpg", "2.jpg", "3.jpg", "4.jpg"}));
-    EXPECT_EQ(server.requestCount("/img/a.jpg"), 4);
+    // Once per item: the item's second a.jpg is a copy of its first.
+    EXPECT_EQ(server.requestCount("/img/a.jpg"), 2);
     EXPECT_EQ(server.requestCount("/img/e.jpg"), 2);
     EXPECT_EQ(session.tally.newFiles, 8);
 }

@@ -70,11 +70,11 @@ TEST_F(StyleSheetPicturesTest, SortedNamingRestartsForEverySheet) {
     EXPECT_EQ(readNativeFile(inJob(folder + "2.png")), pictureBody("/s/two.png"));
     EXPECT_EQ(readNativeFile(inJob(folder + "3.gif")), pictureBody("/s/three.gif"));
 
-    // The page is fetched once by the head and once more by this section.
-    EXPECT_EQ(requestedPaths(), (std::vector<std::string>{
-                                    "/item.htm", "/item.htm", "/css/a.css", "/s/one.jpg",
-                                    "/s/two.png", "/s/three.gif", "/css/b.css", "/s/four.jpg"}));
-    EXPECT_EQ(server.requests().at(6).target, "/css/b.css?v=2");
+    // The page is fetched once by the head; this section takes the kept page.
+    EXPECT_EQ(requestedPaths(),
+              (std::vector<std::string>{"/item.htm", "/css/a.css", "/s/one.jpg", "/s/two.png",
+                                        "/s/three.gif", "/css/b.css", "/s/four.jpg"}));
+    EXPECT_EQ(server.requests().at(5).target, "/css/b.css?v=2");
     EXPECT_EQ(text(Control::cssUrlBox),
               url("/css/a.css") + "\r\n\r\n" + url("/css/b.css?v=2") + "\r\n\r\n");
     EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
@@ -115,11 +115,12 @@ TEST_F(ItemPageJobTest, ProgressRisesByTheMatchNumberOfEachSheet) {
     runJob({page + "?id=1"});
 
     EXPECT_EQ(log->progress.numbers(), (std::vector<int>{1, 90, 105, 125, 100, 0}));
-    // The same sheet twice: fetched and listed twice, and its picture saved again.
-    EXPECT_EQ(server.requestCount("/css/a.css"), 2);
+    // The same sheet twice: listed twice and its picture saved again, each fetched once (the
+    // item keeps what it fetched).
+    EXPECT_EQ(server.requestCount("/css/a.css"), 1);
     EXPECT_EQ(text(Control::cssUrlBox),
               url("/css/a.css") + "\r\n\r\n" + url("/css/a.css") + "\r\n\r\n");
-    EXPECT_EQ(server.requestCount("/s/one.jpg"), 2);
+    EXPECT_EQ(server.requestCount("/s/one.jpg"), 1);
     EXPECT_EQ(server.requestCount("/n/1"), 0);
 }
 
@@ -130,7 +131,7 @@ TEST_F(ItemPageJobTest, APageWithoutSheetsMakesTheFolderButFetchesNothingElse) {
 
     runJob({page + "?id=1"});
 
-    EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/item.htm", "/item.htm"}));
+    EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/item.htm"}));
     EXPECT_TRUE(text(Control::cssUrlBox).empty());
     EXPECT_TRUE(namesIn("1_岚松集萃_T/其他图片").empty());
     EXPECT_TRUE(testing::nativeExists(inJob("1_岚松集萃_T/其他图片")));

@@ -1,6 +1,7 @@
 #include "dispatch/job_loop.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <optional>
@@ -346,6 +347,29 @@ TEST_F(JobLoopTest, AJobFolderThatCannotBeMadeIsNamedAndTheJobDoesNotStart) {
         EXPECT_FALSE(session.jobActive);
     }
     EXPECT_FALSE(nativeExists(folder.native("missing")));
+    EXPECT_EQ(server.requests().size(), 0u);
+}
+
+// A symlink planted under the job folder's name (the name is predictable) is no job folder:
+// nothing is written through it, and the job is refused as when the folder can't be made.
+TEST_F(JobLoopTest, ASymlinkUnderTheJobFolderNameIsRefused) {
+    const std::string elsewhere = folder.native("elsewhere");
+    ASSERT_TRUE(testing::makeNativeFolder(elsewhere));
+    ASSERT_EQ(::symlink(elsewhere.c_str(), jobFolder(1).c_str()), 0);
+    setLines({picture("1.jpg")});
+
+    const JobRun run = runJob(session);
+
+    EXPECT_FALSE(run.started);
+    const auto messages = host.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(
+        utf8OfText(messages[0].message)
+            .rfind("无法创建文件夹：" + utf8OfText(folder.text()) + "/" + jobFolderName(1), 0),
+        0u);
+    EXPECT_TRUE(model.enabled(Control::startButton));
+    EXPECT_FALSE(session.jobActive);
+    EXPECT_TRUE(listNativeFolder(elsewhere).empty());
     EXPECT_EQ(server.requests().size(), 0u);
 }
 

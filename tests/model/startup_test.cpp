@@ -42,46 +42,72 @@ class ScopedVariable {
 public:
     ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* before = ::getenv(name)) before_ = before;
+        set(name, value);
+    }
+    ~ScopedVariable() { set(name_, before_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    static void set(const char* name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+        // An empty value takes the variable away.
+        ::_putenv_s(name, value ? value->c_str() : "");
+#else
         if (value) {
             ::setenv(name, value->c_str(), 1);
         } else {
             ::unsetenv(name);
         }
+#endif
     }
-    ~ScopedVariable() {
-        if (before_) {
-            ::setenv(name_, before_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
 
-private:
     const char* name_;
     std::optional<std::string> before_;
 };
+
+// The settings folder's variable, and the home folder's with the path below it that stands in
+// when the first is not set.
+#ifdef _WIN32
+constexpr const char* kConfigVariable = "APPDATA";
+constexpr const char* kHomeVariable = "USERPROFILE";
+constexpr const char* kConfigBelowHome = "AppData/Roaming";
+#else
+constexpr const char* kConfigVariable = "XDG_CONFIG_HOME";
+constexpr const char* kHomeVariable = "HOME";
+constexpr const char* kConfigBelowHome = ".config";
+#endif
+
+// A native path as the file layer writes it: "\\" between names on Windows.
+std::string systemForm(std::string path) {
+#ifdef _WIN32
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+#endif
+    return path;
+}
 
 TEST(DesktopHttpOptions, TakeTheCookiesOfTheSettingsFolderWhenThereAreAny) {
     testing::TempFolder config;
     testing::TempFolder home;
     const std::string cookies = config.native("lansong/cookies.txt");
     {
-        const ScopedVariable xdg("XDG_CONFIG_HOME", config.path());
+        const ScopedVariable xdg(kConfigVariable, config.path());
         EXPECT_EQ(desktopHttpOptions().cookieFile, "");
         std::filesystem::create_directory(config.native("lansong"));
         testing::writeNativeFile(cookies, "# Netscape HTTP Cookie File\n");
-        EXPECT_EQ(desktopHttpOptions().cookieFile, cookies);
+        EXPECT_EQ(desktopHttpOptions().cookieFile, systemForm(cookies));
     }
     {
-        // Without XDG_CONFIG_HOME, the folder is ~/.config/lansong.
-        const ScopedVariable xdg("XDG_CONFIG_HOME", std::nullopt);
-        const ScopedVariable user("HOME", home.path());
+        // Without it, the folder is below the home folder (~/.config/lansong).
+        const ScopedVariable xdg(kConfigVariable, std::nullopt);
+        const ScopedVariable user(kHomeVariable, home.path());
+        const std::string below = std::string(kConfigBelowHome) + "/lansong";
         EXPECT_EQ(desktopHttpOptions().cookieFile, "");
-        std::filesystem::create_directories(home.native(".config/lansong"));
-        testing::writeNativeFile(home.native(".config/lansong/cookies.txt"), "");
-        EXPECT_EQ(desktopHttpOptions().cookieFile, home.native(".config/lansong/cookies.txt"));
+        std::filesystem::create_directories(home.native(below));
+        testing::writeNativeFile(home.native(below + "/cookies.txt"), "");
+        EXPECT_EQ(desktopHttpOptions().cookieFile, systemForm(home.native(below + "/cookies.txt")));
     }
     // Everything else is the client's defaults.
     EXPECT_EQ(desktopHttpOptions().retry.retries, HttpClientOptions().retry.retries);

@@ -32,6 +32,9 @@ TEST(StripHyperlinksTest, LinkTagsGoAndWhatTheyHoldStays) {
 // catches it.
 TEST(StripHyperlinksTest, ATagThatARemovalJoinsIsRemovedByItsLaterRepetition) {
     EXPECT_EQ(stripHyperlinks("<a x><a <a y>x><a x>"), "");
+    // The join may also make the opening itself: "<a" meets the " " after a removed tag (found
+    // by the hyperlink fuzz target).
+    EXPECT_EQ(stripHyperlinks("<a<a y> x><a x>"), "");
 }
 
 TEST(StripHyperlinksTest, WorksOnScratchBox) {

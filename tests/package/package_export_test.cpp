@@ -177,7 +177,7 @@ TEST_F(PackageExportTest, TheCombinedPackageHoldsTheJobsRecordsNewestFirst) {
     EXPECT_EQ(rows[3].at(0), gbk("新款3(连衣裙\""));
     EXPECT_EQ(rows[4].at(0), gbk("新款2(连衣裙\""));
     EXPECT_EQ(rows[5].at(0), gbk("春季新款(连衣裙\""));
-    EXPECT_EQ(bed.session.combinedPackageText, files[2].substr(header.size()));
+    EXPECT_EQ(bed.session.combinedPackage.recordsText(), files[2].substr(header.size()));
 }
 
 // What a standard reader gets back is what the columns hold, including the values that the
@@ -268,7 +268,7 @@ TEST_F(PackageExportTest, AnAddressWithoutIdOrTheDetailHostShowsTheStatusButWrit
     bed.runItem(bed.server() + "/offer/1.html");
     EXPECT_EQ(statuses.back(), gbk("（1/1）正在导出CSV数据包中……"));
     EXPECT_FALSE(nativeExists(combinedFile()));
-    EXPECT_TRUE(bed.session.combinedPackageText.empty());
+    EXPECT_TRUE(bed.session.combinedPackage.empty());
 }
 
 TEST_F(PackageExportTest, A1688DetailAddressExportsWithThe1688Rules) {

@@ -1,6 +1,8 @@
 #include "package/package_import_worker.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -173,6 +175,40 @@ TEST_F(PackageImportWorkerTest, ARecordWithoutPictureAddressesGivesOnlyTheImport
     EXPECT_TRUE(nativeExists(importFolder()));
     EXPECT_TRUE(listNativeFolder(importFolder()).empty());
     EXPECT_EQ(bed.session.tally.failedLines, 0);
+}
+
+// A FIFO named like a package would hold the read (and the job) for ever, and a file larger
+// than any package is not read into memory: it is a failed line that makes no folder, and the
+// job goes on with the next line.
+TEST_F(PackageImportWorkerTest, APackageThatIsNoRegularFileOrIsTooLargeIsNotRead) {
+    ASSERT_EQ(::mkfifo(bed.temp.native("pipe.csv").c_str(), 0600), 0);
+    writeNativeFile(bed.temp.native("huge.csv"), "");
+    // Sparse: larger than the cap without taking the disk.
+    ASSERT_EQ(::truncate(bed.temp.native("huge.csv").c_str(), (off_t{256} << 20) + 1), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"pipe.csv", "不是普通文件，未读取"},
+        {"huge.csv", "文件超过256MB，未读取"},
+    };
+    int failed = 0;
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        bed.model.setText(Control::downloadLogBox, Text());
+        bed.session.job.cursor = 1;
+        const Text path = bed.temp.text() + "\\" + name;
+        bed.session.job.currentLine = path;
+
+        packageImportWorker(bed.line);
+
+        EXPECT_EQ(bed.model.text(Control::statusLabel),
+                  gbk(std::string("（1/1）数据包文件无法使用（") + reason + "），已跳过。"));
+        EXPECT_EQ(bed.model.text(Control::downloadLogBox),
+                  gbk("【失败】" + bed.temp.native(name) + "：" + reason + "\r\n"));
+        EXPECT_EQ(bed.session.tally.failedLines, ++failed);
+        EXPECT_EQ(bed.session.tally.failedDownloads, 0);
+        EXPECT_EQ(bed.session.job.cursor, 2);
+        EXPECT_FALSE(nativeExists(bed.inJob(std::string(name, 4) + "CSV文件淘图")));
+    }
+    EXPECT_TRUE(bed.fixtures.requests().empty());
 }
 
 TEST_F(PackageImportWorkerTest,

@@ -89,9 +89,9 @@ TEST(PropertyPicturesTest, UpperCaseNamesNewestFirstAndStatusTwo) {
     addPropertyPicture("x\"><a>no picture</a>", "none", columns, log.store());
     const Text red = upperText(md5Of("red.jpg"));
     EXPECT_EQ(log.stored.at(0), (std::pair<Text, Text>{"http://h/p/red.jpg", red}));
-    EXPECT_EQ(columns.propertyEntries, upperText(md5Of("blue.jpg")) + ":2:0:blue|;" +
-                                           upperText(md5Of("green.jpg")) + ":2:0:green|;" + red +
-                                           ":2:0:red|;");
+    EXPECT_EQ(columns.propertyEntries(), upperText(md5Of("blue.jpg")) + ":2:0:blue|;" +
+                                             upperText(md5Of("green.jpg")) + ":2:0:green|;" + red +
+                                             ":2:0:red|;");
     EXPECT_EQ(columns.count, 3);
     EXPECT_EQ(columns.statusDigit, 2);
 }

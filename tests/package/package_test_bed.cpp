@@ -35,6 +35,8 @@ Text gbk(const std::string& utf8) {
 }
 
 PackageTestBed::PackageTestBed() {
+    // One item at a time, and each test looks at the file after it.
+    session.combinedPackage.setPacing(CombinedPackage::everyRecord());
     model.setText(Control::saveFolderBox, temp.text());
     session.job.jobFolderName = "job";
     session.job.progressTag = "1/1";
@@ -67,7 +69,7 @@ Text PackageTestBed::jobFolder() const {
 
 void PackageTestBed::runItem(const Text& address) {
     session.job.currentLine = address;
-    itemPageWorker(line, session.combinedPackageText);
+    itemPageWorker(line, session.combinedPackage);
 }
 
 std::vector<std::vector<std::string>> readCsvWithPython(const std::string& nativePath) {

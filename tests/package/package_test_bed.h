@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/session.h"
 #include "foundation/http_client.h"
 #include "foundation/text.h"
-#include "jobs/session.h"
 #include "model/main_window_model.h"
 #include "support/clock_override.h"
 #include "support/fixture_server.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/session.h"
 #include "foundation/clock.h"
 #include "foundation/http_client.h"
 #include "foundation/text.h"
-#include "jobs/session.h"
 #include "model/control.h"
 #include "model/main_window_model.h"
 #include "support/clock_override.h"

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/session.h"
 #include "foundation/text.h"
-#include "jobs/session.h"
 #include "model/control.h"
 #include "model/main_window_model.h"
 

@@ -40,6 +40,48 @@ std::string utf8Of(const std::filesystem::path& path) {
 }  // namespace
 
 #ifdef _WIN32
+std::string unixPathUnderWine(const std::string& path) {
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+    if (unixName == nullptr) return std::string();
+    char* name = unixName(fsPath(path).wstring().c_str());
+    const std::string unix = name != nullptr ? name : "";
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return unix;
+}
+
+bool runUnixShell(const std::string& command) {
+    // wine does not wait for a Unix program it starts: the command leaves its status in a file,
+    // and that file is waited for.
+    static unsigned counter = 0;
+    wchar_t base[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, base);
+    if (length == 0 || length > MAX_PATH) return false;
+    const std::wstring done = std::wstring(base, length) + L"lansong-shell-" +
+                              std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(++counter);
+    const std::string unixDone = unixPathUnderWine(utf8Of(std::filesystem::path(done)));
+    if (unixDone.empty()) return false;
+    std::wstring line =
+        L"Z:\\bin\\sh -c \"" + fsPath(command + "; echo $? > '" + unixDone + "'").wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // The handles wine gives for a Unix program are no handles: they are not closed.
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+        return false;
+    }
+    std::string status;
+    for (int wait = 0; wait < 3000 && status.find('\n') == std::string::npos; ++wait) {
+        ::Sleep(10);
+        status = readNativeFile(utf8Of(std::filesystem::path(done)));
+    }
+    ::DeleteFileW(done.c_str());
+    return status == "0\n";
+}
+
 TempFolder::TempFolder() {
     static unsigned counter = 0;
     wchar_t base[MAX_PATH + 1];
@@ -70,6 +112,12 @@ TempFolder::TempFolder() {
 #endif
 
 TempFolder::~TempFolder() {
+#ifdef _WIN32
+    // wine deletes what a Unix symlink points to, not the link, and can't delete a dangling
+    // one: the links that tests plant go with the folder through the Unix side.
+    const std::string unix = unixPathUnderWine(path_);
+    if (!unix.empty() && runUnixShell("rm -rf '" + unix + "'")) return;
+#endif
     std::error_code ignored;
     std::filesystem::remove_all(fsPath(path_), ignored);
 }

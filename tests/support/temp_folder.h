@@ -35,4 +35,12 @@ bool makeNativeFolder(const std::string& path);
 // Names in a native folder, sorted; empty when missing.
 std::vector<std::string> listNativeFolder(const std::string& path);
 
+#ifdef _WIN32
+// Under wine, the Unix path of a native one; empty on Windows itself.
+std::string unixPathUnderWine(const std::string& path);
+// Under wine, runs a command of the Unix shell (no double quotes in it) to its end; false when
+// it fails or there is no wine.
+bool runUnixShell(const std::string& command);
+#endif
+
 }  // namespace lansong::testing

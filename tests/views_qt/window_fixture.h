@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dispatch/job_loop.h"
+#include "dispatch/session.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/http_client.h"
-#include "jobs/session.h"
 #include "model/host.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"

@@ -86,6 +86,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(4)
             self.close_connection = True
+        elif path == "/large":
+            self.send(200, bytes(range(256)) * 4096)
+        elif path == "/drip":
+            # 20 bytes every 50 ms (400 B/s, never a stall) for 4 s.
+            self.send_response(200)
+            self.send_header("Content-Length", "1600")
+            self.end_headers()
+            try:
+                for _ in range(80):
+                    self.wfile.write(b"d" * 20)
+                    self.wfile.flush()
+                    time.sleep(0.05)
+            except OSError:
+                pass
+            self.close_connection = True
         else:
             self.send(404, b"<html>no such fixture</html>")
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -110,9 +111,68 @@ TEST_F(WinHttpTest, GivesUpOnAStalledTransfer) {
     limits.stallBytesPerSecond = 100;
     const HttpResponse response = client.fetch(url("/stall"), limits);
     EXPECT_FALSE(response.transferred);
-    EXPECT_EQ(response.failure, FetchFailure::timedOut);
+    EXPECT_EQ(response.failure, FetchFailure::timedOut) << response.error;
     EXPECT_TRUE(response.body.empty());
     EXPECT_FALSE(response.error.empty());
+}
+
+// A server that keeps sending, just fast enough never to count as stalled, is cut off by the
+// deadline of the whole transfer.
+TEST_F(WinHttpTest, ADripThatNeverStallsEndsAtTheDeadline) {
+    HttpLimits limits;
+    limits.totalDeadlineSeconds = 1;
+    const HttpResponse response = client.fetch(url("/drip"), limits);
+    EXPECT_FALSE(response.transferred);
+    EXPECT_EQ(response.failure, FetchFailure::timedOut) << response.error;
+    EXPECT_TRUE(response.body.empty());
+}
+
+// A streamed body goes to the sink piece by piece as it arrives, never into the response,
+// whatever the status; the cap holds for it, and a sink that takes no more ends the transfer.
+TEST_F(WinHttpTest, StreamsTheBodyIntoASink) {
+    std::string large;
+    for (int i = 0; i < 4096; ++i) {
+        for (int b = 0; b < 256; ++b) large += static_cast<char>(b);
+    }
+    struct Case {
+        const char* path;
+        std::size_t cap;
+        bool taking;
+        FetchFailure failure;
+        std::string received;
+    };
+    const Case cases[] = {
+        {"/large", large.size(), true, FetchFailure::none, large},
+        {"/gone.htm", large.size(), true, FetchFailure::httpStatus, "<html>gone</html>"},
+        {"/big-unannounced", 1000, true, FetchFailure::tooLarge, std::string(1000, 'x')},
+        {"/large", large.size(), false, FetchFailure::other, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string received;
+        int pieces = 0;
+        const BodySink sink = [&](const std::uint8_t* data, std::size_t length) {
+            if (!c.taking) return false;
+            received.append(reinterpret_cast<const char*>(data), length);
+            ++pieces;
+            return true;
+        };
+        FetchOptions options = client.fetchOptions();
+        options.limits.maxBodyBytes = c.cap;
+        const HttpResponse response = client.fetchInto(url(c.path), options, sink, [] {});
+        EXPECT_EQ(response.failure, c.failure) << response.error;
+        EXPECT_EQ(response.transferred,
+                  c.failure == FetchFailure::none || c.failure == FetchFailure::httpStatus);
+        EXPECT_TRUE(response.body.empty());
+        // Up to the cap, what came before the transfer was given up is the sink's.
+        EXPECT_EQ(received, c.received.substr(0, received.size()));
+        if (response.transferred) {
+            EXPECT_EQ(received, c.received);
+        }
+        if (c.failure == FetchFailure::none) {
+            EXPECT_GT(pieces, 1);
+        }
+    }
 }
 
 TEST_F(WinHttpTest, ReadsRetryAfterInBothForms) {

@@ -59,6 +59,16 @@ std::string setRetries(CliOptions& options, const std::string& value) {
     return {};
 }
 
+std::string setParallel(CliOptions& options, const std::string& value) {
+    int parallel = 0;
+    if (!parseNumberInRange(value, 1, kMostParallel, parallel)) {
+        return "needs a whole number from 1 to " + std::to_string(kMostParallel) + ", not '" +
+               value + "'";
+    }
+    options.parallel = parallel;
+    return {};
+}
+
 // Seconds from 0 to an hour, a decimal fraction allowed ("0.5").
 std::string setWait(CliOptions& options, const std::string& value) {
     const std::string refused = "needs seconds from 0 to 3600, not '" + value + "'";
@@ -107,6 +117,7 @@ const std::vector<OptionRow>& optionTable() {
         {"cookies", 0, "FILE", "send the cookies of FILE (Netscape cookies.txt) to their sites", store<&CliOptions::cookieFile>},
         {"wait", 0, "SECONDS", "wait between two requests to one host (default 0)", setWait},
         {"retries", 0, "N", "try a connection failure, time-out or HTTP 408, 429, 500, 502, 503, 504 again up to N times (default 2, 0 = never)", setRetries},
+        {"parallel", 0, "N", "transfers at once (default 8, 1 = one at a time, from 1 to 64); what the job saves, prints and counts is the same for every N", setParallel},
         {"quiet", 'q', nullptr, "print no status lines (failures still go to standard error)", turnOn<&CliOptions::quiet>},
         {"help", 'h', nullptr, "show this help", turnOn<&CliOptions::help>},
         {"version", 'V', nullptr, "show the version", turnOn<&CliOptions::version>},
@@ -285,6 +296,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         if (code == 1) {
             options.lines.emplace_back(optarg);
             continue;
+        }
+        // MinGW's getopt_long (BSD's) also answers ':' for a value given to a long option that
+        // takes none.
+        if (code == ':' && optopt >= kLongCode && rowOfCode(optopt).valueName == nullptr) {
+            result.error = "option " + nameOfCode(optopt) + " takes no value";
+            return result;
         }
         if (code == ':') {
             result.error = "option " + nameOfCode(optopt) + " needs a value";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/line_io.h"
 #include "model/control.h"
 #include "model/main_window_model.h"
 
@@ -16,11 +17,14 @@ struct OptionClick {
     bool wanted;  // the state the user asks for: checked, or the radio button selected
 };
 
+inline constexpr int kMostParallel = 64;
+
 struct CliOptions {
     std::vector<std::string> lines;       // LINE arguments, UTF-8
     std::vector<std::string> inputFiles;  // -i FILE, "-" for standard input
     std::optional<std::string> saveFolder;
     std::vector<OptionClick> clicks;
+    int parallel = kDefaultParallel;        // transfers at once; 1: one at a time
     std::optional<int> retries;             // --retries N: further tries of a passing failure
     std::optional<double> waitSeconds;      // --wait SECONDS between two requests to one host
     std::optional<std::string> cookieFile;  // --cookies FILE

@@ -5,22 +5,25 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <sstream>
 
 #include "app/cli/cli_options.h"
 #include "app/cli/progress_line.h"
+#include "app/cli/signal_watch.h"
 #include "app/cli/terminal.h"
 #include "dispatch/job_loop.h"
+#include "dispatch/session.h"
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "foundation/native_path.h"
-#include "jobs/session.h"
 #include "model/main_window_model.h"
 
 namespace lansong::cli {
@@ -304,15 +307,31 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         progress.failedLines = tally->failedLines;
         return progress;
     });
+    // Before any thread starts, so that every thread leaves the two signals to the watch.
+    Session* signalled = nullptr;
+    std::optional<SignalWatch> signals;
+    if (streams.endOnSignals) {
+        signals.emplace([&](int signal) {
+            console.endProgress();
+            // Every file is written whole; what the job has done stays, the package included.
+            if (signalled != nullptr) {
+                static_cast<void>(signalled->combinedPackage.flush(*signalled->io));
+            }
+            console.error("stopped by signal " + std::to_string(signal));
+            std::_Exit(128 + signal);
+        });
+    }
     CliHost host(console);
     Session session(model, host, client, clock);
     tally = &session.tally;
+    // A wait between requests asks for politeness: one request at a time.
+    session.foundationIo.setParallel(options.waitSeconds ? 1 : options.parallel, kParallelPerHost);
     TickLoop loop(session);
     std::optional<ResizeWatch> resizeWatch;
     if (console.showsProgress()) resizeWatch.emplace([&console] { console.redraw(); });
 
     model.setText(Control::saveFolderBox,
-                  options.saveFolder ? textOfUtf8(*options.saveFolder) : currentFolder());
+                  options.saveFolder ? textOfNativePath(*options.saveFolder) : currentFolder());
     applyClicks(model, options.clicks);
     model.setText(Control::itemUrlBox, itemText);
 
@@ -331,6 +350,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     const int failureListener =
         model.subscribeFailures([&console](const Text& line) { console.error(forTerminal(line)); });
 
+    signalled = &session;
     startJob(session);
     if (!session.jobActive) {
         model.unsubscribeFailures(failureListener);

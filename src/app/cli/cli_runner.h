@@ -19,6 +19,9 @@ struct CliStreams {
     bool errIsTerminal = false;  // draws a progress bar on err when true
     // The terminal's width in columns, asked at every drawing of the bar; unset or 0: 80.
     std::function<int()> columns = nullptr;
+    // Ctrl-C and SIGTERM end the process after the combined package is written (the program
+    // sets it; tests that run the job in-process leave it off).
+    bool endOnSignals = false;
 };
 
 // Runs the whole job of the arguments (without the program name); returns the exit status.

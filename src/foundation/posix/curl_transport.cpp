@@ -153,11 +153,14 @@ std::string requestUrl(const Text& address) {
     return url;
 }
 
-struct BodySink {
+struct BodyTarget {
     CURL* handle;
-    Bytes* body;
+    Bytes* body;             // kept whole here, unless
+    const BodySink* stream;  // it goes out piece by piece
     std::size_t limit;
+    std::size_t received = 0;
     bool overflow = false;
+    bool refused = false;  // the stream did not take a piece
     bool reserved = false;
 };
 
@@ -193,11 +196,17 @@ FetchFailure failureOf(CURLcode code, long osError, bool overflow) {
 }
 
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* sink = static_cast<BodySink*>(user);
+    auto* sink = static_cast<BodyTarget*>(user);
     const std::size_t length = size * count;
-    if (sink->body->size() + length > sink->limit) {
+    if (sink->received + length > sink->limit) {
         sink->overflow = true;
         return 0;  // makes libcurl stop with a write error
+    }
+    sink->received += length;
+    if (sink->stream != nullptr) {
+        if ((*sink->stream)(reinterpret_cast<const std::uint8_t*>(data), length)) return length;
+        sink->refused = true;
+        return 0;
     }
     if (!sink->reserved) {
         sink->reserved = true;
@@ -217,6 +226,16 @@ public:
     explicit CurlTransport(HttpClientOptions options) : machinery_(std::move(options)) {}
 
     HttpResponse get(const Text& address, const HttpLimits& limits) override {
+        return perform(address, limits, nullptr);
+    }
+
+    HttpResponse getInto(const Text& address, const HttpLimits& limits,
+                         const BodySink& sink) override {
+        return perform(address, limits, &sink);
+    }
+
+private:
+    HttpResponse perform(const Text& address, const HttpLimits& limits, const BodySink* stream) {
         HttpResponse response;
         const std::string url = requestUrl(address);
         if (url.empty()) {
@@ -236,7 +255,7 @@ public:
             curl_slist_append(curl_slist_append(nullptr, "Accept: */*"), "Connection: keep-alive"),
             &curl_slist_free_all);
         char errorBuffer[CURL_ERROR_SIZE] = {};
-        BodySink sink{h, &response.body, limits.maxBodyBytes};
+        BodyTarget sink{h, &response.body, stream, limits.maxBodyBytes};
         const std::string& caFile = machinery_.options.caFile;
 
         curl_easy_setopt(h, CURLOPT_SHARE, machinery_.share);
@@ -252,6 +271,7 @@ public:
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytesPerSecond);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limits.totalDeadlineSeconds * 1000L);
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits.maxBodyBytes));
         if (!caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
@@ -272,6 +292,7 @@ public:
             curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
             response.failure = failureOf(rc, osError, sink.overflow);
             response.error = sink.overflow            ? "body larger than the limit"
+                             : sink.refused           ? "the body could not be written"
                              : errorBuffer[0] != '\0' ? errorBuffer
                                                       : curl_easy_strerror(rc);
             response.body.clear();  // a part of a body is never taken for the whole
@@ -281,7 +302,6 @@ public:
         return response;
     }
 
-private:
     CurlMachinery machinery_;
 };
 

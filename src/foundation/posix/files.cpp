@@ -1,6 +1,8 @@
 #include "foundation/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,14 +10,120 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "foundation/native_path.h"
 
 namespace lansong {
 namespace {
 
+constexpr char kTemporaryPrefix[] = ".lansong-";
+constexpr char kTemporarySuffix[] = ".part";
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = other.release();
+        }
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+// A native path as the operations walk it: the folder `base`, opened as the system resolves
+// it, then `levels` one at a time without following a symlink, then the last `name`.
+struct Route {
+    bool usable = false;
+    std::string base;
+    std::vector<std::string> levels;
+    std::string name;
+    bool endsWithSeparator = false;
+};
+
 bool endsWithSeparator(const Text& path) {
     return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+// Removes trailing "/" (but keeps a lone root) and says whether there were any.
+bool cutTrailingSeparators(std::string& native) {
+    bool cut = false;
+    while (native.size() > 1 && native.back() == '/') {
+        native.pop_back();
+        cut = true;
+    }
+    return cut;
+}
+
+// The path resolved by the system up to its last name.
+Route plainRoute(const Text& path) {
+    Route route;
+    std::string native = nativePath(path);
+    route.endsWithSeparator = cutTrailingSeparators(native);
+    if (native.empty() || native == "/") return route;
+    const std::size_t slash = native.rfind('/');
+    if (slash == std::string::npos) {
+        route.base = ".";
+        route.name = native;
+    } else {
+        route.base = slash == 0 ? "/" : native.substr(0, slash);
+        route.name = native.substr(slash + 1);
+    }
+    route.usable = true;
+    return route;
+}
+
+// `relative` below `base`: every name of it is walked, and none may climb.
+Route routeBelow(const Text& base, const Text& relative) {
+    Route route;
+    route.base = nativePath(base);
+    if (route.base.empty()) route.base = ".";
+    std::string native = nativePath(relative);
+    route.endsWithSeparator = cutTrailingSeparators(native);
+    std::size_t from = 0;
+    while (from <= native.size()) {
+        std::size_t slash = native.find('/', from);
+        if (slash == std::string::npos) slash = native.size();
+        const std::string name = native.substr(from, slash - from);
+        if (name == "." || name == "..") return route;
+        if (!name.empty()) route.levels.push_back(name);
+        from = slash + 1;
+    }
+    if (route.levels.empty()) return route;
+    route.name = route.levels.back();
+    route.levels.pop_back();
+    route.usable = true;
+    return route;
+}
+
+// The folder that holds the route's last name; invalid when a level is missing, is no folder or
+// is a symlink.
+Descriptor openHolder(const Route& route) {
+    Descriptor folder(::open(route.base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (const std::string& level : route.levels) {
+        if (!folder.valid()) break;
+        folder = Descriptor(
+            ::openat(folder.get(), level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return folder;
 }
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t length) {
@@ -31,14 +139,99 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t length) {
     return true;
 }
 
-// A temporary name beside `target`, unique within this process and, with the pid, on the host.
-std::string temporaryNameBeside(const std::string& target) {
+// A temporary name, unique within this process and, with the pid, on the host.
+std::string temporaryName() {
     static std::atomic<unsigned long> counter{0};
-    const std::size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    return folder + ".lansong-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
-           ".part";
+    return kTemporaryPrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
+           kTemporarySuffix;
+}
+
+// The pid in a temporary name of ours (".lansong-PID-N.part"); 0 when the name is not one.
+pid_t pidOfTemporaryName(const std::string& name) {
+    const std::string prefix = kTemporaryPrefix;
+    const std::string suffix = kTemporarySuffix;
+    if (name.size() <= prefix.size() + suffix.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return 0;
+    }
+    const std::string middle =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() || dash > 9) return 0;
+    for (std::size_t i = 0; i < middle.size(); ++i) {
+        if (i != dash && (middle[i] < '0' || middle[i] > '9')) return 0;
+    }
+    return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+}
+
+// Removes the temporary files of runs of the program that no longer run (a killed run leaves
+// them behind). Those of a live process, this one included, are left alone.
+void removeStaleTemporaryFiles(int holder, const std::string& folderName) {
+    const int fd =
+        ::openat(holder, folderName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* folder = ::fdopendir(fd);
+    if (folder == nullptr) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(folder)) {
+        const pid_t pid = pidOfTemporaryName(entry->d_name);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH) stale.emplace_back(entry->d_name);
+    }
+    for (const std::string& name : stale) ::unlinkat(::dirfd(folder), name.c_str(), 0);
+    ::closedir(folder);
+}
+
+// Reads an opened file whole, once it is known to be a regular file of at most `maxBytes`.
+FileContent readOpened(int fd, std::size_t maxBytes) {
+    FileContent content;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        content.failure = ReadFailure::Unreadable;
+        return content;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        content.failure = ReadFailure::NotARegularFile;
+        return content;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        content.failure = ReadFailure::TooLarge;
+        return content;
+    }
+    content.bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            content.bytes.clear();
+            content.failure = ReadFailure::Unreadable;
+            break;
+        }
+        if (got == 0) break;
+        // A file that grows while it is read is held to the cap all the same.
+        if (content.bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
+            content.bytes.clear();
+            content.failure = ReadFailure::TooLarge;
+            break;
+        }
+        content.bytes.insert(content.bytes.end(), buffer, buffer + got);
+    }
+    return content;
+}
+
+ReadFailure failureOfStat(const struct stat& info, std::size_t maxBytes) {
+    if (!S_ISREG(info.st_mode)) return ReadFailure::NotARegularFile;
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return ReadFailure::TooLarge;
+    return ReadFailure::None;
+}
+
+ReadFailure failureOfErrno(int error) {
+    return error == ENOENT || error == ENOTDIR ? ReadFailure::Missing : ReadFailure::Unreadable;
 }
 
 Text folderFromEnvironment(const char* name) {
@@ -65,14 +258,93 @@ WriteFailure writeFailureOf(int error) {
     }
 }
 
-// 0 when the file was written, else the system's error number of the step that failed.
-int writeParts(const Text& path, std::initializer_list<const Bytes*> parts) {
-    if (path.empty() || endsWithSeparator(path)) return EINVAL;
-    const std::string target = nativePath(path);
-    const std::string temporary = temporaryNameBeside(target);
+// Below the base when the path starts with it and a separator follows it.
+Route routeOf(const Text& base, const Text& path) {
+    if (path.empty()) return Route();
+    const bool below =
+        !base.empty() && path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
+        (endsWithSeparator(base) || path[base.size()] == '\\' || path[base.size()] == '/');
+    return below ? routeBelow(base, path.substr(base.size())) : plainRoute(path);
+}
+
+}  // namespace
+
+bool FolderTree::fileExists(const Text& path) const {
+    const Route route = routeOf(base_, path);
+    if (!route.usable || route.endsWithSeparator) return false;
+    const Descriptor holder = openHolder(route);
+    struct stat info {};
+    return holder.valid() &&
+           ::fstatat(holder.get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool FolderTree::createFolder(const Text& path) const {
+    const Route route = routeOf(base_, path);
+    if (!route.usable) return false;
+    const Descriptor holder = openHolder(route);
+    if (!holder.valid() || ::mkdirat(holder.get(), route.name.c_str(), 0777) != 0) return false;
+    struct stat info {};
+    return ::fstatat(holder.get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(info.st_mode);
+}
+
+bool FolderTree::ensureFolder(const Text& path) const {
+    const Route route = routeOf(base_, path);
+    if (!route.usable) return false;
+    const Descriptor holder = openHolder(route);
+    if (!holder.valid()) return false;
+    const bool made = ::mkdirat(holder.get(), route.name.c_str(), 0777) == 0;
+    if (!made && errno != EEXIST) return false;
+    // Made or found, it must be a folder itself, not a link to one.
+    struct stat info {};
+    if (::fstatat(holder.get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    if (!made) removeStaleTemporaryFiles(holder.get(), route.name);
+    return true;
+}
+
+FileContent FolderTree::readFile(const Text& path, std::size_t maxBytes) const {
+    FileContent content;
+    const Route route = routeOf(base_, path);
+    if (!route.usable || route.endsWithSeparator) {
+        content.failure = ReadFailure::Missing;
+        return content;
+    }
+    const Descriptor holder = openHolder(route);
+    if (!holder.valid()) {
+        content.failure = failureOfErrno(errno);
+        return content;
+    }
+    // Looked at first, so that a FIFO or device is not even opened.
+    struct stat info {};
+    if (::fstatat(holder.get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        content.failure = failureOfErrno(errno);
+        return content;
+    }
+    content.failure = failureOfStat(info, maxBytes);
+    if (content.failure != ReadFailure::None) return content;
+    const Descriptor file(
+        ::openat(holder.get(), route.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) {
+        content.failure = errno == ELOOP ? ReadFailure::NotARegularFile : failureOfErrno(errno);
+        return content;
+    }
+    return readOpened(file.get(), maxBytes);
+}
+
+WriteFailure FolderTree::writeFileWithReason(const Text& path,
+                                             std::initializer_list<const Bytes*> parts) const {
+    const Route route = routeOf(base_, path);
+    if (!route.usable || route.endsWithSeparator) return WriteFailure::other;
+    const Descriptor holder = openHolder(route);
+    if (!holder.valid()) return writeFailureOf(errno);
+    const std::string temporary = temporaryName();
     // The kernel applies the umask to 0666, as for any new file.
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
+    const int fd = ::openat(holder.get(), temporary.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return writeFailureOf(errno);
     int error = 0;
     for (const Bytes* part : parts) {
         if (error == 0 && part != nullptr && !writeAll(fd, part->data(), part->size())) {
@@ -80,68 +352,162 @@ int writeParts(const Text& path, std::initializer_list<const Bytes*> parts) {
         }
     }
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) ::unlink(temporary.c_str());
-    return error;
+    // rename replaces whatever entry has the name, a symlink included, and never follows it.
+    if (error == 0 &&
+        ::renameat(holder.get(), temporary.c_str(), holder.get(), route.name.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) ::unlinkat(holder.get(), temporary.c_str(), 0);
+    return writeFailureOf(error);
 }
 
-}  // namespace
+bool FolderTree::writeFile(const Text& path, std::initializer_list<const Bytes*> parts) const {
+    return writeFileWithReason(path, parts) == WriteFailure::none;
+}
 
 bool fileExists(const Text& path) {
-    if (path.empty() || endsWithSeparator(path)) return false;
-    struct stat info {};
-    return ::lstat(nativePath(path).c_str(), &info) == 0;
+    return FolderTree().fileExists(path);
 }
 
 bool createFolder(const Text& path) {
-    std::string native = nativePath(path);
-    while (native.size() > 1 && native.back() == '/') native.pop_back();
-    if (native.empty()) return false;
-    return ::mkdir(native.c_str(), 0777) == 0;
+    return FolderTree().createFolder(path);
 }
 
 bool ensureFolder(const Text& path) {
-    if (createFolder(path)) return true;
-    std::string native = nativePath(path);
-    while (native.size() > 1 && native.back() == '/') native.pop_back();
-    struct stat info {};
-    return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return FolderTree().ensureFolder(path);
 }
 
-Bytes readFile(const Text& path) {
-    if (path.empty()) return Bytes();
-    const int fd = ::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Bytes();
-    Bytes content;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        content.reserve(static_cast<std::size_t>(info.st_size));
-    }
-    std::uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            content.clear();
+bool folderHoldsFiles(const Text& path) {
+    std::string native = nativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    DIR* folder = ::opendir(native.c_str());
+    if (folder == nullptr) return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISDIR(info.st_mode)) {
+            found = true;
             break;
         }
-        if (got == 0) break;
-        content.insert(content.end(), buffer, buffer + got);
     }
-    ::close(fd);
-    return content;
+    ::closedir(folder);
+    return found;
 }
 
 bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts) {
-    return writeParts(path, parts) == 0;
+    return FolderTree().writeFile(path, parts);
 }
 
 bool writeFile(const Text& path, const Bytes& content) {
     return writeFile(path, {&content});
 }
 
+PartFile startPartFile(const Text& path) {
+    PartFile part;
+    if (path.empty() || endsWithSeparator(path)) {
+        part.error = EINVAL;
+        return part;
+    }
+    const std::string target = nativePath(path);
+    const std::size_t slash = target.rfind('/');
+    part.temporary = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+                     temporaryName();
+    part.fd = ::open(part.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (part.fd < 0) part.error = errno;
+    return part;
+}
+
+bool writePart(PartFile& part, const std::uint8_t* data, std::size_t length) {
+    if (part.fd < 0) return false;
+    if (writeAll(part.fd, data, length)) return true;
+    part.error = errno;
+    return false;
+}
+
+bool rewindPart(PartFile& part) {
+    return part.fd >= 0 && ::ftruncate(part.fd, 0) == 0 && ::lseek(part.fd, 0, SEEK_SET) == 0;
+}
+
+void closePartFile(PartFile& part) {
+    if (part.fd >= 0) ::close(part.fd);
+    part.fd = -1;
+}
+
+WriteFailure finishPartFile(PartFile& part, const Text& path) {
+    if (part.temporary.empty()) return writeFailureOf(part.error != 0 ? part.error : EINVAL);
+    int error = part.fd >= 0 && ::close(part.fd) != 0 ? errno : 0;
+    part.fd = -1;
+    if (error == 0 && ::rename(part.temporary.c_str(), nativePath(path).c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) ::unlink(part.temporary.c_str());
+    return writeFailureOf(error);
+}
+
+WriteFailure partFailure(const PartFile& part) {
+    return writeFailureOf(part.error != 0 ? part.error : EIO);
+}
+
+void discardPartFile(PartFile& part) {
+    if (part.fd >= 0) ::close(part.fd);
+    part.fd = -1;
+    if (!part.temporary.empty()) ::unlink(part.temporary.c_str());
+}
+
+bool copyFile(const Text& from, const Text& to) {
+    const int in = ::open(nativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    PartFile part = startPartFile(to);
+    std::uint8_t buffer[65536];
+    bool ok = part.fd >= 0;
+    while (ok) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = writePart(part, buffer, static_cast<std::size_t>(got));
+    }
+    ::close(in);
+    if (!ok) {
+        discardPartFile(part);
+        return false;
+    }
+    return finishPartFile(part, to) == WriteFailure::none;
+}
+
 WriteFailure writeFileWithReason(const Text& path, const Bytes& content) {
-    return writeFailureOf(writeParts(path, {&content}));
+    return FolderTree().writeFileWithReason(path, {&content});
+}
+
+FileContent readUserFile(const Text& path, std::size_t maxBytes) {
+    FileContent content;
+    if (path.empty()) {
+        content.failure = ReadFailure::Missing;
+        return content;
+    }
+    const std::string native = nativePath(path);
+    struct stat info {};
+    if (::stat(native.c_str(), &info) != 0) {
+        content.failure = failureOfErrno(errno);
+        return content;
+    }
+    content.failure = failureOfStat(info, maxBytes);
+    if (content.failure != ReadFailure::None) return content;
+    const Descriptor file(::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) {
+        content.failure = failureOfErrno(errno);
+        return content;
+    }
+    return readOpened(file.get(), maxBytes);
+}
+
+Bytes readFile(const Text& path) {
+    return readUserFile(path).bytes;
 }
 
 Text workingDirectory() {

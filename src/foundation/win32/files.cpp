@@ -1,9 +1,14 @@
 #include "foundation/files.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/native_path.h"
 #include "foundation/win32/wide_text.h"
@@ -11,19 +16,23 @@
 namespace lansong {
 namespace {
 
-bool endsWithSeparator(const Text& path) {
-    return !path.empty() && (path.back() == '\\' || path.back() == '/');
-}
-
-std::wstring withoutTrailingSeparators(std::wstring path) {
-    while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
-    return path;
-}
+constexpr wchar_t kTemporaryPrefix[] = L".lansong-";
+constexpr wchar_t kTemporarySuffix[] = L".part";
+// The error of a level below the base that is a link: the walk does not go through it.
+constexpr DWORD kLinkInTheWay = ERROR_CANT_RESOLVE_FILENAME;
 
 class Handle {
 public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
     ~Handle() { close(); }
+    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            close();
+            handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+        }
+        return *this;
+    }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     HANDLE get() const { return handle_; }
@@ -39,6 +48,199 @@ private:
     HANDLE handle_;
 };
 
+bool endsWithSeparator(const Text& path) {
+    return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+bool isSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+std::wstring withoutTrailingSeparators(std::wstring path) {
+    while (path.size() > 1 && isSeparator(path.back())) path.pop_back();
+    return path;
+}
+
+// The path for the file functions: with the long-path prefix when it needs one.
+std::wstring systemPath(const std::wstring& path) {
+    return longPathForm(path);
+}
+
+std::wstring joined(const std::wstring& folder, const std::wstring& name) {
+    if (folder.empty()) return name;
+    return isSeparator(folder.back()) ? folder + name : folder + L"\\" + name;
+}
+
+// A symlink or a junction: a reparse point that stands for another name. Other reparse points
+// (cloud placeholders, deduplicated or compressed files) are ordinary files and folders. Tag 0
+// is no tag Windows gives: wine shows a Unix symlink to a folder so.
+bool isLink(DWORD attributes, DWORD tag) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           (tag == 0 || IsReparseTagNameSurrogate(tag));
+}
+
+// What the folder's entry of that name says of itself, links not followed.
+struct Entry {
+    bool found = false;
+    DWORD attributes = 0;
+    DWORD tag = 0;
+};
+
+Entry entryOf(const std::wstring& path) {
+    Entry entry;
+    WIN32_FIND_DATAW data{};
+    const HANDLE find = ::FindFirstFileExW(systemPath(path).c_str(), FindExInfoBasic, &data,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return entry;
+    ::FindClose(find);
+    entry.found = true;
+    entry.attributes = data.dwFileAttributes;
+    // The reparse tag, for a reparse point.
+    entry.tag = data.dwReserved0;
+    return entry;
+}
+
+// Whether an open file or folder is a link, by its handle (opened with
+// FILE_FLAG_OPEN_REPARSE_POINT) and by its folder's entry, which wine fills where the handle
+// does not.
+bool openedIsLink(HANDLE handle, const std::wstring& path) {
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info) ||
+        isLink(info.FileAttributes, info.ReparseTag)) {
+        return true;
+    }
+    const Entry entry = entryOf(path);
+    return !entry.found || isLink(entry.attributes, entry.tag);
+}
+
+bool isFolder(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(systemPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A folder opened to be held: it can't be renamed or removed while the handle lives (no
+// FILE_SHARE_DELETE), so a path through it keeps meaning that folder.
+HANDLE openFolder(const std::wstring& path, DWORD flags) {
+    return ::CreateFileW(systemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
+// A native path as the operations walk it: the folder `base`, opened as the system resolves
+// it, then `levels`, each a folder itself and never a link, then the last `name`.
+struct Route {
+    bool usable = false;
+    std::wstring base;
+    std::vector<std::wstring> levels;
+    std::wstring name;
+    bool endsWithSeparator = false;
+};
+
+bool cutTrailingSeparators(std::wstring& native) {
+    bool cut = false;
+    while (native.size() > 1 && isSeparator(native.back())) {
+        native.pop_back();
+        cut = true;
+    }
+    return cut;
+}
+
+// The path resolved by the system up to its last name.
+Route plainRoute(const Text& path) {
+    Route route;
+    std::wstring native = wideOfUtf8(nativePath(path));
+    route.endsWithSeparator = cutTrailingSeparators(native);
+    const std::size_t slash = native.find_last_of(L"\\/");
+    route.name = slash == std::wstring::npos ? native : native.substr(slash + 1);
+    // A root ("\\", "C:\\", "C:") names no entry.
+    if (route.name.empty() || (route.name.size() == 2 && route.name[1] == L':')) return route;
+    if (slash == std::wstring::npos) {
+        route.base = L".";
+    } else {
+        route.base = native.substr(0, slash);
+        // "C:" alone is the drive's current folder; "C:\\" its root.
+        if (route.base.empty() || route.base.back() == L':') route.base += L'\\';
+    }
+    route.usable = true;
+    return route;
+}
+
+// `relative` below `base`: every name of it is walked, and none may climb.
+Route routeBelow(const Text& base, const Text& relative) {
+    Route route;
+    route.base = withoutTrailingSeparators(wideOfUtf8(nativePath(base)));
+    if (route.base.empty()) route.base = L".";
+    if (route.base.back() == L':') route.base += L'\\';
+    std::wstring native = wideOfUtf8(nativePath(relative));
+    route.endsWithSeparator = cutTrailingSeparators(native);
+    std::size_t from = 0;
+    while (from <= native.size()) {
+        std::size_t slash = native.find_first_of(L"\\/", from);
+        if (slash == std::wstring::npos) slash = native.size();
+        const std::wstring name = native.substr(from, slash - from);
+        if (name == L"." || name == L"..") return route;
+        if (!name.empty()) route.levels.push_back(name);
+        from = slash + 1;
+    }
+    if (route.levels.empty()) return route;
+    route.name = route.levels.back();
+    route.levels.pop_back();
+    route.usable = true;
+    return route;
+}
+
+// Below the base when the path starts with it and a separator follows it.
+Route routeOf(const Text& base, const Text& path) {
+    if (path.empty()) return Route();
+    const bool below =
+        !base.empty() && path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
+        (endsWithSeparator(base) || path[base.size()] == '\\' || path[base.size()] == '/');
+    return below ? routeBelow(base, path.substr(base.size())) : plainRoute(path);
+}
+
+// The folders of a route, opened and held while an operation on its last name goes on.
+class Holder {
+public:
+    explicit Holder(const Route& route) {
+        path_ = route.base;
+        Handle base(openFolder(path_, 0));
+        if (!base.valid()) {
+            error_ = ::GetLastError();
+            return;
+        }
+        held_.push_back(std::move(base));
+        for (const std::wstring& level : route.levels) {
+            path_ = joined(path_, level);
+            Handle folder(openFolder(path_, FILE_FLAG_OPEN_REPARSE_POINT));
+            if (!folder.valid()) {
+                error_ = ::GetLastError();
+                return;
+            }
+            if (openedIsLink(folder.get(), path_)) {
+                error_ = kLinkInTheWay;
+                return;
+            }
+            if (!isFolder(path_)) {
+                error_ = ERROR_DIRECTORY;
+                return;
+            }
+            held_.push_back(std::move(folder));
+        }
+        valid_ = true;
+    }
+
+    bool valid() const { return valid_; }
+    // The system's error of the level that failed.
+    DWORD error() const { return error_; }
+    std::wstring pathOf(const std::wstring& name) const { return joined(path_, name); }
+
+private:
+    std::wstring path_;
+    std::vector<Handle> held_;
+    bool valid_ = false;
+    DWORD error_ = ERROR_SUCCESS;
+};
+
 bool writeAll(HANDLE file, const std::uint8_t* data, std::size_t length) {
     while (length > 0) {
         const DWORD chunk = length > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length);
@@ -50,19 +252,127 @@ bool writeAll(HANDLE file, const std::uint8_t* data, std::size_t length) {
     return true;
 }
 
-// A temporary name beside `target`, unique within this process and, with the pid, on the host.
-std::wstring temporaryNameBeside(const std::wstring& target) {
+// A temporary name, unique within this process and, with the pid, on the host.
+std::wstring temporaryName() {
     static std::atomic<unsigned long> counter{0};
-    const std::size_t slash = target.find_last_of(L"\\/");
-    const std::wstring folder =
-        slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
-    return folder + L".lansong-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-           std::to_wstring(++counter) + L".part";
+    return kTemporaryPrefix + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+           std::to_wstring(++counter) + kTemporarySuffix;
 }
 
-bool isFolder(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+// The pid in a temporary name of ours (".lansong-PID-N.part"); 0 when the name is not one.
+DWORD pidOfTemporaryName(const std::wstring& name) {
+    const std::wstring prefix = kTemporaryPrefix;
+    const std::wstring suffix = kTemporarySuffix;
+    if (name.size() <= prefix.size() + suffix.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return 0;
+    }
+    const std::wstring middle =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t dash = middle.find(L'-');
+    if (dash == 0 || dash == std::wstring::npos || dash + 1 == middle.size() || dash > 9) return 0;
+    for (std::size_t i = 0; i < middle.size(); ++i) {
+        if (i != dash && (middle[i] < L'0' || middle[i] > L'9')) return 0;
+    }
+    return static_cast<DWORD>(std::stoul(middle.substr(0, dash)));
+}
+
+// Whether the process has ended (or never was): an exited one may linger while a handle to it
+// is open somewhere.
+bool processEnded(DWORD pid) {
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool ended = ::GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    ::CloseHandle(process);
+    return ended;
+}
+
+// Removes the temporary files of runs of the program that no longer run (a killed run leaves
+// them behind). Those of a live process, this one included, are left alone.
+void removeStaleTemporaryFiles(const std::wstring& folder) {
+    WIN32_FIND_DATAW data{};
+    const HANDLE find =
+        ::FindFirstFileExW(systemPath(joined(folder, L".lansong-*.part")).c_str(), FindExInfoBasic,
+                           &data, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return;
+    std::vector<std::wstring> stale;
+    do {
+        const DWORD pid = pidOfTemporaryName(data.cFileName);
+        if (pid == 0 || pid == ::GetCurrentProcessId()) continue;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && processEnded(pid)) {
+            stale.emplace_back(data.cFileName);
+        }
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    for (const std::wstring& name : stale) ::DeleteFileW(systemPath(joined(folder, name)).c_str());
+}
+
+ReadFailure failureOfError(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                   error == ERROR_INVALID_NAME || error == ERROR_INVALID_DRIVE ||
+                   error == ERROR_BAD_NETPATH || error == ERROR_DIRECTORY
+               ? ReadFailure::Missing
+               : ReadFailure::Unreadable;
+}
+
+// Reads an opened file whole, once it is known to be a regular file of at most `maxBytes`: a
+// file on a disk, not a folder, pipe, console or other device.
+FileContent readOpened(HANDLE file, std::size_t maxBytes) {
+    FileContent content;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        content.failure = ReadFailure::NotARegularFile;
+        return content;
+    }
+    if (!::GetFileInformationByHandle(file, &info)) {
+        content.failure = ReadFailure::Unreadable;
+        return content;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        content.failure = ReadFailure::NotARegularFile;
+        return content;
+    }
+    const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    if (size > maxBytes) {
+        content.failure = ReadFailure::TooLarge;
+        return content;
+    }
+    content.bytes.reserve(static_cast<std::size_t>(size));
+    std::uint8_t buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+            content.bytes.clear();
+            content.failure = ReadFailure::Unreadable;
+            break;
+        }
+        if (got == 0) break;
+        // A file that grows while it is read is held to the cap all the same.
+        if (content.bytes.size() + got > maxBytes) {
+            content.bytes.clear();
+            content.failure = ReadFailure::TooLarge;
+            break;
+        }
+        content.bytes.insert(content.bytes.end(), buffer, buffer + got);
+    }
+    return content;
+}
+
+HANDLE openForReading(const std::wstring& path, DWORD flags) {
+    return ::CreateFileW(systemPath(path).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
+bool sameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION first{};
+    BY_HANDLE_FILE_INFORMATION second{};
+    return ::GetFileInformationByHandle(a, &first) && ::GetFileInformationByHandle(b, &second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
 }
 
 WriteFailure writeFailureOf(DWORD error) {
@@ -78,21 +388,116 @@ WriteFailure writeFailureOf(DWORD error) {
         case ERROR_PATH_NOT_FOUND:
         case ERROR_FILE_NOT_FOUND:
         case ERROR_INVALID_DRIVE:
+        case ERROR_DIRECTORY:
             return WriteFailure::noFolder;
         default:
             return WriteFailure::other;
     }
 }
 
-// ERROR_SUCCESS when the file was written, else the system's error of the step that failed.
-DWORD writeParts(const Text& path, std::initializer_list<const Bytes*> parts) {
-    if (path.empty() || endsWithSeparator(path)) return ERROR_INVALID_NAME;
-    const std::wstring target = widePath(path);
-    // The temporary name is longer than the target's: it may need the prefix when that did not.
-    const std::wstring temporary = longPathForm(temporaryNameBeside(target));
-    Handle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+// Puts a written temporary file in place of `target`, or removes it; the system's error of the
+// step that failed, or ERROR_SUCCESS.
+DWORD moveInPlace(const std::wstring& temporary, const std::wstring& target, DWORD error) {
+    // MoveFileExW replaces a file or a link of that name (never what it points to) and
+    // refuses a folder.
+    if (error == ERROR_SUCCESS &&
+        !::MoveFileExW(systemPath(temporary).c_str(), systemPath(target).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = ::GetLastError();
+        // A folder in the way is refused as access denied; it is no matter of permission.
+        if (error == ERROR_ACCESS_DENIED && isFolder(target)) error = ERROR_ALREADY_EXISTS;
+    }
+    if (error != ERROR_SUCCESS) ::DeleteFileW(systemPath(temporary).c_str());
+    return error;
+}
+
+HANDLE handleOf(const PartFile& part) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(part.fd));
+}
+
+}  // namespace
+
+bool FolderTree::fileExists(const Text& path) const {
+    const Route route = routeOf(base_, path);
+    if (!route.usable || route.endsWithSeparator) return false;
+    const Holder holder(route);
+    return holder.valid() && ::GetFileAttributesW(systemPath(holder.pathOf(route.name)).c_str()) !=
+                                 INVALID_FILE_ATTRIBUTES;
+}
+
+bool FolderTree::createFolder(const Text& path) const {
+    const Route route = routeOf(base_, path);
+    if (!route.usable) return false;
+    const Holder holder(route);
+    const std::wstring folder = holder.pathOf(route.name);
+    if (!holder.valid() || !::CreateDirectoryW(systemPath(folder).c_str(), nullptr)) return false;
+    const Entry entry = entryOf(folder);
+    return entry.found && (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           !isLink(entry.attributes, entry.tag);
+}
+
+bool FolderTree::ensureFolder(const Text& path) const {
+    const Route route = routeOf(base_, path);
+    if (!route.usable) return false;
+    const Holder holder(route);
+    if (!holder.valid()) return false;
+    const std::wstring folder = holder.pathOf(route.name);
+    const bool made = ::CreateDirectoryW(systemPath(folder).c_str(), nullptr) != 0;
+    if (!made && ::GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    // Made or found, it must be a folder itself, not a link to one.
+    const Handle opened(openFolder(folder, FILE_FLAG_OPEN_REPARSE_POINT));
+    if (!opened.valid() || openedIsLink(opened.get(), folder) || !isFolder(folder)) return false;
+    if (!made) removeStaleTemporaryFiles(folder);
+    return true;
+}
+
+FileContent FolderTree::readFile(const Text& path, std::size_t maxBytes) const {
+    FileContent content;
+    const Route route = routeOf(base_, path);
+    if (!route.usable || route.endsWithSeparator) {
+        content.failure = ReadFailure::Missing;
+        return content;
+    }
+    const Holder holder(route);
+    if (!holder.valid()) {
+        content.failure = failureOfError(holder.error());
+        return content;
+    }
+    const std::wstring name = holder.pathOf(route.name);
+    Handle file(openForReading(name, FILE_FLAG_OPEN_REPARSE_POINT));
+    if (!file.valid()) {
+        content.failure = failureOfError(::GetLastError());
+        return content;
+    }
+    if (openedIsLink(file.get(), name)) {
+        content.failure = ReadFailure::NotARegularFile;
+        return content;
+    }
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    if (::GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &info, sizeof info) &&
+        (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        // Another kind of reparse point (a cloud placeholder): its content comes through the
+        // system's handling of it, from the very same file.
+        Handle handled(openForReading(name, 0));
+        if (!handled.valid() || !sameFile(file.get(), handled.get())) {
+            content.failure = ReadFailure::Unreadable;
+            return content;
+        }
+        file = std::move(handled);
+    }
+    return readOpened(file.get(), maxBytes);
+}
+
+WriteFailure FolderTree::writeFileWithReason(const Text& path,
+                                             std::initializer_list<const Bytes*> parts) const {
+    const Route route = routeOf(base_, path);
+    if (!route.usable || route.endsWithSeparator) return WriteFailure::other;
+    const Holder holder(route);
+    if (!holder.valid()) return writeFailureOf(holder.error());
+    const std::wstring temporary = holder.pathOf(temporaryName());
+    Handle file(::CreateFileW(systemPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return ::GetLastError();
+    if (!file.valid()) return writeFailureOf(::GetLastError());
     DWORD error = ERROR_SUCCESS;
     for (const Bytes* part : parts) {
         if (error == ERROR_SUCCESS && part != nullptr &&
@@ -102,60 +507,49 @@ DWORD writeParts(const Text& path, std::initializer_list<const Bytes*> parts) {
         }
     }
     if (!file.close() && error == ERROR_SUCCESS) error = ::GetLastError();
-    // A folder of that name is not replaced: MoveFileExW refuses it.
-    if (error == ERROR_SUCCESS &&
-        !::MoveFileExW(temporary.c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = ::GetLastError();
-        // A folder in the way is refused as access denied; it is no matter of permission.
-        if (error == ERROR_ACCESS_DENIED && isFolder(target)) error = ERROR_ALREADY_EXISTS;
-    }
-    if (error != ERROR_SUCCESS) ::DeleteFileW(temporary.c_str());
-    return error;
+    return writeFailureOf(moveInPlace(temporary, holder.pathOf(route.name), error));
 }
 
-}  // namespace
+bool FolderTree::writeFile(const Text& path, std::initializer_list<const Bytes*> parts) const {
+    return writeFileWithReason(path, parts) == WriteFailure::none;
+}
 
 bool fileExists(const Text& path) {
-    if (path.empty() || endsWithSeparator(path)) return false;
-    return ::GetFileAttributesW(widePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return FolderTree().fileExists(path);
 }
 
 bool createFolder(const Text& path) {
-    const std::wstring wide = withoutTrailingSeparators(widePath(path));
-    if (wide.empty()) return false;
-    return ::CreateDirectoryW(wide.c_str(), nullptr) != 0;
+    return FolderTree().createFolder(path);
 }
 
 bool ensureFolder(const Text& path) {
-    if (createFolder(path)) return true;
-    const std::wstring wide = withoutTrailingSeparators(widePath(path));
-    return !wide.empty() && isFolder(wide);
+    return FolderTree().ensureFolder(path);
 }
 
-Bytes readFile(const Text& path) {
-    if (path.empty()) return Bytes();
-    Handle file(::CreateFileW(widePath(path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return Bytes();
-    Bytes content;
-    LARGE_INTEGER size{};
-    if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
-        content.reserve(static_cast<std::size_t>(size.QuadPart));
-    }
-    std::uint8_t buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return Bytes();
-        if (got == 0) break;
-        content.insert(content.end(), buffer, buffer + got);
-    }
-    return content;
+bool folderHoldsFiles(const Text& path) {
+    const std::wstring folder = withoutTrailingSeparators(wideOfUtf8(nativePath(path)));
+    if (folder.empty()) return false;
+    WIN32_FIND_DATAW data{};
+    const HANDLE find =
+        ::FindFirstFileExW(systemPath(joined(folder, L"*")).c_str(), FindExInfoBasic, &data,
+                           FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    bool found = false;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+            isLink(data.dwFileAttributes, data.dwReserved0)) {
+            found = true;
+            break;
+        }
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    return found;
 }
 
 bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts) {
-    return writeParts(path, parts) == ERROR_SUCCESS;
+    return FolderTree().writeFile(path, parts);
 }
 
 bool writeFile(const Text& path, const Bytes& content) {
@@ -163,7 +557,118 @@ bool writeFile(const Text& path, const Bytes& content) {
 }
 
 WriteFailure writeFileWithReason(const Text& path, const Bytes& content) {
-    return writeFailureOf(writeParts(path, {&content}));
+    return FolderTree().writeFileWithReason(path, {&content});
+}
+
+PartFile startPartFile(const Text& path) {
+    PartFile part;
+    if (path.empty() || endsWithSeparator(path)) {
+        part.error = ERROR_INVALID_NAME;
+        return part;
+    }
+    const std::wstring target = wideOfUtf8(nativePath(path));
+    const std::size_t slash = target.find_last_of(L"\\/");
+    const std::wstring temporary =
+        (slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1)) +
+        temporaryName();
+    part.temporary = utf8OfWide(temporary);
+    const HANDLE file = ::CreateFileW(systemPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        part.error = static_cast<int>(::GetLastError());
+        return part;
+    }
+    // A C runtime descriptor over the handle, as the part file's callers hold one.
+    part.fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (part.fd < 0) {
+        part.error = ERROR_TOO_MANY_OPEN_FILES;
+        ::CloseHandle(file);
+        ::DeleteFileW(systemPath(temporary).c_str());
+    }
+    return part;
+}
+
+bool writePart(PartFile& part, const std::uint8_t* data, std::size_t length) {
+    if (part.fd < 0) return false;
+    if (writeAll(handleOf(part), data, length)) return true;
+    part.error = static_cast<int>(::GetLastError());
+    if (part.error == 0) part.error = ERROR_WRITE_FAULT;
+    return false;
+}
+
+bool rewindPart(PartFile& part) {
+    if (part.fd < 0) return false;
+    const HANDLE file = handleOf(part);
+    LARGE_INTEGER start{};
+    return ::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+}
+
+void closePartFile(PartFile& part) {
+    if (part.fd >= 0) ::_close(part.fd);
+    part.fd = -1;
+}
+
+WriteFailure finishPartFile(PartFile& part, const Text& path) {
+    if (part.temporary.empty()) {
+        return writeFailureOf(part.error != 0 ? static_cast<DWORD>(part.error)
+                                              : ERROR_INVALID_NAME);
+    }
+    const bool closed = part.fd < 0 || ::_close(part.fd) == 0;
+    part.fd = -1;
+    const DWORD error = closed ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    return writeFailureOf(
+        moveInPlace(wideOfUtf8(part.temporary), wideOfUtf8(nativePath(path)), error));
+}
+
+WriteFailure partFailure(const PartFile& part) {
+    return writeFailureOf(part.error != 0 ? static_cast<DWORD>(part.error) : ERROR_WRITE_FAULT);
+}
+
+void discardPartFile(PartFile& part) {
+    closePartFile(part);
+    if (!part.temporary.empty()) ::DeleteFileW(systemPath(wideOfUtf8(part.temporary)).c_str());
+}
+
+bool copyFile(const Text& from, const Text& to) {
+    if (from.empty()) return false;
+    const Handle in(openForReading(wideOfUtf8(nativePath(from)), 0));
+    if (!in.valid()) return false;
+    PartFile part = startPartFile(to);
+    std::uint8_t buffer[65536];
+    bool ok = part.fd >= 0;
+    while (ok) {
+        DWORD got = 0;
+        if (!::ReadFile(in.get(), buffer, sizeof buffer, &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        ok = writePart(part, buffer, got);
+    }
+    if (!ok) {
+        discardPartFile(part);
+        return false;
+    }
+    return finishPartFile(part, to) == WriteFailure::none;
+}
+
+FileContent readUserFile(const Text& path, std::size_t maxBytes) {
+    FileContent content;
+    if (path.empty()) {
+        content.failure = ReadFailure::Missing;
+        return content;
+    }
+    // A link is followed; a pipe or device opens without waiting and is refused by its type.
+    const Handle file(openForReading(wideOfUtf8(nativePath(path)), 0));
+    if (!file.valid()) {
+        content.failure = failureOfError(::GetLastError());
+        return content;
+    }
+    return readOpened(file.get(), maxBytes);
+}
+
+Bytes readFile(const Text& path) {
+    return readUserFile(path).bytes;
 }
 
 Text workingDirectory() {

@@ -4,7 +4,9 @@
 #include <wincrypt.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <utility>
@@ -56,12 +58,14 @@ std::string encodeAddress(const Text& address) {
 std::string errorText(DWORD error) {
     switch (error) {
         case ERROR_WINHTTP_TIMEOUT:
+        case WSAETIMEDOUT:
             return "timed out";
         case ERROR_WINHTTP_NAME_NOT_RESOLVED:
             return "could not resolve the host name";
         case ERROR_WINHTTP_CANNOT_CONNECT:
             return "could not connect to the server";
         case ERROR_WINHTTP_CONNECTION_ERROR:
+        case WSAECONNRESET:
             return "the connection was reset";
         case ERROR_WINHTTP_REDIRECT_FAILED:
             return "a redirect could not be followed";
@@ -82,7 +86,9 @@ std::string errorText(DWORD error) {
 
 FetchFailure failureOf(DWORD error) {
     switch (error) {
+        // wine passes on the socket's own error when a read times out or breaks.
         case ERROR_WINHTTP_TIMEOUT:
+        case WSAETIMEDOUT:
             return FetchFailure::timedOut;
         case ERROR_WINHTTP_NAME_NOT_RESOLVED:
             return FetchFailure::nameNotFound;
@@ -90,6 +96,7 @@ FetchFailure failureOf(DWORD error) {
         case ERROR_WINHTTP_CANNOT_CONNECT:
             return FetchFailure::refused;
         case ERROR_WINHTTP_CONNECTION_ERROR:
+        case WSAECONNRESET:
             return FetchFailure::reset;
         case ERROR_WINHTTP_SECURE_FAILURE:
         case ERROR_WINHTTP_SECURE_INVALID_CA:
@@ -216,7 +223,30 @@ public:
     WinHttpTransport& operator=(const WinHttpTransport&) = delete;
 
     HttpResponse get(const Text& address, const HttpLimits& limits) override {
+        return perform(address, limits, nullptr);
+    }
+
+    HttpResponse getInto(const Text& address, const HttpLimits& limits,
+                         const BodySink& sink) override {
+        return perform(address, limits, &sink);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // The body, as it arrives: kept whole in the response, or handed piece by piece to `stream`.
+    struct BodyTarget {
+        HttpResponse& response;
+        const BodySink* stream;
+        std::size_t received = 0;
+    };
+
+    HttpResponse perform(const Text& address, const HttpLimits& limits, const BodySink* stream) {
         HttpResponse response;
+        // As with libcurl, no deadline at all unless it is above zero.
+        const auto deadline = limits.totalDeadlineSeconds > 0
+                                  ? Clock::now() + std::chrono::seconds(limits.totalDeadlineSeconds)
+                                  : Clock::time_point::max();
         const std::wstring url = wideOfUtf8(encodeAddress(address.substr(0, address.find('#'))));
         URL_COMPONENTS parts{};
         parts.dwStructSize = sizeof parts;
@@ -253,12 +283,16 @@ public:
             fail(response, ::GetLastError());
             return response;
         }
-        configure(request.get(), limits);
+        configure(request.get(), limits, deadline);
 
         if (!::WinHttpSendRequest(request.get(), L"Connection: keep-alive\r\n",
-                                  static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-            !::WinHttpReceiveResponse(request.get(), nullptr)) {
-            fail(response, ::GetLastError());
+                                  static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+            failOrLate(response, ::GetLastError(), deadline);
+            return response;
+        }
+        holdToDeadline(request.get(), limits, deadline);
+        if (!::WinHttpReceiveResponse(request.get(), nullptr)) {
+            failOrLate(response, ::GetLastError(), deadline);
             return response;
         }
         if (secure && !options_.caFile.empty() && !issuedBy(request.get(), extraIssuer_)) {
@@ -275,9 +309,10 @@ public:
             fail(response, FetchFailure::tooLarge, "body larger than the limit");
             return response;
         }
-        if (lengthKnown) response.body.reserve(announced);
-        if (!readBody(request.get(), limits, response)) return response;
-        if (lengthKnown && response.body.size() < announced) {
+        if (lengthKnown && stream == nullptr) response.body.reserve(announced);
+        BodyTarget body{response, stream};
+        if (!readBody(request.get(), limits, deadline, body)) return response;
+        if (lengthKnown && body.received < announced) {
             fail(response, FetchFailure::reset,
                  "the connection closed before the whole body arrived");
             return response;
@@ -286,10 +321,18 @@ public:
         return response;
     }
 
-private:
-    void configure(HINTERNET request, const HttpLimits& limits) const {
-        const int connectMs = static_cast<int>(limits.connectTimeoutMs);
-        const int stallMs = static_cast<int>(limits.stallSeconds * 1000);
+    static DWORD millisecondsBefore(Clock::time_point deadline) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        return left > 1 ? static_cast<DWORD>(std::min<long long>(left, MAXDWORD)) : 1;
+    }
+
+    void configure(HINTERNET request, const HttpLimits& limits, Clock::time_point deadline) const {
+        const DWORD left = millisecondsBefore(deadline);
+        const int connectMs = static_cast<int>(
+            std::min<DWORD>(static_cast<DWORD>(std::max<long>(limits.connectTimeoutMs, 1)), left));
+        const int stallMs = static_cast<int>(std::min<DWORD>(
+            static_cast<DWORD>(std::max<long>(limits.stallSeconds * 1000, 1)), left));
         ::WinHttpSetTimeouts(request, connectMs, connectMs, stallMs, stallMs);
         DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
         ::WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
@@ -307,33 +350,68 @@ private:
         }
     }
 
+    // WinHTTP has no limit on a whole transfer: each wait for the server is held to what is
+    // left of it (and to the stall time).
+    static void holdToDeadline(HINTERNET request, const HttpLimits& limits,
+                               Clock::time_point deadline) {
+        DWORD timeout =
+            std::min<DWORD>(static_cast<DWORD>(std::max<long>(limits.stallSeconds * 1000, 1)),
+                            millisecondsBefore(deadline));
+        ::WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+        ::WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &timeout,
+                           sizeof timeout);
+    }
+
+    static void failLate(HttpResponse& response) {
+        fail(response, FetchFailure::timedOut, "the transfer took longer than its deadline");
+    }
+
+    static void failOrLate(HttpResponse& response, DWORD error, Clock::time_point deadline) {
+        if (failureOf(error) == FetchFailure::timedOut && Clock::now() >= deadline) {
+            failLate(response);
+        } else {
+            fail(response, error);
+        }
+    }
+
     // Reads to the end. A transfer slower than the stall rate for the stall time is given up;
-    // a silent one ends with the receive timeout.
-    static bool readBody(HINTERNET request, const HttpLimits& limits, HttpResponse& response) {
-        using Clock = std::chrono::steady_clock;
+    // a silent one ends with the receive timeout; any at the deadline.
+    static bool readBody(HINTERNET request, const HttpLimits& limits, Clock::time_point deadline,
+                         BodyTarget& body) {
         const auto stallTime = std::chrono::seconds(limits.stallSeconds);
         auto windowStart = Clock::now();
         std::size_t windowBytes = 0;
-        char buffer[65536];
+        std::uint8_t buffer[65536];
         for (;;) {
+            holdToDeadline(request, limits, deadline);
             DWORD got = 0;
             if (!::WinHttpReadData(request, buffer, sizeof buffer, &got)) {
-                fail(response, ::GetLastError());
+                failOrLate(body.response, ::GetLastError(), deadline);
                 return false;
             }
             if (got == 0) return true;
-            if (response.body.size() + got > limits.maxBodyBytes) {
-                fail(response, FetchFailure::tooLarge, "body larger than the limit");
+            if (body.received + got > limits.maxBodyBytes) {
+                fail(body.response, FetchFailure::tooLarge, "body larger than the limit");
                 return false;
             }
-            response.body.insert(response.body.end(), buffer, buffer + got);
-            windowBytes += got;
+            body.received += got;
+            if (body.stream == nullptr) {
+                body.response.body.insert(body.response.body.end(), buffer, buffer + got);
+            } else if (!(*body.stream)(buffer, got)) {
+                fail(body.response, FetchFailure::other, "the body could not be written");
+                return false;
+            }
             const auto now = Clock::now();
+            if (now >= deadline) {
+                failLate(body.response);
+                return false;
+            }
+            windowBytes += got;
             if (now - windowStart >= stallTime) {
                 const double seconds = std::chrono::duration<double>(now - windowStart).count();
                 if (static_cast<double>(windowBytes) / seconds <
                     static_cast<double>(limits.stallBytesPerSecond)) {
-                    fail(response, FetchFailure::timedOut, "the transfer stalled");
+                    fail(body.response, FetchFailure::timedOut, "the transfer stalled");
                     return false;
                 }
                 windowStart = now;

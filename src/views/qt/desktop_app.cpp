@@ -12,10 +12,10 @@
 #include <optional>
 
 #include "dispatch/job_loop.h"
+#include "dispatch/session.h"
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/http_client.h"
-#include "jobs/session.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/settings.h"
@@ -116,6 +116,8 @@ int runDesktop(int argc, char** argv) {
     HttpClient http(desktopHttpOptions());
     const SystemClock clock;
     Session session(model, host, http, clock);
+    // The window fetches ahead as the command line does by default.
+    session.foundationIo.setParallel(kDefaultParallel, kParallelPerHost);
     DesktopOpener opener(host);
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(), [&window] {
@@ -154,9 +156,14 @@ int runDesktop(int argc, char** argv) {
     const int loopStatus = QApplication::exec();
     if (status == 0) status = loopStatus;
 
+    // The combined package's paced writes may hold items back; the window's close ends the job.
+    static_cast<void>(session.combinedPackage.flush(*session.io));
     // A worker may sit in a long network stall; waiting for it would keep a closed program
     // alive for a minute. Every file is written whole under a temporary name and renamed, so
-    // leaving without it loses nothing already saved.
+    // leaving without it loses nothing already saved. _Exit runs no destructor and no atexit
+    // handler, so the worker can't meet the HTTP client's, libcurl's or OpenSSL's clean-up.
+    // Otherwise the session's destructor joins every worker thread before the HTTP client
+    // goes and before main returns to the libraries' clean-up.
     if (session.threads.running() > 0) {
         std::fflush(nullptr);
         std::_Exit(status);

@@ -8,6 +8,7 @@
 #include "jobs/line_io.h"
 #include "model/host.h"
 #include "model/main_window_model.h"
+#include "package/combined_package.h"
 
 namespace lansong {
 
@@ -33,8 +34,8 @@ struct Session {
     LineIo* io = &foundationIo;  // what workers fetch and write through; replaceable
     DownloadJob job;
     JobTally tally;
-    // The records of the job's combined data package, newest first; written by workers only.
-    Text combinedPackageText;
+    // The job's combined data package; workers add to it, the job's end writes what is left.
+    CombinedPackage combinedPackage;
 
     // Main thread only.
     bool jobActive = false;

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""The benchmark's web site on 127.0.0.1: pictures, and item pages of the "descUrl" kind with
+their description and style sheets, every address pointing at PUBLIC_PORT (the delaying proxy in
+front of this server). Each request's path is appended to LOG, one a line.
+
+    site.py PORT PUBLIC_PORT LOG PICTURE_BYTES
+
+/p/NAME.jpg           a picture of PICTURE_BYTES (PICTURE_BYTES=64M style suffixes work: 64M)
+/item/N.htm?id=N      an item page: 20 main pictures, a description of 30 pictures, 2 sheets
+/desc/N.js            the description of item N
+/css/N-K.css          style sheet K of item N, naming 6 pictures"""
+import http.server
+import socketserver
+import sys
+import threading
+
+PORT, PUBLIC, LOG = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+size_arg = sys.argv[4]
+PICTURE_BYTES = int(size_arg[:-1]) << 20 if size_arg.endswith("M") else int(size_arg)
+BASE = "http://127.0.0.1:%d" % PUBLIC
+log_lock = threading.Lock()
+log_file = open(LOG, "a", buffering=1)
+
+
+def item_page(n):
+    mains = "".join('<li><img src="%s/p/i%d-m%d.jpg_60x60q90.jpg" /></li>\n' % (BASE, n, k)
+                    for k in range(20))
+    sheets = "".join('<link rel="stylesheet" href="%s/css/%d-%d.css" />\n' % (BASE, n, k)
+                     for k in range(2))
+    # The style sheets name two of the main pictures again, as real shops' sheets do.
+    return ("<html><head><title>宝贝%d-淘宝网</title>\n%s</head><body>\n"
+            '<ul id="J_UlThumb">%s</ul>\n'
+            '<script>var g_config = {"descUrl":"%s/desc/%d.js"};</script>\n'
+            "</body></html>\n" % (n, sheets, mains, BASE, n)).encode("gbk")
+
+
+def description(n):
+    pictures = "".join('<img src="%s/p/i%d-d%d.jpg" />' % (BASE, n, k) for k in range(30))
+    return ("var desc='<p>%s</p>';" % pictures).encode("gbk")
+
+
+def style_sheet(name):
+    n, k = name.split("-")
+    urls = ["%s/p/i%s-c%s%d.png" % (BASE, n, k, j) for j in range(6)]
+    return "".join(".c%d{background:url(%s)}\n" % (j, u) for j, u in enumerate(urls)).encode()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        path = self.path.split("?")[0]
+        with log_lock:
+            log_file.write(self.path + "\n")
+        if path.startswith("/p/"):
+            self.answer(b"", "image/jpeg", PICTURE_BYTES)
+        elif path.startswith("/item/"):
+            self.answer(item_page(int(path[6:-4])), "text/html; charset=gbk")
+        elif path.startswith("/desc/"):
+            self.answer(description(int(path[6:-3])), "text/html; charset=gbk")
+        elif path.startswith("/css/"):
+            self.answer(style_sheet(path[5:-4]), "text/css")
+        else:
+            self.send_error(404)
+
+    def answer(self, body, kind, length=None):
+        self.send_response(200)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body) if length is None else length))
+        self.end_headers()
+        if length is None:
+            self.wfile.write(body)
+            return
+        chunk = b"p" * 65536
+        left = length
+        while left > 0:
+            self.wfile.write(chunk[:min(left, len(chunk))])
+            left -= len(chunk)
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    request_queue_size = 512
+
+
+Server(("127.0.0.1", PORT), Handler).serve_forever()

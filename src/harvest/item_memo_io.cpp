@@ -1,0 +1,40 @@
+#include "harvest/item_memo_io.h"
+
+#include <set>
+
+#include "foundation/files.h"
+
+namespace lansong {
+
+FetchResult ItemMemoIo::fetch(const Text& address) {
+    const auto kept = bodies_.find(address);
+    if (kept != bodies_.end()) return FetchResult{kept->second, Text()};
+    FetchResult fetched = inner_.fetch(address);
+    if (fetched.succeeded()) bodies_[address] = fetched.body;
+    return fetched;
+}
+
+// An address the item has is copied, not fetched; one that comes twice is fetched again only
+// when its first download fails, so only the first is certain.
+void ItemMemoIo::expect(const std::vector<Download>& upcoming) {
+    std::vector<Download> needed;
+    std::set<Text> addresses;
+    for (const Download& download : upcoming) {
+        if (files_.count(download.address) > 0) continue;
+        if (addresses.insert(download.address).second) needed.push_back(download);
+    }
+    inner_.expect(needed);
+}
+
+DownloadResult ItemMemoIo::download(const Text& address, const Text& path) {
+    const auto kept = files_.find(address);
+    // A copy of the earlier file, when it is still there to be copied.
+    if (kept != files_.end() && inner_.fileExists(kept->second) && copyFile(kept->second, path)) {
+        return DownloadResult{};
+    }
+    DownloadResult result = inner_.download(address, path);
+    if (result.succeeded()) files_[address] = path;
+    return result;
+}
+
+}  // namespace lansong

@@ -1,0 +1,38 @@
+// One fetch per address per item: the item's sections ask for some addresses twice (the page
+// again for the style sheets, a main picture again for the data package, a zoom picture twice).
+// Wrapped around the line's I/O for one item, it keeps each fetched body and each downloaded
+// file's place, and answers a second request from them; all is dropped with the item.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "jobs/line_io.h"
+
+namespace lansong {
+
+class ItemMemoIo final : public LineIo {
+public:
+    explicit ItemMemoIo(LineIo& inner) : inner_(inner) {}
+
+    FetchResult fetch(const Text& address) override;
+    bool fileExists(const Text& path) override { return inner_.fileExists(path); }
+    bool createFolder(const Text& path) override { return inner_.createFolder(path); }
+    Bytes readFile(const Text& path) override { return inner_.readFile(path); }
+    FileContent readInputFile(const Text& path) override { return inner_.readInputFile(path); }
+    void workBelow(const Text& folder) override { inner_.workBelow(folder); }
+    [[nodiscard]] WriteResult writeFile(const Text& path, const Bytes& content) override {
+        return inner_.writeFile(path, content);
+    }
+    bool holdsFiles(const Text& folder) override { return inner_.holdsFiles(folder); }
+    // What the item has already is not fetched ahead.
+    void expect(const std::vector<Download>& upcoming) override;
+    [[nodiscard]] DownloadResult download(const Text& address, const Text& path) override;
+
+private:
+    LineIo& inner_;
+    std::map<Text, Bytes> bodies_;
+    std::map<Text, Text> files_;  // address -> the file it was downloaded to
+};
+
+}  // namespace lansong

@@ -1,0 +1,106 @@
+// Fetching ahead: a worker says which downloads it will ask for next, in order, and they run up
+// to `parallel` at once (at most `perHost` to one host) on threads of their own, while the
+// worker still takes the results one by one in its own order. A result that nobody was told
+// about is not here: the worker then fetches it itself. The results wait in temporary files, so
+// memory holds no bodies, and no more than a few of them wait at once.
+//
+// What a worker says it will ask for must be what it will ask for whatever the earlier
+// downloads bring; the look-ahead only changes when a transfer happens, never whether.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/http_client.h"
+#include "foundation/text.h"
+
+namespace lansong {
+
+struct Download {
+    Text address;
+    Text path;  // where the worker will write it
+
+    bool operator==(const Download& other) const {
+        return address == other.address && path == other.path;
+    }
+};
+
+// What a fetch ahead left: `ready` when a temporary file holds the whole body; `final` when it
+// failed for good (another try would bring the same), with the reasons; otherwise the worker
+// fetches the download again itself, and sees a passing failure the usual way.
+struct Prefetched {
+    bool ready = false;
+    bool final = false;
+    Text temporaryPath;
+    Text fetchFailure;
+    Text writeFailure;
+    // A failure that another try may mend: the worker goes on from it as the first try.
+    std::optional<HttpResponse> passingFailure;
+};
+
+class LookAhead {
+public:
+    // Fetches `download` into a temporary file beside its path and says which.
+    using Fetch = std::function<Prefetched(const Download& download)>;
+    // Removes a temporary file that nobody will take.
+    using Discard = std::function<void(const Prefetched& prefetched)>;
+    // The host of an address, for the per-host cap.
+    using HostOf = std::function<std::string(const Text& address)>;
+
+    LookAhead(int parallel, int perHost, Fetch fetch, Discard discard, HostOf hostOf);
+    // Waits for the transfers under way and discards every result not taken.
+    ~LookAhead();
+    LookAhead(const LookAhead&) = delete;
+    LookAhead& operator=(const LookAhead&) = delete;
+
+    // Adds downloads the worker will ask for, after those it was told about before.
+    void expect(const std::vector<Download>& upcoming);
+    // The fetched-ahead result of `download`, waiting for it when it is under way; nothing when
+    // it was never expected or was already taken. Expectations before it that were not taken
+    // are dropped: the worker has passed them.
+    std::optional<Prefetched> take(const Download& download);
+    // Drops every expectation and discards every result not taken (a line or a job ended).
+    void forget();
+
+    int parallel() const { return parallel_; }
+
+private:
+    struct Entry {
+        Download download;
+        std::string host;
+        enum class State { waiting, running, done } state = State::waiting;
+        Prefetched result;
+        bool dropped = false;  // nobody will take it; discard when done
+    };
+
+    void serve();
+    // The first waiting entry that may start now, or nullptr.
+    Entry* nextToStart();
+    // Nobody will take `entry`: gone now, or discarded when its transfer ends.
+    void drop(std::list<Entry>::iterator entry);
+
+    const int parallel_;
+    const int perHost_;
+    const std::size_t mostWaiting_;  // finished results not taken yet
+    Fetch fetch_;
+    Discard discard_;
+    HostOf hostOf_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::list<Entry> entries_;  // in the worker's order
+    std::map<std::string, int> runningPerHost_;
+    int running_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace lansong
