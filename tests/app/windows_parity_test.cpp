@@ -57,8 +57,8 @@ void collect(const std::filesystem::path& folder, const std::string& prefix,
 // there.
 CliRun runIn(const TempFolder& folder, const std::string& command, const std::string& options) {
     CliRun run;
-    const std::string line = "cd " + quoted(folder.path()) + " && " + command + " " + options +
-                             " -i list.txt >out.txt 2>err.txt </dev/null";
+    const std::string line = "cd " + quoted(folder.path()) + " && env -u LC_ALL -u LC_MESSAGES " +
+                             command + " " + options + " -i list.txt >out.txt 2>err.txt </dev/null";
     const int raw = std::system(line.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = readNativeFile(folder.native("out.txt"));
@@ -79,13 +79,8 @@ std::string normalized(std::string out, const CliRun& run) {
          !run.jobFolder.empty() && (at = out.find(run.jobFolder)) != std::string::npos;) {
         out.replace(at, run.jobFolder.size(), "JOB");
     }
-    const std::string summary = "job folder: ";
-    const std::size_t start = out.rfind(summary);
-    const std::size_t job = out.find("JOB  new files", start);
-    if (start != std::string::npos && job != std::string::npos) {
-        out.replace(start + summary.size(), job - start - summary.size(), "SAVE/");
-    }
-    return out;
+    static const std::regex kSummaryPath("(任务文件夹：)[^\n]*JOB  ");
+    return std::regex_replace(out, kSummaryPath, "$1SAVE/JOB  ");
 }
 
 // File contents with what is bound to differ: the job folder's address in file URLs (its drive
@@ -150,9 +145,11 @@ TEST(WindowsParityTest, TheSameJobGivesTheSameFilesOutputAndExitStatus) {
             writeNativeFile(folder->native("list.txt"), list);
             writeNativeFile(folder->native("货品.csv"), packageFile(host));
         }
-        const CliRun onLinux = runIn(linuxFolder, quoted(LANSONG_LINUX_CLI), options);
+        // The Chinese words on both: wine-run gives wine LANG=zh_CN.UTF-8 for its code page.
+        const CliRun onLinux =
+            runIn(linuxFolder, "LANG=zh_CN.UTF-8 " + quoted(LANSONG_LINUX_CLI), options);
         const CliRun onWindows =
-            runIn(windowsFolder, quoted(wineRun) + " " + quoted(windowsCli), options);
+            runIn(windowsFolder, "-u LANG " + quoted(wineRun) + " " + quoted(windowsCli), options);
 
         EXPECT_EQ(onLinux.status, 1) << "one picture is missing on purpose";
         EXPECT_EQ(onWindows.status, onLinux.status);

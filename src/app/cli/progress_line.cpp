@@ -1,5 +1,9 @@
 #include "app/cli/progress_line.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -63,7 +67,19 @@ Language languageOf(const char* lcAll, const char* lcMessages, const char* lang)
 }
 
 Language environmentLanguage() {
-    return languageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    const char* lcAll = std::getenv("LC_ALL");
+    const char* lcMessages = std::getenv("LC_MESSAGES");
+    const char* lang = std::getenv("LANG");
+#ifdef _WIN32
+    // Windows keeps the user's language in its settings; the variables speak when they are set
+    // (wine, MSYS).
+    const auto unset = [](const char* value) { return value == nullptr || value[0] == '\0'; };
+    if (unset(lcAll) && unset(lcMessages) && unset(lang)) {
+        return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_CHINESE ? Language::chinese
+                                                                           : Language::english;
+    }
+#endif
+    return languageOf(lcAll, lcMessages, lang);
 }
 
 int displayWidth(std::string_view utf8) {
