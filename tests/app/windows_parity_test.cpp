@@ -1,16 +1,22 @@
 // The same job through lansong-cli here and through lansong-cli.exe under wine, fetching ahead
 // and one transfer at a time: the same files (names and bytes), the same standard output and
 // error and the same exit status. The one difference allowed is the job folder's name, which
-// holds the minute the job started, and its path in the summary line. Run by
-// `make test-windows`, which says where the Windows program is.
+// holds the minute the job started, and its path in the summary line. Also Ctrl-C in the middle
+// of a job. Run by `make test-windows`, which says where the Windows program is.
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/edge_encoding.h"
@@ -163,6 +169,67 @@ TEST(WindowsParityTest, TheSameJobGivesTheSameFilesOutputAndExitStatus) {
         EXPECT_NE(comparable(onLinux.files), onLinux.files)
             << "the description's pictures are local";
     }
+}
+
+// Ctrl-C in the middle of a job ends lansong-cli.exe as SIGINT ends lansong-cli: with the
+// combined data package on disk holding every item done so far (wine turns the signal into the
+// console's Ctrl-C event).
+TEST(WindowsCliTest, CtrlCEndsTheJobWithTheCombinedPackageWritten) {
+    const char* windowsCli = std::getenv("LANSONG_WINDOWS_CLI");
+    const char* wineRun = std::getenv("LANSONG_WINE_RUN");
+    if (windowsCli == nullptr || wineRun == nullptr) {
+        GTEST_SKIP() << "LANSONG_WINDOWS_CLI and LANSONG_WINE_RUN name the Windows program";
+    }
+    FixtureServer server;
+    TempFolder folder;
+    const auto page = [](const std::string& title) {
+        return textOfUtf8("<html><head><title>" + title +
+                          "-淘宝网</title></head><body></body></html>");
+    };
+    server.serve("/item1.htm", page("一"));
+    server.serve("/item2.htm", page("二"));
+    std::atomic<bool> asked{false};
+    std::atomic<bool> release{false};
+    // The third item never answers until the test is over.
+    server.handle("/item3.htm", [&](const httplib::Request&, httplib::Response& response) {
+        asked = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        response.status = 500;
+    });
+    writeNativeFile(folder.native("list.txt"), server.url("/item1.htm?id=1") + "\n" +
+                                                   server.url("/item2.htm?id=2") + "\n" +
+                                                   server.url("/item3.htm?id=3") + "\n");
+
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // wine-run ends in exec: the signal reaches the Windows program's own process.
+        if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
+        ::execl(wineRun, "wine-run", windowsCli, "-q", "--no-main", "--no-other", "-i", "list.txt",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while (!asked && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(asked) << "the job never reached its third line";
+    ::kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    release = true;
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    std::string job;
+    for (const std::string& name : listNativeFolder(folder.path())) {
+        if (std::filesystem::is_directory(folder.native(name))) job = name;
+    }
+    ASSERT_FALSE(job.empty());
+    const std::string package = readNativeFile(folder.native(job + "/岚松集萃CSV复合数据包.csv"));
+    int lines = 0;
+    for (std::size_t at = 0; (at = package.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    EXPECT_EQ(lines - 3, 2) << "three header lines, then one record per item done";
 }
 
 }  // namespace
