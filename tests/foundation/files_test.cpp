@@ -184,6 +184,18 @@ TEST_F(FilesTest, PathsPastTheOldWindowsLimitWork) {
     EXPECT_EQ(readFile(path + "\\1.jpg"), bytes("JPEG"));
     EXPECT_TRUE(ensureFolder(path));
 
+    // The same below a base, each level opened on its own, and through a part file.
+    const FolderTree tree(folder.text());
+    const Bytes jpeg = bytes("JPEG");
+    EXPECT_TRUE(tree.ensureFolder(path + "\\deeper"));
+    EXPECT_TRUE(tree.writeFile(path + "\\deeper\\2.jpg", {&jpeg}));
+    EXPECT_TRUE(tree.fileExists(path + "\\deeper\\2.jpg"));
+    EXPECT_EQ(tree.readFile(path + "\\deeper\\2.jpg").bytes, jpeg);
+    PartFile part = startPartFile(path + "\\deeper\\3.jpg");
+    EXPECT_TRUE(writePart(part, jpeg.data(), jpeg.size()));
+    EXPECT_EQ(finishPartFile(part, path + "\\deeper\\3.jpg"), WriteFailure::none);
+    EXPECT_EQ(readFile(path + "\\deeper\\3.jpg"), jpeg);
+
     // A file whose own path is just under the limit, so only its temporary name is past it.
     const Text nearLimit = folder.text() + "\\" + std::string(235 - folder.text().size(), 'n');
     ASSERT_TRUE(createFolder(nearLimit));
