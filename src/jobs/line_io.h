@@ -76,11 +76,13 @@ public:
     virtual void workBelow(const Text& folder) { static_cast<void>(folder); }
 };
 
-// Transfers at once by default, and at most to one host: measured on a 50 ms round trip (see
-// bench/parallel_vs_curl.sh), 8 come within reach of the fastest parallel downloaders while a
-// shop's picture server sees no more connections than a browser opens.
-inline constexpr int kDefaultParallel = 8;
-inline constexpr int kParallelPerHost = 6;
+// Transfers at once by default, and at most to one host. A job's pictures nearly all come from
+// one picture server, so the per-host cap is what bounds a job: on a 50 ms round trip (see
+// bench/parallel_vs_curl.sh), 200 pictures took 1.45 s with 8 to one host, 1.04 s with 12 and
+// 0.85 s with 16, where curl -Z with 16 at once takes 0.81 s. 16 is curl's figure, and far below
+// what a picture server is built for; more gains little over a real link and costs politeness.
+inline constexpr int kDefaultParallel = 16;
+inline constexpr int kParallelPerHost = 16;
 
 // The network through an HTTP client, and the file system. While the client waits to try an
 // address again, the status line of the job's line says so; then it shows what it showed.
