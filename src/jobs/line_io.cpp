@@ -6,6 +6,7 @@
 
 #include "foundation/files.h"
 #include "foundation/http_client.h"
+#include "foundation/native_path.h"
 #include "jobs/failures.h"
 #include "jobs/line_steps.h"
 #include "model/main_window_model.h"
@@ -49,6 +50,15 @@ DownloadResult fetchIntoPart(HttpClient& http, const FetchOptions& options, cons
                           Text()};
 }
 
+// A body fetched ahead, read back from its temporary file, which is then gone.
+std::optional<Bytes> readBack(const Prefetched& prefetched) {
+    FileContent content = readUserFile(textOfNativePath(prefetched.temporaryPath));
+    PartFile part{prefetched.temporaryPath, -1, 0};
+    discardPartFile(part);
+    if (content.failure != ReadFailure::None || content.bytes.empty()) return std::nullopt;
+    return std::move(content.bytes);
+}
+
 }  // namespace
 
 FoundationIo::~FoundationIo() = default;
@@ -64,10 +74,24 @@ FetchOptions FoundationIo::optionsShowingRetries(Text& shownBefore, bool& retrie
     return options;
 }
 
+
 FetchResult FoundationIo::fetch(const Text& address) {
+    std::optional<Prefetched> ahead;
+    if (lookAhead_) ahead = lookAhead_->takeAhead(job_.cursor, address);
+    if (ahead && ahead->ready) {
+        std::optional<Bytes> body = readBack(*ahead);
+        if (body) return FetchResult{std::move(*body), Text()};
+        ahead.reset();  // it could not be kept: fetched again, as when it could not be written
+    }
+    if (ahead && ahead->final) {
+        if (ahead->writeFailure.empty()) return FetchResult{Bytes(), ahead->fetchFailure};
+        ahead.reset();
+    }
     Text shownBefore;
     bool retried = false;
-    HttpResponse response = http_.fetch(address, optionsShowingRetries(shownBefore, retried));
+    FetchOptions options = optionsShowingRetries(shownBefore, retried);
+    if (ahead && ahead->passingFailure) options.firstTry = &*ahead->passingFailure;
+    HttpResponse response = http_.fetch(address, options);
     if (retried) model_.setText(Control::statusLabel, shownBefore);
 
     FetchResult result;
@@ -116,6 +140,35 @@ void FoundationIo::setParallel(int parallel, int perHost) {
 
 void FoundationIo::expect(const std::vector<Download>& upcoming) {
     if (lookAhead_) lookAhead_->expect(upcoming);
+}
+
+// A body ahead waits in a temporary file in the job's folder.
+void FoundationIo::expectFetches(const std::vector<ExpectedFetch>& upcoming) {
+    if (!lookAhead_) return;
+    const Text place = jobFolderPath(model_, job_) + "ahead";
+    std::vector<AheadFetch> ahead;
+    for (const ExpectedFetch& fetch : upcoming) {
+        AheadFetch entry;
+        entry.line = fetch.line;
+        entry.download = Download{fetch.address, place};
+        if (fetch.then) {
+            entry.then = [then = fetch.then, place](const Prefetched& body) {
+                std::vector<Download> following;
+                const FileContent content = readUserFile(textOfNativePath(body.temporaryPath));
+                if (content.failure != ReadFailure::None) return following;
+                for (const Text& address : then(content.bytes)) {
+                    following.push_back(Download{address, place});
+                }
+                return following;
+            };
+        }
+        ahead.push_back(std::move(entry));
+    }
+    lookAhead_->expectAhead(ahead);
+}
+
+void FoundationIo::forgetAhead() {
+    if (lookAhead_) lookAhead_->forget();
 }
 
 DownloadResult FoundationIo::download(const Text& address, const Text& path) {

@@ -3,6 +3,7 @@
 // disk (benchmarks, tests). The default is the foundation.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,15 @@ struct WriteResult {
     bool succeeded() const { return failure.empty(); }
 };
 
+// A body that the worker of a line will fetch, whatever the lines before it bring.
+struct ExpectedFetch {
+    int line = 0;  // the job's line (its cursor)
+    Text address;
+    // The addresses the same line will fetch for certain once this body has come, in order;
+    // may be empty. Called on another thread: it may use nothing but its own copies.
+    std::function<std::vector<Text>(const Bytes& body)> then;
+};
+
 class LineIo {
 public:
     virtual ~LineIo() = default;
@@ -64,6 +74,11 @@ public:
 
     // The downloads the worker will ask for next, in order, so they may be fetched ahead.
     virtual void expect(const std::vector<Download>& upcoming) { static_cast<void>(upcoming); }
+    // The bodies that this line and lines to come will fetch, so they may be fetched ahead;
+    // those of a line told about before are left out.
+    virtual void expectFetches(const std::vector<ExpectedFetch>& upcoming) {
+        static_cast<void>(upcoming);
+    }
     // Fetches `address` into the file `path`, whole or not at all.
     [[nodiscard]] virtual DownloadResult download(const Text& address, const Text& path) {
         FetchResult fetched = fetch(address);
@@ -106,8 +121,11 @@ public:
     [[nodiscard]] WriteResult writeFile(const Text& path, const Bytes& content) override;
     bool holdsFiles(const Text& folder) override;
     void expect(const std::vector<Download>& upcoming) override;
+    void expectFetches(const std::vector<ExpectedFetch>& upcoming) override;
     [[nodiscard]] DownloadResult download(const Text& address, const Text& path) override;
     void workBelow(const Text& folder) override { files_ = FolderTree(folder); }
+    // Drops whatever was fetched ahead and not taken: the job is over.
+    void forgetAhead();
 
 private:
     // Fetches with the client's retries, the status line telling of each wait.
