@@ -6,7 +6,6 @@
 
 #include "foundation/files.h"
 #include "foundation/http_client.h"
-#include "foundation/native_path.h"
 #include "jobs/failures.h"
 #include "jobs/line_steps.h"
 #include "model/main_window_model.h"
@@ -17,11 +16,11 @@ namespace {
 // The body streamed into a part file beside `path`. When it succeeds, the part file is left for
 // the caller to put in place; otherwise it is gone and the result says why. `passing` tells a
 // failure that another try might mend.
-DownloadResult fetchIntoPart(HttpClient& http, const FetchOptions& options, const Text& address,
-                             const Text& path, PartFile& part,
+DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const FetchOptions& options,
+                             const Text& address, const Text& path, PartFile& part,
                              std::optional<HttpResponse>& passing) {
     passing.reset();
-    part = startPartFile(path);
+    part = files.startPartFile(path);
     if (part.fd < 0) return DownloadResult{Text(), writeFailureText(partFailure(part))};
     bool writeFailed = false;
     std::size_t received = 0;
@@ -52,8 +51,8 @@ DownloadResult fetchIntoPart(HttpClient& http, const FetchOptions& options, cons
 
 // A body fetched ahead, read back from its temporary file, which is then gone.
 std::optional<Bytes> readBack(const Prefetched& prefetched) {
-    FileContent content = readUserFile(textOfNativePath(prefetched.temporaryPath));
-    PartFile part{prefetched.temporaryPath, -1, 0};
+    FileContent content = readPartFile(prefetched.part);
+    PartFile part = prefetched.part;
     discardPartFile(part);
     if (content.failure != ReadFailure::None || content.bytes.empty()) return std::nullopt;
     return std::move(content.bytes);
@@ -73,7 +72,6 @@ FetchOptions FoundationIo::optionsShowingRetries(Text& shownBefore, bool& retrie
     };
     return options;
 }
-
 
 FetchResult FoundationIo::fetch(const Text& address) {
     std::optional<Prefetched> ahead;
@@ -116,12 +114,13 @@ void FoundationIo::setParallel(int parallel, int perHost) {
             PartFile part;
             std::optional<HttpResponse> passing;
             const DownloadResult result =
-                fetchIntoPart(http_, once, download.address, download.path, part, passing);
+                fetchIntoPart(http_, files(), once, download.address, download.path, part, passing);
             Prefetched prefetched;
             if (result.succeeded()) {
                 ::close(part.fd);
+                part.fd = -1;
                 prefetched.ready = true;
-                prefetched.temporaryPath = part.temporary;
+                prefetched.part = part;
             } else if (passing) {
                 prefetched.passingFailure = std::move(passing);
             } else {
@@ -132,7 +131,7 @@ void FoundationIo::setParallel(int parallel, int perHost) {
             return prefetched;
         },
         [](const Prefetched& prefetched) {
-            PartFile part{prefetched.temporaryPath, -1, 0};
+            PartFile part = prefetched.part;
             discardPartFile(part);
         },
         [](const Text& address) { return hostOfAddress(address); });
@@ -154,7 +153,7 @@ void FoundationIo::expectFetches(const std::vector<ExpectedFetch>& upcoming) {
         if (fetch.then) {
             entry.then = [then = fetch.then, place](const Prefetched& body) {
                 std::vector<Download> following;
-                const FileContent content = readUserFile(textOfNativePath(body.temporaryPath));
+                const FileContent content = readPartFile(body.part);
                 if (content.failure != ReadFailure::None) return following;
                 for (const Text& address : then(content.bytes)) {
                     following.push_back(Download{address, place});
@@ -167,6 +166,16 @@ void FoundationIo::expectFetches(const std::vector<ExpectedFetch>& upcoming) {
     lookAhead_->expectAhead(ahead);
 }
 
+FolderTree FoundationIo::files() const {
+    const std::lock_guard<std::mutex> lock(filesMutex_);
+    return files_;
+}
+
+void FoundationIo::workBelow(const Text& folder) {
+    const std::lock_guard<std::mutex> lock(filesMutex_);
+    files_ = FolderTree(folder);
+}
+
 void FoundationIo::forgetAhead() {
     if (lookAhead_) lookAhead_->forget();
 }
@@ -176,7 +185,7 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
     if (lookAhead_) {
         ahead = lookAhead_->take(Download{address, path});
         if (ahead && ahead->ready) {
-            PartFile part{ahead->temporaryPath, -1, 0};
+            PartFile part = ahead->part;
             return DownloadResult{Text(), writeFailureText(finishPartFile(part, path))};
         }
         if (ahead && ahead->final) return DownloadResult{ahead->fetchFailure, ahead->writeFailure};
@@ -187,22 +196,22 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
     if (ahead && ahead->passingFailure) options.firstTry = &*ahead->passingFailure;
     PartFile part;
     std::optional<HttpResponse> passing;
-    DownloadResult result = fetchIntoPart(http_, options, address, path, part, passing);
+    DownloadResult result = fetchIntoPart(http_, files(), options, address, path, part, passing);
     if (retried) model_.setText(Control::statusLabel, shownBefore);
     if (!result.succeeded()) return result;
     return DownloadResult{Text(), writeFailureText(finishPartFile(part, path))};
 }
 
 bool FoundationIo::fileExists(const Text& path) {
-    return files_.fileExists(path);
+    return files().fileExists(path);
 }
 
 bool FoundationIo::createFolder(const Text& path) {
-    return files_.ensureFolder(path);
+    return files().ensureFolder(path);
 }
 
 Bytes FoundationIo::readFile(const Text& path) {
-    return files_.readFile(path).bytes;
+    return files().readFile(path).bytes;
 }
 
 FileContent FoundationIo::readInputFile(const Text& path) {
@@ -210,7 +219,7 @@ FileContent FoundationIo::readInputFile(const Text& path) {
 }
 
 WriteResult FoundationIo::writeFile(const Text& path, const Bytes& content) {
-    return WriteResult{writeFailureText(files_.writeFileWithReason(path, {&content}))};
+    return WriteResult{writeFailureText(files().writeFileWithReason(path, {&content}))};
 }
 
 bool FoundationIo::holdsFiles(const Text& folder) {

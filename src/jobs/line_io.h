@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "foundation/bytes.h"
@@ -123,7 +124,7 @@ public:
     void expect(const std::vector<Download>& upcoming) override;
     void expectFetches(const std::vector<ExpectedFetch>& upcoming) override;
     [[nodiscard]] DownloadResult download(const Text& address, const Text& path) override;
-    void workBelow(const Text& folder) override { files_ = FolderTree(folder); }
+    void workBelow(const Text& folder) override;
     // Drops whatever was fetched ahead and not taken: the job is over.
     void forgetAhead();
 
@@ -135,7 +136,10 @@ private:
     MainWindowModel& model_;
     const DownloadJob& job_;
     std::unique_ptr<LookAhead> lookAhead_;
-    // Set on the main thread while no worker runs, like the job's fields.
+    // The tree as the job set it; a transfer ahead of a job that ended may still read it.
+    FolderTree files() const;
+
+    mutable std::mutex filesMutex_;
     FolderTree files_;
 };
 

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "foundation/text.h"
 
@@ -43,7 +44,7 @@ struct Download {
 struct Prefetched {
     bool ready = false;
     bool final = false;
-    Text temporaryPath;
+    PartFile part;  // the body, when ready; closed
     Text fetchFailure;
     Text writeFailure;
     // A failure that another try may mend: the worker goes on from it as the first try.

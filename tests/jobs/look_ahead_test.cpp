@@ -24,7 +24,7 @@ public:
             parallel, perHost, [this](const Download& d) { return fetch(d); },
             [this](const Prefetched& p) {
                 const std::lock_guard<std::mutex> lock(mutex);
-                discarded.push_back(p.temporaryPath);
+                discarded.push_back(p.part.temporary);
             },
             [](const Text& address) { return address.substr(0, address.find('/')); });
     }
@@ -49,7 +49,7 @@ public:
         --inFlight;
         Prefetched result;
         result.ready = download.address.find("bad") == Text::npos;
-        result.temporaryPath = "tmp:" + download.address;
+        result.part.temporary = "tmp:" + download.address;
         return result;
     }
 
@@ -88,7 +88,7 @@ TEST(LookAhead, ResultsComeInTheTakersOrderWithinTheLimits) {
             const std::optional<Prefetched> got = ahead.take(d);
             // One not started yet comes back empty: the taker fetches it itself.
             if (got) {
-                EXPECT_EQ(got->temporaryPath, "tmp:" + d.address);
+                EXPECT_EQ(got->part.temporary, "tmp:" + d.address);
             }
         }
     }
@@ -172,7 +172,7 @@ TEST(LookAhead, BodiesOfLinesWaitForTheirLineAndBringWhatTheyName) {
         waitUntilFetched(network, "a/1.htm");
         const std::optional<Prefetched> first = ahead.takeAhead(1, "a/1.htm");
         ASSERT_TRUE(first.has_value());
-        EXPECT_EQ(first->temporaryPath, "tmp:a/1.htm");
+        EXPECT_EQ(first->part.temporary, "tmp:a/1.htm");
         waitUntilFetched(network, "a/1.css");
         EXPECT_TRUE(ahead.takeAhead(1, "a/1.css").has_value()) << "named by the page";
         // Line 3 passes line 2 (and line 1's description) over: they are dropped.
