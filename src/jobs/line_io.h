@@ -102,8 +102,9 @@ inline constexpr int kParallelPerHost = 16;
 
 // The network through an HTTP client, and the file system. While the client waits to try an
 // address again, the status line of the job's line says so; then it shows what it showed.
-// Downloads stream into their file; with more than one transfer at a time, those told to
-// expect() are fetched ahead.
+// Downloads stream into their file (a part file made through the job's FolderTree); with more
+// than one transfer at a time, those told to expect() are fetched ahead, and so are the bodies
+// told to expectFetches(), which wait in part files in the job folder.
 class FoundationIo final : public LineIo {
 public:
     FoundationIo(HttpClient& http, MainWindowModel& model, const DownloadJob& job)
