@@ -1,5 +1,6 @@
 #include "harvest/item_page_worker.h"
 
+#include <algorithm>
 #include <set>
 
 #include "foundation/bytes.h"
@@ -53,7 +54,8 @@ void expectItemsAhead(LineContext& line) {
     const bool description = line.model.checked(Control::detailImagesOption);
     const bool styleSheets = line.model.checked(Control::otherImagesOption);
     std::vector<ExpectedFetch> upcoming;
-    for (int n = job.cursor; n <= job.lineCount && n <= job.cursor + kLinesAhead; ++n) {
+    const int last = std::min({job.lineCount, textCount(job.lines), job.cursor + kLinesAhead});
+    for (int n = std::max(job.cursor, 1); n <= last; ++n) {
         const Text& address = textAt(job.lines, n);
         if (classifyLine(address) != LineKind::ItemPage) continue;
         upcoming.push_back({n, address, [address, description, styleSheets](const Bytes& body) {
