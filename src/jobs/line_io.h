@@ -95,8 +95,8 @@ public:
 // Transfers at once by default, and at most to one host. A job's pictures nearly all come from
 // one picture server, so the per-host cap is what bounds a job: on a 50 ms round trip (see
 // bench/parallel_vs_curl.sh), 200 pictures took 1.45 s with 8 to one host, 1.04 s with 12 and
-// 0.85 s with 16, where curl -Z with 16 at once takes 0.81 s. 16 is curl's figure, and far below
-// what a picture server is built for; more gains little over a real link and costs politeness.
+// 0.85 s with 16, where curl -Z with 16 at once takes 0.81 s. 16 matches the downloader we
+// measure against; a higher default would ask more of a shop's server than that.
 inline constexpr int kDefaultParallel = 16;
 inline constexpr int kParallelPerHost = 16;
 
