@@ -258,6 +258,31 @@ TEST_F(FolderTreeTest, AWriteReplacesALinkOfItsNameAndLeavesItsTargetAlone) {
     EXPECT_EQ(readNativeFile(folder.native("elsewhere/secret.txt")), "SECRET");
 }
 
+// A part file stays with the folder it was started in: a folder swapped for a link while the
+// body arrives sends neither the finished file nor a new part file through the link.
+TEST_F(FolderTreeTest, APartFileIsPutInPlaceInItsOwnFolderWhateverItsPathLeadsToLater) {
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    const std::uint8_t body[] = {'J', 'P', 'G'};
+    PartFile kept = tree.startPartFile(inSave("job\\1.jpg"));
+    ASSERT_GE(kept.fd, 0);
+    ASSERT_TRUE(writePart(kept, body, sizeof body));
+    PartFile dropped = tree.startPartFile(inSave("job\\2.jpg"));
+    ASSERT_GE(dropped.fd, 0);
+    EXPECT_EQ(readPartFile(kept).bytes, bytes("JPG"));
+
+    ASSERT_EQ(::rename(folder.native("save/job").c_str(), folder.native("save/moved").c_str()), 0);
+    plantLink(folder.native("elsewhere"), folder.native("save/job"));
+
+    EXPECT_EQ(finishPartFile(kept, inSave("job\\1.jpg")), WriteFailure::none);
+    discardPartFile(dropped);
+    EXPECT_EQ(readNativeFile(folder.native("save/moved/1.jpg")), "JPG");
+    EXPECT_EQ(names("save/moved"), std::vector<std::string>{"1.jpg"});
+    const PartFile refused = tree.startPartFile(inSave("job\\3.jpg"));
+    EXPECT_LT(refused.fd, 0);
+    EXPECT_NE(partFailure(refused), WriteFailure::none);
+    EXPECT_EQ(names("elsewhere"), std::vector<std::string>{"secret.txt"});
+}
+
 TEST_F(FilesTest, AFolderMustBeOneItselfNotALinkToOne) {
     ASSERT_TRUE(std::filesystem::create_directory(folder.native("real")));
     plantLink(folder.native("real"), folder.native("link"));
