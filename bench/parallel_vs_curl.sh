@@ -8,13 +8,19 @@
 #   bench/parallel_vs_curl.sh
 #
 # Settings (environment): ROUNDS=3, DELAY_MS=25 (each way), PICTURES=200, PICTURE_BYTES=20480,
-# ITEMS=20, PARALLEL=8 (lansong-cli --parallel), CURL_PARALLEL=16,
-# LANSONG_CLI=build/release/bin/lansong-cli, CASES="pictures items zero big" (which to run).
+# ITEMS=20, PARALLEL=16 (lansong-cli --parallel; 16 is its default), CURL_PARALLEL=16,
+# LANSONG_CLI=build/release/bin/lansong-cli, PACKAGE_BENCH=build/release/bin/package_bench (or
+# build/asan/bin/package_bench), CASES="pictures items zero big package" (which to run).
 #
 # pictures  PICTURES direct picture lines: lansong-cli --parallel PARALLEL vs curl -Z
+#           (goal: within 1.3x)
 # items     ITEMS item pages: lansong-cli vs curl -Z on the same, deduplicated, addresses
-# zero      1,000 pictures without delay: --parallel PARALLEL vs --parallel 1
-# big       one 64 MB picture: lansong-cli's peak memory (and wget's, for scale)
+#           (goal: within 2x)
+# zero      1,000 pictures without delay: --parallel 8 and --parallel PARALLEL vs --parallel 1
+#           (goal: no slower)
+# big       one 64 MB picture: lansong-cli's peak memory, and wget's for scale (goal: < 20 MB)
+# package   the combined package over 1,000 items: bytes written per byte of the final file
+#           (goal: under 3), from package_bench
 set -euo pipefail
 
 script_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -24,9 +30,9 @@ delay="${DELAY_MS:-25}"
 pictures="${PICTURES:-200}"
 picture_bytes="${PICTURE_BYTES:-20480}"
 items="${ITEMS:-20}"
-parallel="${PARALLEL:-8}"
+parallel="${PARALLEL:-16}"
 curl_parallel="${CURL_PARALLEL:-16}"
-cases="${CASES:-pictures items zero big}"
+cases="${CASES:-pictures items zero big package}"
 cli="${LANSONG_CLI:-$repo_root/build/release/bin/lansong-cli}"
 
 [ -x "$cli" ] || { echo "parallel_vs_curl: no lansong-cli at $cli" >&2; exit 1; }
@@ -135,10 +141,12 @@ if [[ " $cases " == *" zero "* ]] && has_parallel; then
     list="$tmp/zero.txt"
     : >"$list"
     for i in $(seq 1000); do echo "http://127.0.0.1:$public_port/p/$i.jpg" >>"$list"; done
-    compare zero "lansong-cli --parallel $parallel" \
-        "'$cli' -q --parallel $parallel -o '$tmp/out' -i '$list'" \
-        "lansong-cli --parallel 1" \
-        "'$cli' -q --parallel 1 -o '$tmp/out' -i '$list'"
+    for n in $(printf '%s\n' 8 "$parallel" | sort -un); do
+        compare zero "lansong-cli --parallel $n" \
+            "'$cli' -q --parallel $n -o '$tmp/out' -i '$list'" \
+            "lansong-cli --parallel 1" \
+            "'$cli' -q --parallel 1 -o '$tmp/out' -i '$list'"
+    done
 fi
 
 if [[ " $cases " == *" big "* ]]; then
@@ -148,4 +156,20 @@ if [[ " $cases " == *" big "* ]]; then
     ours="$(peak "$cli" -q -o "$tmp/out" "http://127.0.0.1:$public_port/p/big.jpg")"
     theirs="$(peak wget -q -O "$tmp/out/wget.jpg" "http://127.0.0.1:$public_port/p/big.jpg")"
     printf 'big        one 64 MB picture: lansong-cli peak %d KB, wget peak %d KB\n' "$ours" "$theirs"
+fi
+
+if [[ " $cases " == *" package "* ]]; then
+    bench="${PACKAGE_BENCH:-}"
+    for candidate in "$repo_root/build/release/bin/package_bench" \
+        "$repo_root/build/asan/bin/package_bench"; do
+        [ -z "$bench" ] && [ -x "$candidate" ] && bench="$candidate"
+    done
+    if [ -z "$bench" ]; then
+        echo "package    no package_bench (build one with -DLANSONG_BENCH=ON)"
+    else
+        ratio="$("$bench" --benchmark_filter='combinedPackageOverAJob/records:1000/' 2>/dev/null |
+            grep -o 'writtenPerFinal=[0-9.]*' | cut -d= -f2)"
+        printf 'package    combined package over 1,000 items: %s bytes written per byte of the final file\n' \
+            "${ratio:-?}"
+    fi
 fi

@@ -47,6 +47,9 @@ def style_sheet(name):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # The head and the body go out in separate writes: with Nagle's algorithm on, the body's
+    # last piece would wait for the client's delayed ACK (40 ms) on every kept-alive request.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass

@@ -68,6 +68,7 @@ void enableStart(MainWindowModel& model) {
 
 void endJob(Session& session, const Text& message) {
     MainWindowModel& model = session.model;
+    session.foundationIo.forgetAhead();
     session.job.jobFolderName.clear();
     model.setText(Control::statusLabel, statusText(session.job, message));
     enableStart(model);

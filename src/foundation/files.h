@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "foundation/bytes.h"
@@ -32,6 +33,22 @@ enum class WriteFailure {
     permission,  // the folder or file may not be written, or the file system is read-only
     noFolder,    // the folder it goes into is not there
     other,       // anything else (a folder of that name in the way, a refused name, ...)
+};
+
+// A file written in pieces under a temporary name beside its target, then put in place whole
+// (or thrown away). `fd` is -1 when the temporary file could not be made; `error` is the
+// system's error number of the step that failed (errno, or GetLastError on Windows, where `fd`
+// is the C runtime's descriptor of the file's handle).
+struct PartFile {
+    std::string temporary;  // native path
+    int fd = -1;
+    int error = 0;
+    // The folder that holds it, when a FolderTree made it: it is renamed and removed there
+    // rather than by path. -1 otherwise.
+    int folder = -1;
+    // Where folders can't be held by a descriptor (Windows): the folders on its way, held open
+    // so that none of them can be renamed or replaced until it is finished or discarded.
+    std::shared_ptr<void> heldFolders;
 };
 
 // The operations on the files and folders the program makes. Below `base` (the folder the user
@@ -64,6 +81,10 @@ public:
     // The same, saying why it failed.
     [[nodiscard]] WriteFailure writeFileWithReason(const Text& path,
                                                    std::initializer_list<const Bytes*> parts) const;
+    // A part file for `path` in the folder that will hold it, reached as the other operations
+    // reach it; the part file keeps that folder, so that it is put in place (or removed) there
+    // even when the folder's path has since been made to lead elsewhere.
+    [[nodiscard]] PartFile startPartFile(const Text& path) const;
 
 private:
     Text base_;
@@ -86,28 +107,22 @@ FileContent readUserFile(const Text& path, std::size_t maxBytes = kMaxFileBytes)
 // Its bytes; empty for an empty path, a missing, unreadable, refused or empty file.
 Bytes readFile(const Text& path);
 
-// A file written in pieces under a temporary name beside its target, then put in place whole
-// (or thrown away). `fd` is -1 when the temporary file could not be made; `error` is the
-// system's error number of the step that failed (errno, or GetLastError on Windows, where `fd`
-// is the C runtime's descriptor of the file's handle).
-struct PartFile {
-    std::string temporary;  // native path
-    int fd = -1;
-    int error = 0;
-};
 [[nodiscard]] PartFile startPartFile(const Text& path);
 [[nodiscard]] bool writePart(PartFile& part, const std::uint8_t* data, std::size_t length);
 // Empties the file for a new start.
 [[nodiscard]] bool rewindPart(PartFile& part);
 // Closes the file if open; it stays for finishPartFile or discardPartFile.
 void closePartFile(PartFile& part);
-// Closes the file (if still open) and renames it onto `path`; the temporary file is gone
-// either way.
+// Closes the file (if still open) and renames it onto `path` (onto `path`'s last name in the
+// part file's folder, when a FolderTree made it); the temporary file is gone either way.
 [[nodiscard]] WriteFailure finishPartFile(PartFile& part, const Text& path);
 // Why a part file could not be started or written.
 WriteFailure partFailure(const PartFile& part);
 // Closes the file if open and removes it.
 void discardPartFile(PartFile& part);
+// The part file's content so far, read back whole (at most kMaxFileBytes), never through a
+// symlink; it stays where it is.
+FileContent readPartFile(const PartFile& part);
 
 // The current directory; empty when the system can't say.
 Text workingDirectory();

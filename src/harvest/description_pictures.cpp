@@ -73,9 +73,13 @@ Text cleanedDescription(MainWindowModel& model, const Text& sourceText) {
     return model.text(Control::scratchBox);
 }
 
+Text sourceAddress(const Text& pageText, const DescriptionSource& source) {
+    return textBetween(pageText, source.addressMarker, "\"");
+}
+
 void runSource(LineContext& line, ItemPageState& state, const DescriptionSource& source) {
     MainWindowModel& model = line.model;
-    const Text address = textBetween(state.pageText, source.addressMarker, "\"");
+    const Text address = sourceAddress(state.pageText, source);
     if (address.empty()) return;
     const Text sourceText = textOfBytes(fetchOrReport(line, address));
     const TextList matches = harvestMatches(sourceText, addressPattern());
@@ -182,6 +186,15 @@ Text localFileAddress(const Text& path) {
         }
     }
     return address;
+}
+
+TextList descriptionAddresses(const Text& pageText) {
+    TextList addresses;
+    for (const DescriptionSource& source : kSources) {
+        if (findText(pageText, source.test) != -1)
+            addresses.push_back(sourceAddress(pageText, source));
+    }
+    return addresses;
 }
 
 void runDescriptionPictures(LineContext& line, ItemPageState& state) {

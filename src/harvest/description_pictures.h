@@ -9,6 +9,10 @@ namespace lansong {
 // "详情.html" under sorted saving, leaves the description in scratchBox and exports the package.
 void runDescriptionPictures(LineContext& line, ItemPageState& state);
 
+// The description addresses that the page text (as the head holds it) names, in the order they
+// are fetched; an empty one is not fetched.
+TextList descriptionAddresses(const Text& pageText);
+
 // A "file:" URL of the folder path + name that a browser opens whatever character set it
 // guesses for the page: the native path, with bytes outside plain ASCII percent-encoded.
 Text localFileAddress(const Text& path);

@@ -1,17 +1,74 @@
 #include "harvest/item_page_worker.h"
 
+#include <algorithm>
+#include <set>
+
+#include "foundation/bytes.h"
 #include "harvest/description_pictures.h"
 #include "harvest/item_memo_io.h"
 #include "harvest/item_page_head.h"
 #include "harvest/item_page_state.h"
 #include "harvest/main_pictures.h"
 #include "harvest/package_export.h"
+#include "harvest/picture_rules.h"
 #include "harvest/style_sheet_pictures.h"
+#include "jobs/line_kind.h"
 #include "jobs/line_steps.h"
 
 namespace lansong {
+namespace {
+
+// Item pages this far past the line in hand have their bodies fetched ahead.
+constexpr int kLinesAhead = 2;
+
+// What an item fetches after its page, each address once (the item keeps what it fetched), when
+// the page passes the head: the descriptions, then the style sheets, as the sections that are on
+// ask for them.
+std::vector<Text> fetchesAfterPage(const Bytes& body, const Text& pageAddress, bool description,
+                                   bool styleSheets) {
+    std::vector<Text> following;
+    const Text page = textOfBytes(body);
+    const Text pageText = replaceText(page, ")", "\"");
+    if (!looksLikeItemPage(pageText, harvestMatches(pageText, addressPattern()))) return following;
+    std::set<Text> seen{pageAddress, Text()};
+    if (description) {
+        for (const Text& address : descriptionAddresses(pageText)) {
+            if (seen.insert(address).second) following.push_back(address);
+        }
+    }
+    if (styleSheets) {
+        for (const Text& match : harvestMatches(page, addressPattern())) {
+            const Text address = styleSheetAddress(match);
+            if (findText(address, ".css") != -1 && seen.insert(address).second) {
+                following.push_back(address);
+            }
+        }
+    }
+    return following;
+}
+
+// The pages of this item and of the next ones, and what each page names, may be fetched while
+// this item runs. The sections' options are taken as they read now.
+void expectItemsAhead(LineContext& line) {
+    const DownloadJob& job = line.job;
+    const bool description = line.model.checked(Control::detailImagesOption);
+    const bool styleSheets = line.model.checked(Control::otherImagesOption);
+    std::vector<ExpectedFetch> upcoming;
+    const int last = std::min({job.lineCount, textCount(job.lines), job.cursor + kLinesAhead});
+    for (int n = std::max(job.cursor, 1); n <= last; ++n) {
+        const Text& address = textAt(job.lines, n);
+        if (classifyLine(address) != LineKind::ItemPage) continue;
+        upcoming.push_back({n, address, [address, description, styleSheets](const Bytes& body) {
+                                return fetchesAfterPage(body, address, description, styleSheets);
+                            }});
+    }
+    line.io.expectFetches(upcoming);
+}
+
+}  // namespace
 
 void itemPageWorker(LineContext& outer, CombinedPackage& combinedPackage) {
+    expectItemsAhead(outer);
     ItemMemoIo memo(outer.io);
     LineContext line{outer.model, outer.job, outer.tally, memo, outer.clock};
     MainWindowModel& model = line.model;

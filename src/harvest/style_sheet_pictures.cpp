@@ -47,6 +47,10 @@ void saveStyleSheetPictures(LineContext& line, ItemPageState& state, const Text&
 
 }  // namespace
 
+Text styleSheetAddress(const Text& match) {
+    return stripSuffixes(cleanAddress(match), styleSheetSuffixes());
+}
+
 void runStyleSheetPictures(LineContext& line, ItemPageState& state) {
     MainWindowModel& model = line.model;
     model.setNumber(Control::progressBar, 90);
@@ -54,7 +58,7 @@ void runStyleSheetPictures(LineContext& line, ItemPageState& state) {
     const Text page = textOfBytes(fetchOrReport(line, line.job.currentLine));
     const TextList matches = harvestMatches(page, addressPattern());
     for (int j = 1; j <= textCount(matches); ++j) {
-        const Text address = stripSuffixes(cleanAddress(textAt(matches, j)), styleSheetSuffixes());
+        const Text address = styleSheetAddress(textAt(matches, j));
         computeFolders(line, state);
         state.otherFolder = prepareSectionFolder(line.io, state, GBK_TEXT("其他图片\\"));
         if (findText(address, ".css") == -1) continue;

@@ -14,11 +14,11 @@ namespace {
 // The body streamed into a part file beside `path`. When it succeeds, the part file is left for
 // the caller to put in place; otherwise it is gone and the result says why. `passing` tells a
 // failure that another try might mend.
-DownloadResult fetchIntoPart(HttpClient& http, const FetchOptions& options, const Text& address,
-                             const Text& path, PartFile& part,
+DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const FetchOptions& options,
+                             const Text& address, const Text& path, PartFile& part,
                              std::optional<HttpResponse>& passing) {
     passing.reset();
-    part = startPartFile(path);
+    part = files.startPartFile(path);
     if (part.fd < 0) return DownloadResult{Text(), writeFailureText(partFailure(part))};
     bool writeFailed = false;
     std::size_t received = 0;
@@ -47,6 +47,15 @@ DownloadResult fetchIntoPart(HttpClient& http, const FetchOptions& options, cons
                           Text()};
 }
 
+// A body fetched ahead, read back from its temporary file, which is then gone.
+std::optional<Bytes> readBack(const Prefetched& prefetched) {
+    FileContent content = readPartFile(prefetched.part);
+    PartFile part = prefetched.part;
+    discardPartFile(part);
+    if (content.failure != ReadFailure::None || content.bytes.empty()) return std::nullopt;
+    return std::move(content.bytes);
+}
+
 }  // namespace
 
 FoundationIo::~FoundationIo() = default;
@@ -63,9 +72,22 @@ FetchOptions FoundationIo::optionsShowingRetries(Text& shownBefore, bool& retrie
 }
 
 FetchResult FoundationIo::fetch(const Text& address) {
+    std::optional<Prefetched> ahead;
+    if (lookAhead_) ahead = lookAhead_->takeAhead(job_.cursor, address);
+    if (ahead && ahead->ready) {
+        std::optional<Bytes> body = readBack(*ahead);
+        if (body) return FetchResult{std::move(*body), Text()};
+        ahead.reset();  // it could not be kept: fetched again, as when it could not be written
+    }
+    if (ahead && ahead->final) {
+        if (ahead->writeFailure.empty()) return FetchResult{Bytes(), ahead->fetchFailure};
+        ahead.reset();
+    }
     Text shownBefore;
     bool retried = false;
-    HttpResponse response = http_.fetch(address, optionsShowingRetries(shownBefore, retried));
+    FetchOptions options = optionsShowingRetries(shownBefore, retried);
+    if (ahead && ahead->passingFailure) options.firstTry = &*ahead->passingFailure;
+    HttpResponse response = http_.fetch(address, options);
     if (retried) model_.setText(Control::statusLabel, shownBefore);
 
     FetchResult result;
@@ -90,12 +112,12 @@ void FoundationIo::setParallel(int parallel, int perHost) {
             PartFile part;
             std::optional<HttpResponse> passing;
             const DownloadResult result =
-                fetchIntoPart(http_, once, download.address, download.path, part, passing);
+                fetchIntoPart(http_, files(), once, download.address, download.path, part, passing);
             Prefetched prefetched;
             if (result.succeeded()) {
                 closePartFile(part);
                 prefetched.ready = true;
-                prefetched.temporaryPath = part.temporary;
+                prefetched.part = part;
             } else if (passing) {
                 prefetched.passingFailure = std::move(passing);
             } else {
@@ -106,7 +128,7 @@ void FoundationIo::setParallel(int parallel, int perHost) {
             return prefetched;
         },
         [](const Prefetched& prefetched) {
-            PartFile part{prefetched.temporaryPath, -1, 0};
+            PartFile part = prefetched.part;
             discardPartFile(part);
         },
         [](const Text& address) { return hostOfAddress(address); });
@@ -116,12 +138,51 @@ void FoundationIo::expect(const std::vector<Download>& upcoming) {
     if (lookAhead_) lookAhead_->expect(upcoming);
 }
 
+// A body ahead waits in a temporary file in the job's folder.
+void FoundationIo::expectFetches(const std::vector<ExpectedFetch>& upcoming) {
+    if (!lookAhead_) return;
+    const Text place = jobFolderPath(model_, job_) + "ahead";
+    std::vector<AheadFetch> ahead;
+    for (const ExpectedFetch& fetch : upcoming) {
+        AheadFetch entry;
+        entry.line = fetch.line;
+        entry.download = Download{fetch.address, place};
+        if (fetch.then) {
+            entry.then = [then = fetch.then, place](const Prefetched& body) {
+                std::vector<Download> following;
+                const FileContent content = readPartFile(body.part);
+                if (content.failure != ReadFailure::None) return following;
+                for (const Text& address : then(content.bytes)) {
+                    following.push_back(Download{address, place});
+                }
+                return following;
+            };
+        }
+        ahead.push_back(std::move(entry));
+    }
+    lookAhead_->expectAhead(ahead);
+}
+
+FolderTree FoundationIo::files() const {
+    const std::lock_guard<std::mutex> lock(filesMutex_);
+    return files_;
+}
+
+void FoundationIo::workBelow(const Text& folder) {
+    const std::lock_guard<std::mutex> lock(filesMutex_);
+    files_ = FolderTree(folder);
+}
+
+void FoundationIo::forgetAhead() {
+    if (lookAhead_) lookAhead_->forget();
+}
+
 DownloadResult FoundationIo::download(const Text& address, const Text& path) {
     std::optional<Prefetched> ahead;
     if (lookAhead_) {
         ahead = lookAhead_->take(Download{address, path});
         if (ahead && ahead->ready) {
-            PartFile part{ahead->temporaryPath, -1, 0};
+            PartFile part = ahead->part;
             return DownloadResult{Text(), writeFailureText(finishPartFile(part, path))};
         }
         if (ahead && ahead->final) return DownloadResult{ahead->fetchFailure, ahead->writeFailure};
@@ -132,22 +193,22 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
     if (ahead && ahead->passingFailure) options.firstTry = &*ahead->passingFailure;
     PartFile part;
     std::optional<HttpResponse> passing;
-    DownloadResult result = fetchIntoPart(http_, options, address, path, part, passing);
+    DownloadResult result = fetchIntoPart(http_, files(), options, address, path, part, passing);
     if (retried) model_.setText(Control::statusLabel, shownBefore);
     if (!result.succeeded()) return result;
     return DownloadResult{Text(), writeFailureText(finishPartFile(part, path))};
 }
 
 bool FoundationIo::fileExists(const Text& path) {
-    return files_.fileExists(path);
+    return files().fileExists(path);
 }
 
 bool FoundationIo::createFolder(const Text& path) {
-    return files_.ensureFolder(path);
+    return files().ensureFolder(path);
 }
 
 Bytes FoundationIo::readFile(const Text& path) {
-    return files_.readFile(path).bytes;
+    return files().readFile(path).bytes;
 }
 
 FileContent FoundationIo::readInputFile(const Text& path) {
@@ -155,7 +216,7 @@ FileContent FoundationIo::readInputFile(const Text& path) {
 }
 
 WriteResult FoundationIo::writeFile(const Text& path, const Bytes& content) {
-    return WriteResult{writeFailureText(files_.writeFileWithReason(path, {&content}))};
+    return WriteResult{writeFailureText(files().writeFileWithReason(path, {&content}))};
 }
 
 bool FoundationIo::holdsFiles(const Text& folder) {

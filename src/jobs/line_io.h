@@ -3,7 +3,9 @@
 // disk (benchmarks, tests). The default is the foundation.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "foundation/bytes.h"
@@ -41,6 +43,15 @@ struct WriteResult {
     bool succeeded() const { return failure.empty(); }
 };
 
+// A body that the worker of a line will fetch, whatever the lines before it bring.
+struct ExpectedFetch {
+    int line = 0;  // the job's line (its cursor)
+    Text address;
+    // The addresses the same line will fetch for certain once this body has come, in order;
+    // may be empty. Called on another thread: it may use nothing but its own copies.
+    std::function<std::vector<Text>(const Bytes& body)> then;
+};
+
 class LineIo {
 public:
     virtual ~LineIo() = default;
@@ -64,6 +75,11 @@ public:
 
     // The downloads the worker will ask for next, in order, so they may be fetched ahead.
     virtual void expect(const std::vector<Download>& upcoming) { static_cast<void>(upcoming); }
+    // The bodies that this line and lines to come will fetch, so they may be fetched ahead;
+    // those of a line told about before are left out.
+    virtual void expectFetches(const std::vector<ExpectedFetch>& upcoming) {
+        static_cast<void>(upcoming);
+    }
     // Fetches `address` into the file `path`, whole or not at all.
     [[nodiscard]] virtual DownloadResult download(const Text& address, const Text& path) {
         FetchResult fetched = fetch(address);
@@ -76,16 +92,19 @@ public:
     virtual void workBelow(const Text& folder) { static_cast<void>(folder); }
 };
 
-// Transfers at once by default, and at most to one host: measured on a 50 ms round trip (see
-// bench/parallel_vs_curl.sh), 8 come within reach of the fastest parallel downloaders while a
-// shop's picture server sees no more connections than a browser opens.
-inline constexpr int kDefaultParallel = 8;
-inline constexpr int kParallelPerHost = 6;
+// Transfers at once by default, and at most to one host. A job's pictures nearly all come from
+// one picture server, so the per-host cap is what bounds a job: on a 50 ms round trip (see
+// bench/parallel_vs_curl.sh), 200 pictures took 1.45 s with 8 to one host, 1.04 s with 12 and
+// 0.85 s with 16, where curl -Z with 16 at once takes 0.81 s. 16 matches the downloader we
+// measure against; a higher default would ask more of a shop's server than that.
+inline constexpr int kDefaultParallel = 16;
+inline constexpr int kParallelPerHost = 16;
 
 // The network through an HTTP client, and the file system. While the client waits to try an
 // address again, the status line of the job's line says so; then it shows what it showed.
-// Downloads stream into their file; with more than one transfer at a time, those told to
-// expect() are fetched ahead.
+// Downloads stream into their file (a part file made through the job's FolderTree); with more
+// than one transfer at a time, those told to expect() are fetched ahead, and so are the bodies
+// told to expectFetches(), which wait in part files in the job folder.
 class FoundationIo final : public LineIo {
 public:
     FoundationIo(HttpClient& http, MainWindowModel& model, const DownloadJob& job)
@@ -104,8 +123,11 @@ public:
     [[nodiscard]] WriteResult writeFile(const Text& path, const Bytes& content) override;
     bool holdsFiles(const Text& folder) override;
     void expect(const std::vector<Download>& upcoming) override;
+    void expectFetches(const std::vector<ExpectedFetch>& upcoming) override;
     [[nodiscard]] DownloadResult download(const Text& address, const Text& path) override;
-    void workBelow(const Text& folder) override { files_ = FolderTree(folder); }
+    void workBelow(const Text& folder) override;
+    // Drops whatever was fetched ahead and not taken: the job is over.
+    void forgetAhead();
 
 private:
     // Fetches with the client's retries, the status line telling of each wait.
@@ -115,7 +137,10 @@ private:
     MainWindowModel& model_;
     const DownloadJob& job_;
     std::unique_ptr<LookAhead> lookAhead_;
-    // Set on the main thread while no worker runs, like the job's fields.
+    // The tree as the job set it; a transfer ahead of a job that ended may still read it.
+    FolderTree files() const;
+
+    mutable std::mutex filesMutex_;
     FolderTree files_;
 };
 

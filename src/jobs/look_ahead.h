@@ -4,6 +4,10 @@
 // about is not here: the worker then fetches it itself. The results wait in temporary files, so
 // memory holds no bodies, and no more than a few of them wait at once.
 //
+// Lines to come are looked at too: the bodies their workers will fetch first (an item's page,
+// then what its page names) are fetched ahead, after the downloads of the line in hand, and wait
+// for the line that asks for them.
+//
 // What a worker says it will ask for must be what it will ask for whatever the earlier
 // downloads bring; the look-ahead only changes when a transfer happens, never whether.
 #pragma once
@@ -19,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "foundation/text.h"
 
@@ -39,11 +44,21 @@ struct Download {
 struct Prefetched {
     bool ready = false;
     bool final = false;
-    Text temporaryPath;
+    PartFile part;  // the body, when ready; closed
     Text fetchFailure;
     Text writeFailure;
     // A failure that another try may mend: the worker goes on from it as the first try.
     std::optional<HttpResponse> passingFailure;
+};
+
+// A body that the worker of a later line (or of the line in hand) will fetch. Its temporary
+// file lies beside `download.path`.
+struct AheadFetch {
+    int line = 0;  // the job's line that will fetch it
+    Download download;
+    // The fetches the same line will make for certain once this body has come whole, in order;
+    // empty for none.
+    std::function<std::vector<Download>(const Prefetched& body)> then;
 };
 
 class LookAhead {
@@ -67,7 +82,12 @@ public:
     // it was never expected or was already taken. Expectations before it that were not taken
     // are dropped: the worker has passed them.
     std::optional<Prefetched> take(const Download& download);
-    // Drops every expectation and discards every result not taken (a line or a job ended).
+    // Adds bodies that lines to come will fetch; those of a line told about before are left out.
+    void expectAhead(const std::vector<AheadFetch>& upcoming);
+    // The body `line` fetches from `address`, fetched ahead; nothing when it was not expected or
+    // had not started. Bodies of earlier lines are dropped: their lines are over.
+    std::optional<Prefetched> takeAhead(int line, const Text& address);
+    // Drops every expectation and discards every result not taken (a job ended).
     void forget();
 
     int parallel() const { return parallel_; }
@@ -79,13 +99,19 @@ private:
         enum class State { waiting, running, done } state = State::waiting;
         Prefetched result;
         bool dropped = false;  // nobody will take it; discard when done
+        int line = 0;          // of a body ahead
+        std::function<std::vector<Download>(const Prefetched& body)> then;
     };
+    using Entries = std::list<Entry>;
 
     void serve();
-    // The first waiting entry that may start now, or nullptr.
-    Entry* nextToStart();
+    // The first waiting entry that may start now, or nullptr; downloads of the line in hand go
+    // first, bodies ahead after them.
+    Entry* nextToStart(Entries*& list);
     // Nobody will take `entry`: gone now, or discarded when its transfer ends.
-    void drop(std::list<Entry>::iterator entry);
+    void drop(Entries& list, Entries::iterator entry);
+    // Waits until `entry` is done and hands its result over.
+    Prefetched waitFor(std::unique_lock<std::mutex>& lock, Entries& list, Entries::iterator entry);
 
     const int parallel_;
     const int perHost_;
@@ -96,9 +122,12 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::list<Entry> entries_;  // in the worker's order
+    Entries entries_;       // downloads, in the worker's order
+    Entries ahead_;         // bodies of lines, in the lines' order
+    int aheadThrough_ = 0;  // the last line whose bodies were told
     std::map<std::string, int> runningPerHost_;
     int running_ = 0;
+    int runningAhead_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -64,8 +64,10 @@ TEST(CliSignal, EndsTheJobWithTheCombinedPackageWritten) {
             const std::string a = server.url("/item1.htm?id=1");
             const std::string b = server.url("/item2.htm?id=2");
             const std::string c = server.url("/item3.htm?id=3");
-            ::execl(LANSONG_CLI_PATH, "lansong-cli", "-q", "--no-main", "--no-other", "-o",
-                    save.c_str(), a.c_str(), b.c_str(), c.c_str(), static_cast<char*>(nullptr));
+            // One at a time: the third page is asked for only once its line has begun.
+            ::execl(LANSONG_CLI_PATH, "lansong-cli", "-q", "--parallel", "1", "--no-main",
+                    "--no-other", "-o", save.c_str(), a.c_str(), b.c_str(), c.c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         const auto start = std::chrono::steady_clock::now();

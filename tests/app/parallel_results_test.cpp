@@ -1,6 +1,7 @@
 // Fetching ahead changes when transfers happen, never what a job leaves: the same job with one
-// transfer at a time and with eight, against a server whose answers take random times so that
-// transfers end out of order, gives the same files, the same output and the same counts.
+// transfer at a time and with many (item pages fetched ahead across lines), against a server whose
+// answers take random times so that transfers end out of order, gives the same files, the same
+// output and the same counts.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -56,6 +57,20 @@ protected:
         }
         description += "<img src=\"" + base + "/img/m2.jpg\" /></p>';";
         serveSlowly("/item.htm", textOfUtf8(page), "text/html; charset=gbk");
+        // A second item: its description and one style sheet are missing, the other sheet is
+        // the first item's (fetched again: an item keeps only its own).
+        const std::string second = "<html><head><title>second</title>\n<link href=\"" + base +
+                                   "/css/a.css\" /><link href=\"" + base +
+                                   "/css/missing.css\" /></head><body><img src=\"" + base +
+                                   "/img/m2.jpg_60x60q90.jpg\" /><script>var g_config = "
+                                   "{\"descUrl\":\"" +
+                                   base + "/desc/missing.js\"};</script></body></html>";
+        serveSlowly("/second.htm", second, "text/html");
+        // A login page: neither a title nor a picture, so nothing it names is fetched.
+        serveSlowly("/login.htm",
+                    "<html><body><a href=\"" + base + "/css/a.css\">in</a><script>{\"descUrl\":\"" +
+                        base + "/desc/1.js\"}</script></body></html>",
+                    "text/html");
         serveSlowly("/desc/1.js", textOfUtf8(description), "text/html; charset=gbk");
         serveSlowly("/css/a.css",
                     ".a{background:url(" + base + "/img/c1.png)} .b{background:url(" + base +
@@ -109,7 +124,7 @@ protected:
             std::filesystem::remove_all(entry.path());
         }
         // A picture already there is left alone, whatever the number of transfers.
-        const std::string job = save.native("20143587共淘图9个地址");
+        const std::string job = save.native("20143587共淘图13个地址");
         std::filesystem::create_directories(job);
         testing::writeNativeFile(job + "/p3.jpg", "already here");
         const std::vector<std::string> arguments = {"--parallel",
@@ -124,7 +139,11 @@ protected:
                                                     server.url("/item.htm?id=1"),
                                                     importFile(),
                                                     server.url("/img/p2.jpg"),
-                                                    server.url("/item.htm?id=1")};
+                                                    server.url("/item.htm?id=1"),
+                                                    server.url("/second.htm?id=2"),
+                                                    server.url("/login.htm?id=3"),
+                                                    server.url("/gone.htm?id=4"),
+                                                    server.url("/second.htm?id=2")};
         std::istringstream in;
         std::ostringstream out;
         std::ostringstream err;
@@ -151,13 +170,13 @@ std::vector<std::string> pathsOf(const std::vector<testing::RecordedRequest>& re
     return paths;
 }
 
-TEST_F(ParallelResultsTest, OneAtATimeAndEightAtOnceLeaveTheSameJob) {
+TEST_F(ParallelResultsTest, OneAtATimeAndManyAtOnceLeaveTheSameJob) {
     const Run one = run("1");
     const std::vector<std::string> serialPaths = pathsOf(server.requests());
     server.clearRequests();
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        SCOPED_TRACE(attempt);
-        const Run eight = run("8");
+    for (const char* parallel : {"8", "16", "8"}) {
+        SCOPED_TRACE(parallel);
+        const Run eight = run(parallel);
         EXPECT_EQ(eight.status, one.status);
         EXPECT_EQ(eight.out, one.out);
         EXPECT_EQ(eight.err, one.err);

@@ -441,6 +441,44 @@ TEST_F(FolderTreeTest, AWriteReplacesALinkOfItsNameAndLeavesItsTargetAlone) {
     EXPECT_EQ(readNativeFile(folder.native("elsewhere/secret.txt")), "SECRET");
 }
 
+// A part file stays with the folder it was started in: a folder swapped for a link while the
+// body arrives sends neither the finished file nor a new part file through the link.
+TEST_F(FolderTreeTest, APartFileIsPutInPlaceInItsOwnFolderWhateverItsPathLeadsToLater) {
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    const std::uint8_t body[] = {'J', 'P', 'G'};
+    PartFile kept = tree.startPartFile(inSave("job\\1.jpg"));
+    ASSERT_GE(kept.fd, 0);
+    ASSERT_TRUE(writePart(kept, body, sizeof body));
+    PartFile dropped = tree.startPartFile(inSave("job\\2.jpg"));
+    ASSERT_GE(dropped.fd, 0);
+    EXPECT_EQ(readPartFile(kept).bytes, bytes("JPG"));
+
+    const bool swapped =
+        ::rename(folder.native("save/job").c_str(), folder.native("save/moved").c_str()) == 0;
+#ifdef _WIN32
+    // The folders on its way are held open with the part file: the swap itself is refused.
+    EXPECT_FALSE(swapped);
+    EXPECT_EQ(finishPartFile(kept, inSave("job\\1.jpg")), WriteFailure::none);
+    discardPartFile(dropped);
+    EXPECT_EQ(readNativeFile(folder.native("save/job/1.jpg")), "JPG");
+    EXPECT_EQ(names("save/job"), std::vector<std::string>{"1.jpg"});
+    ASSERT_EQ(::rename(folder.native("save/job").c_str(), folder.native("save/moved").c_str()), 0);
+    plantLink(folder.native("elsewhere"), folder.native("save/job"));
+#else
+    ASSERT_TRUE(swapped);
+    plantLink(folder.native("elsewhere"), folder.native("save/job"));
+
+    EXPECT_EQ(finishPartFile(kept, inSave("job\\1.jpg")), WriteFailure::none);
+    discardPartFile(dropped);
+    EXPECT_EQ(readNativeFile(folder.native("save/moved/1.jpg")), "JPG");
+    EXPECT_EQ(names("save/moved"), std::vector<std::string>{"1.jpg"});
+#endif
+    const PartFile refused = tree.startPartFile(inSave("job\\3.jpg"));
+    EXPECT_LT(refused.fd, 0);
+    EXPECT_NE(partFailure(refused), WriteFailure::none);
+    EXPECT_EQ(names("elsewhere"), std::vector<std::string>{"secret.txt"});
+}
+
 TEST_F(FilesTest, AFolderMustBeOneItselfNotALinkToOne) {
     ASSERT_TRUE(std::filesystem::create_directory(folder.native("real")));
     plantLink(folder.native("real"), folder.native("link"));

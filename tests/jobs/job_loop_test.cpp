@@ -1,7 +1,10 @@
 #include "dispatch/job_loop.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <atomic>
 #include <optional>
@@ -371,6 +374,29 @@ TEST_F(JobLoopTest, ASymlinkUnderTheJobFolderNameIsRefused) {
     EXPECT_FALSE(session.jobActive);
     EXPECT_TRUE(listNativeFolder(elsewhere).empty());
     EXPECT_EQ(server.requests().size(), 0u);
+}
+
+// The job folder swapped for a symlink while the job runs: no download goes through the link,
+// neither the one under way nor those after it, which fail as unwritable.
+TEST_F(JobLoopTest, AJobFolderSwappedForASymlinkMidJobIsNotFollowed) {
+    const std::string elsewhere = folder.native("elsewhere");
+    const std::string moved = folder.native("moved");
+    ASSERT_TRUE(testing::makeNativeFolder(elsewhere));
+    const std::string job = jobFolder(3);
+    server.handle("/p/swap.jpg", [&](const httplib::Request&, httplib::Response& r) {
+        if (std::rename(job.c_str(), moved.c_str()) == 0) {
+            static_cast<void>(::symlink(elsewhere.c_str(), job.c_str()));
+        }
+        r.set_content("picture swap", "image/jpeg");
+    });
+    setLines({picture("swap.jpg"), picture("1.jpg"), picture("2.jpg")});
+
+    const JobRun run = runJob(session);
+
+    ASSERT_TRUE(run.finished) << run.stall;
+    EXPECT_TRUE(listNativeFolder(elsewhere).empty());
+    EXPECT_EQ(readNativeFile(moved + "/swap.jpg"), "picture swap");
+    EXPECT_EQ(session.tally.failedDownloads, 2);
 }
 
 TEST_F(JobLoopTest, AWorkerThreadThatCannotStartEndsTheJobWithAMessage) {

@@ -24,7 +24,7 @@ public:
             parallel, perHost, [this](const Download& d) { return fetch(d); },
             [this](const Prefetched& p) {
                 const std::lock_guard<std::mutex> lock(mutex);
-                discarded.push_back(p.temporaryPath);
+                discarded.push_back(p.part.temporary);
             },
             [](const Text& address) { return address.substr(0, address.find('/')); });
     }
@@ -49,7 +49,7 @@ public:
         --inFlight;
         Prefetched result;
         result.ready = download.address.find("bad") == Text::npos;
-        result.temporaryPath = "tmp:" + download.address;
+        result.part.temporary = "tmp:" + download.address;
         return result;
     }
 
@@ -88,7 +88,7 @@ TEST(LookAhead, ResultsComeInTheTakersOrderWithinTheLimits) {
             const std::optional<Prefetched> got = ahead.take(d);
             // One not started yet comes back empty: the taker fetches it itself.
             if (got) {
-                EXPECT_EQ(got->temporaryPath, "tmp:" + d.address);
+                EXPECT_EQ(got->part.temporary, "tmp:" + d.address);
             }
         }
     }
@@ -122,6 +122,77 @@ TEST(LookAhead, WhatIsPassedOverOrLeftIsDiscardedAndUnknownDownloadsAreNotHere) 
     std::set<Text> accounted(network.discarded.begin(), network.discarded.end());
     accounted.insert("tmp:" + all[3].address);
     for (const Text& address : network.fetched) EXPECT_EQ(accounted.count("tmp:" + address), 1u);
+}
+
+AheadFetch page(int line, const Text& address, std::vector<Text> following = {}) {
+    AheadFetch fetch;
+    fetch.line = line;
+    fetch.download = {address, "job\\ahead"};
+    if (!following.empty()) {
+        fetch.then = [line, following](const Prefetched&) {
+            std::vector<Download> next;
+            for (const Text& f : following) next.push_back({f, "job\\ahead"});
+            return next;
+        };
+    }
+    return fetch;
+}
+
+// Until `address` has been asked for (a slow machine may take a while): a result not started
+// yet is not waited for but left to the taker.
+void waitUntilFetched(FakeNetwork& network, const Text& address) {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        {
+            const std::lock_guard<std::mutex> lock(network.mutex);
+            if (std::find(network.fetched.begin(), network.fetched.end(), address) !=
+                network.fetched.end()) {
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+TEST(LookAhead, BodiesOfLinesWaitForTheirLineAndBringWhatTheyName) {
+    FakeNetwork network;
+    {
+        LookAhead ahead = network.make(4, 4);
+        ahead.expectAhead({page(1, "a/1.htm", {"a/1.js", "a/1.css"}), page(2, "a/2.htm"),
+                           page(3, "a/3.htm", {"a/3.js"})});
+        // Told again, a line's bodies are not added twice.
+        ahead.expectAhead({page(2, "a/2.htm"), page(3, "a/3.htm")});
+        // Taking the line's downloads passes no body over.
+        const std::vector<Download> pictures = downloads("b", 2);
+        ahead.expect(pictures);
+        waitUntilFetched(network, pictures[1].address);
+        EXPECT_TRUE(ahead.take(pictures[1]).has_value());
+
+        EXPECT_FALSE(ahead.takeAhead(1, "a/2.htm").has_value()) << "another line's body";
+        waitUntilFetched(network, "a/1.htm");
+        const std::optional<Prefetched> first = ahead.takeAhead(1, "a/1.htm");
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(first->part.temporary, "tmp:a/1.htm");
+        waitUntilFetched(network, "a/1.css");
+        EXPECT_TRUE(ahead.takeAhead(1, "a/1.css").has_value()) << "named by the page";
+        // Line 3 passes line 2 (and line 1's description) over: they are dropped.
+        waitUntilFetched(network, "a/3.htm");
+        EXPECT_TRUE(ahead.takeAhead(3, "a/3.htm").has_value());
+        EXPECT_FALSE(ahead.takeAhead(2, "a/2.htm").has_value());
+        EXPECT_FALSE(ahead.takeAhead(1, "a/1.js").has_value());
+        ahead.forget();
+        EXPECT_FALSE(ahead.takeAhead(3, "a/3.js").has_value()) << "the job ended";
+    }
+    const std::set<Text> unique(network.fetched.begin(), network.fetched.end());
+    EXPECT_EQ(unique.size(), network.fetched.size()) << "each body is fetched at most once";
+    // Everything fetched was either taken or discarded.
+    std::set<Text> accounted(network.discarded.begin(), network.discarded.end());
+    for (const char* taken : {"b/p1.jpg", "a/1.htm", "a/1.css", "a/3.htm"}) {
+        accounted.insert("tmp:" + Text(taken));
+    }
+    for (const Text& address : network.fetched) {
+        EXPECT_EQ(accounted.count("tmp:" + address), 1u) << address;
+    }
 }
 
 TEST(LookAhead, OneAtATimeFetchesNothingAhead) {

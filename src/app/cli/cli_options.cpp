@@ -117,7 +117,7 @@ const std::vector<OptionRow>& optionTable() {
         {"cookies", 0, "FILE", "send the cookies of FILE (Netscape cookies.txt) to their sites", store<&CliOptions::cookieFile>},
         {"wait", 0, "SECONDS", "wait between two requests to one host (default 0)", setWait},
         {"retries", 0, "N", "try a connection failure, time-out or HTTP 408, 429, 500, 502, 503, 504 again up to N times (default 2, 0 = never)", setRetries},
-        {"parallel", 0, "N", "transfers at once (default 8, 1 = one at a time, from 1 to 64); what the job saves, prints and counts is the same for every N", setParallel},
+        {"parallel", 0, "N", "transfers at once (default 16, 1 = one at a time, from 1 to 64); what the job saves, prints and counts is the same for every N", setParallel},
         {"quiet", 'q', nullptr, "print no status lines (failures still go to standard error)", turnOn<&CliOptions::quiet>},
         {"help", 'h', nullptr, "show this help", turnOn<&CliOptions::help>},
         {"version", 'V', nullptr, "show the version", turnOn<&CliOptions::version>},

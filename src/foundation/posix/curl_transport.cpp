@@ -107,7 +107,8 @@ struct CurlMachinery {
         return static_cast<std::size_t>(data) % CURL_LOCK_DATA_LAST;
     }
 
-    static constexpr std::size_t kMostIdle = 8;
+    // As many as may run at once, so that a job's connections all stay open between two lines.
+    static constexpr std::size_t kMostIdle = 64;
     const HttpClientOptions options;
     CURLSH* share = nullptr;
     bool cookies = false;

@@ -139,6 +139,12 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t length) {
     return true;
 }
 
+// The last name of a native path.
+std::string lastNameOf(const std::string& native) {
+    const std::size_t slash = native.rfind('/');
+    return slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
 // A temporary name, unique within this process and, with the pid, on the host.
 std::string temporaryName() {
     static std::atomic<unsigned long> counter{0};
@@ -361,6 +367,32 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
     return writeFailureOf(error);
 }
 
+PartFile FolderTree::startPartFile(const Text& path) const {
+    PartFile part;
+    const Route route = routeOf(base_, path);
+    if (!route.usable || route.endsWithSeparator) {
+        part.error = EINVAL;
+        return part;
+    }
+    Descriptor holder = openHolder(route);
+    if (!holder.valid()) {
+        part.error = errno;
+        return part;
+    }
+    const std::string name = temporaryName();
+    part.fd = ::openat(holder.get(), name.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (part.fd < 0) {
+        part.error = errno;
+        return part;
+    }
+    std::string shown = route.base;
+    for (const std::string& level : route.levels) shown += "/" + level;
+    part.temporary = shown + "/" + name;
+    part.folder = holder.release();
+    return part;
+}
+
 bool FolderTree::writeFile(const Text& path, std::initializer_list<const Bytes*> parts) const {
     return writeFileWithReason(path, parts) == WriteFailure::none;
 }
@@ -440,6 +472,18 @@ WriteFailure finishPartFile(PartFile& part, const Text& path) {
     if (part.temporary.empty()) return writeFailureOf(part.error != 0 ? part.error : EINVAL);
     int error = part.fd >= 0 && ::close(part.fd) != 0 ? errno : 0;
     part.fd = -1;
+    if (part.folder >= 0) {
+        const std::string temporary = lastNameOf(part.temporary);
+        const std::string name = lastNameOf(nativePath(path));
+        if (error == 0 && (name.empty() || ::renameat(part.folder, temporary.c_str(), part.folder,
+                                                      name.c_str()) != 0)) {
+            error = name.empty() ? EINVAL : errno;
+        }
+        if (error != 0) ::unlinkat(part.folder, temporary.c_str(), 0);
+        ::close(part.folder);
+        part.folder = -1;
+        return writeFailureOf(error);
+    }
     if (error == 0 && ::rename(part.temporary.c_str(), nativePath(path).c_str()) != 0) {
         error = errno;
     }
@@ -454,7 +498,27 @@ WriteFailure partFailure(const PartFile& part) {
 void discardPartFile(PartFile& part) {
     if (part.fd >= 0) ::close(part.fd);
     part.fd = -1;
+    if (part.folder >= 0) {
+        ::unlinkat(part.folder, lastNameOf(part.temporary).c_str(), 0);
+        ::close(part.folder);
+        part.folder = -1;
+        return;
+    }
     if (!part.temporary.empty()) ::unlink(part.temporary.c_str());
+}
+
+FileContent readPartFile(const PartFile& part) {
+    const Descriptor file(
+        part.folder >= 0
+            ? ::openat(part.folder, lastNameOf(part.temporary).c_str(),
+                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+            : ::open(part.temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) {
+        FileContent content;
+        content.failure = failureOfErrno(errno);
+        return content;
+    }
+    return readOpened(file.get(), kMaxFileBytes);
 }
 
 bool copyFile(const Text& from, const Text& to) {

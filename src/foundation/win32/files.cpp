@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -411,6 +412,26 @@ DWORD moveInPlace(const std::wstring& temporary, const std::wstring& target, DWO
     return error;
 }
 
+// A new part file of that (temporary) name.
+PartFile partFileAt(const std::wstring& temporary) {
+    PartFile part;
+    part.temporary = utf8OfWide(temporary);
+    const HANDLE file = ::CreateFileW(systemPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        part.error = static_cast<int>(::GetLastError());
+        return part;
+    }
+    // A C runtime descriptor over the handle, as the part file's callers hold one.
+    part.fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (part.fd < 0) {
+        part.error = ERROR_TOO_MANY_OPEN_FILES;
+        ::CloseHandle(file);
+        ::DeleteFileW(systemPath(temporary).c_str());
+    }
+    return part;
+}
+
 HANDLE handleOf(const PartFile& part) {
     return reinterpret_cast<HANDLE>(::_get_osfhandle(part.fd));
 }
@@ -514,6 +535,25 @@ bool FolderTree::writeFile(const Text& path, std::initializer_list<const Bytes*>
     return writeFileWithReason(path, parts) == WriteFailure::none;
 }
 
+// The folders on the way stay held with the part file, so that it lands where it was started.
+PartFile FolderTree::startPartFile(const Text& path) const {
+    const Route route = routeOf(base_, path);
+    if (!route.usable || route.endsWithSeparator) {
+        PartFile part;
+        part.error = ERROR_INVALID_NAME;
+        return part;
+    }
+    auto holder = std::make_shared<Holder>(route);
+    if (!holder->valid()) {
+        PartFile part;
+        part.error = static_cast<int>(holder->error());
+        return part;
+    }
+    PartFile part = partFileAt(holder->pathOf(temporaryName()));
+    if (part.fd >= 0) part.heldFolders = std::move(holder);
+    return part;
+}
+
 bool fileExists(const Text& path) {
     return FolderTree().fileExists(path);
 }
@@ -561,31 +601,15 @@ WriteFailure writeFileWithReason(const Text& path, const Bytes& content) {
 }
 
 PartFile startPartFile(const Text& path) {
-    PartFile part;
     if (path.empty() || endsWithSeparator(path)) {
+        PartFile part;
         part.error = ERROR_INVALID_NAME;
         return part;
     }
     const std::wstring target = wideOfUtf8(nativePath(path));
     const std::size_t slash = target.find_last_of(L"\\/");
-    const std::wstring temporary =
-        (slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1)) +
-        temporaryName();
-    part.temporary = utf8OfWide(temporary);
-    const HANDLE file = ::CreateFileW(systemPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        part.error = static_cast<int>(::GetLastError());
-        return part;
-    }
-    // A C runtime descriptor over the handle, as the part file's callers hold one.
-    part.fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (part.fd < 0) {
-        part.error = ERROR_TOO_MANY_OPEN_FILES;
-        ::CloseHandle(file);
-        ::DeleteFileW(systemPath(temporary).c_str());
-    }
-    return part;
+    return partFileAt((slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1)) +
+                      temporaryName());
 }
 
 bool writePart(PartFile& part, const std::uint8_t* data, std::size_t length) {
@@ -616,8 +640,10 @@ WriteFailure finishPartFile(PartFile& part, const Text& path) {
     const bool closed = part.fd < 0 || ::_close(part.fd) == 0;
     part.fd = -1;
     const DWORD error = closed ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
-    return writeFailureOf(
+    const WriteFailure failure = writeFailureOf(
         moveInPlace(wideOfUtf8(part.temporary), wideOfUtf8(nativePath(path)), error));
+    part.heldFolders.reset();
+    return failure;
 }
 
 WriteFailure partFailure(const PartFile& part) {
@@ -627,6 +653,22 @@ WriteFailure partFailure(const PartFile& part) {
 void discardPartFile(PartFile& part) {
     closePartFile(part);
     if (!part.temporary.empty()) ::DeleteFileW(systemPath(wideOfUtf8(part.temporary)).c_str());
+    part.heldFolders.reset();
+}
+
+FileContent readPartFile(const PartFile& part) {
+    const Handle file(openForReading(wideOfUtf8(part.temporary), FILE_FLAG_OPEN_REPARSE_POINT));
+    if (!file.valid()) {
+        FileContent content;
+        content.failure = failureOfError(::GetLastError());
+        return content;
+    }
+    if (openedIsLink(file.get(), wideOfUtf8(part.temporary))) {
+        FileContent content;
+        content.failure = ReadFailure::NotARegularFile;
+        return content;
+    }
+    return readOpened(file.get(), kMaxFileBytes);
 }
 
 bool copyFile(const Text& from, const Text& to) {
