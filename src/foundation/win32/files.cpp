@@ -416,8 +416,9 @@ DWORD moveInPlace(const std::wstring& temporary, const std::wstring& target, DWO
 PartFile partFileAt(const std::wstring& temporary) {
     PartFile part;
     part.temporary = utf8OfWide(temporary);
-    const HANDLE file = ::CreateFileW(systemPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Readers may look while it is written (a body read back before it is closed).
+    const HANDLE file = ::CreateFileW(systemPath(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         part.error = static_cast<int>(::GetLastError());
         return part;
