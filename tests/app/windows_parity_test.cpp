@@ -52,11 +52,11 @@ void collect(const std::filesystem::path& folder, const std::string& prefix,
     }
 }
 
-// Runs `command` in `folder` (which holds list.txt) and gathers what it left there.
+// Runs `command` in `folder` and gathers what it left there.
 CliRun runIn(const TempFolder& folder, const std::string& command) {
     CliRun run;
-    const std::string line = "cd " + quoted(folder.path()) + " && " + command +
-                             " -i list.txt >out.txt 2>err.txt </dev/null";
+    const std::string line =
+        "cd " + quoted(folder.path()) + " && " + command + " >out.txt 2>err.txt </dev/null";
     const int raw = std::system(line.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = readNativeFile(folder.native("out.txt"));
@@ -113,40 +113,63 @@ std::string packageFile(const std::string& host) {
     return bytes;
 }
 
+// The fixture site of the job and its list: an item page with main, description and style-sheet
+// pictures, a direct picture, a missing one and a package file.
+struct ParityJob {
+    ParityJob() {
+        for (const char* path : {"/img/m.jpg", "/img/n.jpg", "/d/p.jpg", "/s/one.jpg",
+                                 "/p/direct.jpg", "/desc/a.jpg", "/pic/c.jpg"}) {
+            server.serve(path, std::string("PICTURE ") + path + std::string(3, '\0'),
+                         "image/jpeg");
+        }
+        server.serve("/desc3", textOfUtf8("var desc='<p>说明<img src=\"" +
+                                          server.url("/d/p.jpg") + "\"></p>';"));
+        server.serve("/css/a.css", ".a{background:url(" + server.url("/s/one.jpg") + ")}",
+                     "text/css");
+        server.serve("/item.htm",
+                     textOfUtf8("<html><head><title>连衣裙 新款2024</title><link rel=\"stylesheet\" "
+                                "href=\"" +
+                                server.url("/css/a.css") + "\"></head><body><img src=\"" +
+                                server.url("/img/m.jpg_60x60.jpg") + "\"><img src=\"" +
+                                server.url("/img/n.jpg_60x60.jpg") + "\"><div data-tfs-url=\"" +
+                                server.url("/desc3") + "\"></div></body></html>"));
+        const std::string host = server.url("").substr(7);
+        list = server.url("/item.htm") + "?id=7\r\n" + server.url("/p/direct.jpg") + "\n" +
+               server.url("/p/gone.jpg") + "\n货品.csv\n";
+        package = packageFile(host);
+    }
+
+    // A folder with the list and the package file in it.
+    void fill(const TempFolder& folder) const {
+        writeNativeFile(folder.native("list.txt"), list);
+        writeNativeFile(folder.native("货品.csv"), package);
+    }
+
+    FixtureServer server;
+    std::string list;
+    std::string package;
+};
+
+const char* windowsVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
 TEST(WindowsParityTest, TheSameJobGivesTheSameFilesOutputAndExitStatus) {
-    const char* windowsCli = std::getenv("LANSONG_WINDOWS_CLI");
-    const char* wineRun = std::getenv("LANSONG_WINE_RUN");
+    const char* windowsCli = windowsVariable("LANSONG_WINDOWS_CLI");
+    const char* wineRun = windowsVariable("LANSONG_WINE_RUN");
     if (windowsCli == nullptr || wineRun == nullptr) {
         GTEST_SKIP() << "LANSONG_WINDOWS_CLI and LANSONG_WINE_RUN name the Windows program";
     }
 
-    FixtureServer server;
-    for (const char* path : {"/img/m.jpg", "/img/n.jpg", "/d/p.jpg", "/s/one.jpg", "/p/direct.jpg",
-                             "/desc/a.jpg", "/pic/c.jpg"}) {
-        server.serve(path, std::string("PICTURE ") + path + std::string(3, '\0'), "image/jpeg");
-    }
-    server.serve("/desc3",
-                 textOfUtf8("var desc='<p>说明<img src=\"" + server.url("/d/p.jpg") + "\"></p>';"));
-    server.serve("/css/a.css", ".a{background:url(" + server.url("/s/one.jpg") + ")}", "text/css");
-    server.serve("/item.htm",
-                 textOfUtf8("<html><head><title>连衣裙 新款2024</title><link rel=\"stylesheet\" "
-                            "href=\"" +
-                            server.url("/css/a.css") + "\"></head><body><img src=\"" +
-                            server.url("/img/m.jpg_60x60.jpg") + "\"><img src=\"" +
-                            server.url("/img/n.jpg_60x60.jpg") + "\"><div data-tfs-url=\"" +
-                            server.url("/desc3") + "\"></div></body></html>"));
-    const std::string host = server.url("").substr(7);
-    const std::string list = server.url("/item.htm") + "?id=7\r\n" + server.url("/p/direct.jpg") +
-                             "\n" + server.url("/p/gone.jpg") + "\n货品.csv\n";
-
+    const ParityJob job;
     TempFolder linuxFolder;
     TempFolder windowsFolder;
-    for (const TempFolder* folder : {&linuxFolder, &windowsFolder}) {
-        writeNativeFile(folder->native("list.txt"), list);
-        writeNativeFile(folder->native("货品.csv"), packageFile(host));
-    }
-    const CliRun onLinux = runIn(linuxFolder, quoted(LANSONG_LINUX_CLI));
-    const CliRun onWindows = runIn(windowsFolder, quoted(wineRun) + " " + quoted(windowsCli));
+    job.fill(linuxFolder);
+    job.fill(windowsFolder);
+    const CliRun onLinux = runIn(linuxFolder, quoted(LANSONG_LINUX_CLI) + " -i list.txt");
+    const CliRun onWindows =
+        runIn(windowsFolder, quoted(wineRun) + " " + quoted(windowsCli) + " -i list.txt");
 
     EXPECT_EQ(onLinux.status, 1) << "one picture is missing on purpose";
     EXPECT_EQ(onWindows.status, onLinux.status);
@@ -158,6 +181,38 @@ TEST(WindowsParityTest, TheSameJobGivesTheSameFilesOutputAndExitStatus) {
     EXPECT_EQ(onWindows.files.size(), onLinux.files.size());
     EXPECT_EQ(comparable(onWindows.files), comparable(onLinux.files));
     EXPECT_NE(comparable(onLinux.files), onLinux.files) << "the description's pictures are local";
+}
+
+// The same list typed into lansong.exe's window and started with its button (window_tests'
+// WindowJob case, on a virtual display) leaves the files that lansong-cli leaves.
+TEST(WindowsParityTest, AJobRunFromTheWindowLeavesTheFilesOfTheCli) {
+    const char* windowTests = windowsVariable("LANSONG_WINDOW_TESTS");
+    const char* wineGuiRun = windowsVariable("LANSONG_WINE_GUI_RUN");
+    if (windowTests == nullptr || wineGuiRun == nullptr) {
+        GTEST_SKIP() << "LANSONG_WINDOW_TESTS and LANSONG_WINE_GUI_RUN name the window's driver";
+    }
+
+    const ParityJob job;
+    TempFolder linuxFolder;
+    TempFolder windowsFolder;
+    job.fill(linuxFolder);
+    job.fill(windowsFolder);
+    const CliRun onLinux = runIn(linuxFolder, quoted(LANSONG_LINUX_CLI) + " -i list.txt");
+    // wine sees the Linux root as drive Z:.
+    std::string windowsPath = "Z:" + windowsFolder.path();
+    for (char& c : windowsPath) {
+        if (c == '/') c = '\\';
+    }
+    const CliRun inWindow =
+        runIn(windowsFolder, "LANSONG_WINDOW_JOB_FOLDER=" + quoted(windowsPath) + " " +
+                                 quoted(wineGuiRun) + " " + quoted(windowTests) +
+                                 " --gtest_filter=WindowJob.*");
+
+    EXPECT_EQ(inWindow.status, 0) << inWindow.out << inWindow.err;
+    EXPECT_NE(inWindow.out.find("status: "), std::string::npos) << inWindow.out;
+    EXPECT_EQ(inWindow.jobFolder.size(), onLinux.jobFolder.size());
+    EXPECT_GE(onLinux.files.size(), 10u) << ::testing::PrintToString(onLinux.files);
+    EXPECT_EQ(comparable(inWindow.files), comparable(onLinux.files));
 }
 
 }  // namespace
