@@ -125,6 +125,23 @@ const std::vector<const char*>& windowFontFamilies() {
     return families;
 }
 
+void forEveryProperty(const std::function<void(Control, Property)>& apply) {
+    for (std::size_t i = 0; i < kControlCount; ++i) {
+        for (Property property :
+             {Property::text, Property::checked, Property::enabled, Property::number}) {
+            apply(static_cast<Control>(i), property);
+        }
+    }
+}
+
+std::optional<Text> appendedEnd(const Text& shown, const Text& text) {
+    if (shown.empty() || shown.back() == '\r' || text.size() <= shown.size() ||
+        text.compare(0, shown.size(), shown) != 0) {
+        return std::nullopt;
+    }
+    return text.substr(shown.size());
+}
+
 const Text& trayTip() {
     return GBK_TEXT("岚松采集器");
 }

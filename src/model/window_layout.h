@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "foundation/text.h"
@@ -84,6 +86,14 @@ inline constexpr int kSiteFontPixels = 14;
 // The popup menu opens this far right and down of the mouse; from the tray, this far left and up.
 inline constexpr int kMenuOffset = 3;
 inline constexpr int kTrayMenuOffset = 5;
+
+// Calls `apply` for every property of every control: a view showing the whole model.
+void forEveryProperty(const std::function<void(Control, Property)>& apply);
+
+// Workers only ever append to the logs, so the usual change is a longer text with the shown one
+// as its start: then the new end, which a view adds to what it shows; otherwise nothing, and the
+// view shows the text whole. An end that would split a CR LF is not taken.
+std::optional<Text> appendedEnd(const Text& shown, const Text& text);
 
 const Text& trayTip();
 const Text& folderChooserTitle();

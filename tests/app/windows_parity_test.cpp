@@ -119,35 +119,39 @@ struct ParityJob {
     ParityJob() {
         for (const char* path : {"/img/m.jpg", "/img/n.jpg", "/d/p.jpg", "/s/one.jpg",
                                  "/p/direct.jpg", "/desc/a.jpg", "/pic/c.jpg"}) {
-            server.serve(path, std::string("PICTURE ") + path + std::string(3, '\0'),
-                         "image/jpeg");
+            server.serve(path, std::string("PICTURE ") + path + std::string(3, '\0'), "image/jpeg");
         }
-        server.serve("/desc3", textOfUtf8("var desc='<p>说明<img src=\"" +
-                                          server.url("/d/p.jpg") + "\"></p>';"));
+        server.serve("/desc3", textOfUtf8("var desc='<p>说明<img src=\"" + server.url("/d/p.jpg") +
+                                          "\"></p>';"));
         server.serve("/css/a.css", ".a{background:url(" + server.url("/s/one.jpg") + ")}",
                      "text/css");
-        server.serve("/item.htm",
-                     textOfUtf8("<html><head><title>连衣裙 新款2024</title><link rel=\"stylesheet\" "
-                                "href=\"" +
-                                server.url("/css/a.css") + "\"></head><body><img src=\"" +
-                                server.url("/img/m.jpg_60x60.jpg") + "\"><img src=\"" +
-                                server.url("/img/n.jpg_60x60.jpg") + "\"><div data-tfs-url=\"" +
-                                server.url("/desc3") + "\"></div></body></html>"));
+        server.serve(
+            "/item.htm",
+            textOfUtf8("<html><head><title>连衣裙 新款2024</title><link rel=\"stylesheet\" "
+                       "href=\"" +
+                       server.url("/css/a.css") + "\"></head><body><img src=\"" +
+                       server.url("/img/m.jpg_60x60.jpg") + "\"><img src=\"" +
+                       server.url("/img/n.jpg_60x60.jpg") + "\"><div data-tfs-url=\"" +
+                       server.url("/desc3") + "\"></div></body></html>"));
         const std::string host = server.url("").substr(7);
-        list = server.url("/item.htm") + "?id=7\r\n" + server.url("/p/direct.jpg") + "\n" +
-               server.url("/p/gone.jpg") + "\n货品.csv\n";
-        package = packageFile(host);
+        const std::string list = server.url("/item.htm") + "?id=7\r\n" +
+                                 server.url("/p/direct.jpg") + "\n" + server.url("/p/gone.jpg") +
+                                 "\n货品.csv\n";
+        for (const TempFolder* folder : {&linuxFolder, &windowsFolder}) {
+            writeNativeFile(folder->native("list.txt"), list);
+            writeNativeFile(folder->native("货品.csv"), packageFile(host));
+        }
     }
 
-    // A folder with the list and the package file in it.
-    void fill(const TempFolder& folder) const {
-        writeNativeFile(folder.native("list.txt"), list);
-        writeNativeFile(folder.native("货品.csv"), package);
+    // The job through the Linux lansong-cli, in a folder of its own.
+    CliRun onLinux() const {
+        return runIn(linuxFolder, quoted(LANSONG_LINUX_CLI) + " -i list.txt");
     }
 
     FixtureServer server;
-    std::string list;
-    std::string package;
+    // Each with the list and the package file in it.
+    TempFolder linuxFolder;
+    TempFolder windowsFolder;
 };
 
 const char* windowsVariable(const char* name) {
@@ -163,13 +167,9 @@ TEST(WindowsParityTest, TheSameJobGivesTheSameFilesOutputAndExitStatus) {
     }
 
     const ParityJob job;
-    TempFolder linuxFolder;
-    TempFolder windowsFolder;
-    job.fill(linuxFolder);
-    job.fill(windowsFolder);
-    const CliRun onLinux = runIn(linuxFolder, quoted(LANSONG_LINUX_CLI) + " -i list.txt");
+    const CliRun onLinux = job.onLinux();
     const CliRun onWindows =
-        runIn(windowsFolder, quoted(wineRun) + " " + quoted(windowsCli) + " -i list.txt");
+        runIn(job.windowsFolder, quoted(wineRun) + " " + quoted(windowsCli) + " -i list.txt");
 
     EXPECT_EQ(onLinux.status, 1) << "one picture is missing on purpose";
     EXPECT_EQ(onWindows.status, onLinux.status);
@@ -193,20 +193,16 @@ TEST(WindowsParityTest, AJobRunFromTheWindowLeavesTheFilesOfTheCli) {
     }
 
     const ParityJob job;
-    TempFolder linuxFolder;
-    TempFolder windowsFolder;
-    job.fill(linuxFolder);
-    job.fill(windowsFolder);
-    const CliRun onLinux = runIn(linuxFolder, quoted(LANSONG_LINUX_CLI) + " -i list.txt");
+    const CliRun onLinux = job.onLinux();
     // wine sees the Linux root as drive Z:.
-    std::string windowsPath = "Z:" + windowsFolder.path();
+    std::string windowsPath = "Z:" + job.windowsFolder.path();
     for (char& c : windowsPath) {
         if (c == '/') c = '\\';
     }
     const CliRun inWindow =
-        runIn(windowsFolder, "LANSONG_WINDOW_JOB_FOLDER=" + quoted(windowsPath) + " " +
-                                 quoted(wineGuiRun) + " " + quoted(windowTests) +
-                                 " --gtest_filter=WindowJob.*");
+        runIn(job.windowsFolder, "LANSONG_WINDOW_JOB_FOLDER=" + quoted(windowsPath) + " " +
+                                     quoted(wineGuiRun) + " " + quoted(windowTests) +
+                                     " --gtest_filter=WindowJob.*");
 
     EXPECT_EQ(inWindow.status, 0) << inWindow.out << inWindow.err;
     EXPECT_NE(inWindow.out.find("status: "), std::string::npos) << inWindow.out;

@@ -38,9 +38,8 @@ std::wstring programFolder() {
 std::wstring freshFolder(const wchar_t* name) {
     std::wstring temp(MAX_PATH, L'\0');
     temp.resize(::GetTempPathW(MAX_PATH, temp.data()));
-    const std::wstring folder =
-        temp + name + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-        std::to_wstring(::GetTickCount());
+    const std::wstring folder = temp + name + L"-" + std::to_wstring(::GetCurrentProcessId()) +
+                                L"-" + std::to_wstring(::GetTickCount());
     ::CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
 }

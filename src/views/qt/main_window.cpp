@@ -118,14 +118,6 @@ MainWindow::~MainWindow() {
     for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
 }
 
-template <typename W>
-W* MainWindow::place(Control control, W* widget, int x, int y, int width, int height) {
-    widget->setObjectName(objectNameOf(control));
-    widget->setGeometry(x, y, width, height);
-    widgets_[indexOf(control)] = widget;
-    return widget;
-}
-
 QWidget* MainWindow::makeWidget(ControlKind kind) {
     switch (kind) {
         case ControlKind::itemBox:
@@ -290,13 +282,8 @@ QWidget* MainWindow::control(Control control) const {
 }
 
 void MainWindow::applyAll() {
-    for (std::size_t i = 0; i < kControlCount; ++i) {
-        const auto control = static_cast<Control>(i);
-        for (Property property :
-             {Property::text, Property::checked, Property::enabled, Property::number}) {
-            applyChange(control, property);
-        }
-    }
+    forEveryProperty(
+        [this](Control control, Property property) { applyChange(control, property); });
 }
 
 void MainWindow::applyChange(Control control, Property property) {
@@ -355,18 +342,15 @@ void MainWindow::applyText(Control control) {
     }
 }
 
-// Workers only ever append to the logs, so the usual change is a longer text with the old one
-// as its start: only the new end is inserted, and the box scrolls to it.
+// Only a log's new end is inserted, and the box scrolls to it.
 void MainWindow::applyLogText(QPlainTextEdit* box, Control control) {
     const Text text = model_.text(control);
     Text& shown = shownLogs_[indexOf(control)];
     if (text == shown) return;
-    const bool appended = !shown.empty() && shown.back() != '\r' && text.size() > shown.size() &&
-                          text.compare(0, shown.size(), shown) == 0;
-    if (appended) {
+    if (const std::optional<Text> end = appendedEnd(shown, text)) {
         QTextCursor cursor(box->document());
         cursor.movePosition(QTextCursor::End);
-        cursor.insertText(boxText(text.substr(shown.size())));
+        cursor.insertText(boxText(*end));
     } else {
         box->setPlainText(boxText(text));
     }

@@ -696,13 +696,8 @@ void MainWindow::drawStartButton(const DRAWITEMSTRUCT& item) {
 }
 
 void MainWindow::applyAll() {
-    for (std::size_t i = 0; i < kControlCount; ++i) {
-        const auto control = static_cast<Control>(i);
-        for (Property property :
-             {Property::text, Property::checked, Property::enabled, Property::number}) {
-            applyChange(control, property);
-        }
-    }
+    forEveryProperty(
+        [this](Control control, Property property) { applyChange(control, property); });
 }
 
 void MainWindow::applyChange(Control control, Property property) {
@@ -763,24 +758,20 @@ void MainWindow::applyText(Control control) {
     }
 }
 
-// Workers only ever append to the logs, so the usual change is a longer text with the old one
-// as its start: only the new end is inserted, and the box scrolls to it.
+// Only a log's new end is inserted, and the box scrolls to it.
 void MainWindow::applyLogText(Control control) {
     HWND box = child(control);
     const Text text = model_.text(control);
     Text& shown = shownLogs_[static_cast<std::size_t>(control)];
     if (text == shown) return;
-    const bool appended = !shown.empty() && shown.back() != '\r' && text.size() > shown.size() &&
-                          text.compare(0, shown.size(), shown) == 0;
-    if (appended) {
-        const int end = ::GetWindowTextLengthW(box);
-        ::SendMessageW(box, EM_SETSEL, end, end);
-        ::SendMessageW(box, EM_REPLACESEL, FALSE,
-                       reinterpret_cast<LPARAM>(wideText(text.substr(shown.size())).c_str()));
+    if (const std::optional<Text> end = appendedEnd(shown, text)) {
+        const int length = ::GetWindowTextLengthW(box);
+        ::SendMessageW(box, EM_SETSEL, length, length);
+        ::SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wideText(*end).c_str()));
     } else {
         ::SetWindowTextW(box, wideText(text).c_str());
-        const int end = ::GetWindowTextLengthW(box);
-        ::SendMessageW(box, EM_SETSEL, end, end);
+        const int length = ::GetWindowTextLengthW(box);
+        ::SendMessageW(box, EM_SETSEL, length, length);
     }
     ::SendMessageW(box, EM_SCROLLCARET, 0, 0);
     shown = text;
