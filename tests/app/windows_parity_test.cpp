@@ -195,10 +195,11 @@ TEST(WindowsParityTest, AJobRunFromTheWindowLeavesTheFilesOfTheCli) {
     const ParityJob job;
     const CliRun onLinux = job.onLinux();
     // wine sees the Linux root as drive Z:.
-    std::string windowsPath = "Z:" + job.windowsFolder.path();
-    for (char& c : windowsPath) {
+    std::string path = "Z:" + job.windowsFolder.path();
+    for (char& c : path) {
         if (c == '/') c = '\\';
     }
+    const std::string windowsPath = path;
     const CliRun inWindow =
         runIn(job.windowsFolder, "LANSONG_WINDOW_JOB_FOLDER=" + quoted(windowsPath) + " " +
                                      quoted(wineGuiRun) + " " + quoted(windowTests) +
