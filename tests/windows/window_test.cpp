@@ -283,8 +283,10 @@ TEST(WindowJob, RunsTheListOfItsFolderToTheEnd) {
     ASSERT_NE(window, nullptr);
     HWND box = controlIn(window, Control::itemUrlBox);
     HWND start = controlIn(window, Control::startButton);
+    // As a paste over the whole box: unlike WM_SETTEXT, it tells the window that the text changed.
     const std::wstring typed = wideOfUtf8(lines);
-    ::SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+    ::SendMessageW(box, EM_SETSEL, 0, -1);
+    ::SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(typed.c_str()));
     ASSERT_EQ(textOf(box), typed);
     DWORD_PTR ignored = 0;
     ::SendMessageTimeoutW(start, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kStartLimitMs, &ignored);
