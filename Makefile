@@ -2,7 +2,8 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build run screenshot test tsan bench fuzz package install windows test-windows clean
+.PHONY: deps build run screenshot test tsan bench fuzz package install windows test-windows \
+	screenshot-windows clean
 
 deps:
 	@scripts/install-deps
@@ -43,7 +44,8 @@ fuzz: deps
 	cmake --build build/fuzz --target fuzzers -j $(JOBS)
 	tests/fuzz/run-fuzzers build/fuzz/bin $(FUZZ_SECONDS)
 
-# lansong-cli.exe and the engine's suites for 64-bit Windows, cross-built with MinGW-w64.
+# lansong.exe, lansong-cli.exe, the engine's suites and the installer (dist/) for 64-bit
+# Windows, cross-built with MinGW-w64.
 windows:
 	@scripts/install-deps windows
 	cmake -S . -B build/windows $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
@@ -59,7 +61,13 @@ test-windows: windows
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLANSONG_SANITIZE=ON -DLANSONG_WERROR=ON
 	cmake --build build/asan -j $(JOBS) --target windows_parity_tests
 	LANSONG_WINDOWS_CLI=$(CURDIR)/build/windows/bin/lansong-cli.exe \
-		LANSONG_WINE_RUN=$(CURDIR)/scripts/wine-run ./build/asan/bin/windows_parity_tests
+		LANSONG_WINE_RUN=$(CURDIR)/scripts/wine-run \
+		LANSONG_WINDOW_TESTS=$(CURDIR)/build/windows/bin/window_tests.exe \
+		LANSONG_WINE_GUI_RUN=$(CURDIR)/scripts/wine-gui-run ./build/asan/bin/windows_parity_tests
+
+# lansong.exe's window drawn once under wine on a virtual display, for the README.
+screenshot-windows: windows
+	scripts/screenshot-windows docs/window-windows.png
 
 bench: build
 	./build/release/bin/foundation_bench

@@ -2,6 +2,8 @@
 
 #include "foundation/files.h"
 #include "foundation/native_path.h"
+#include "model/window_helpers.h"
+#include "model/window_layout.h"
 
 namespace lansong {
 
@@ -11,6 +13,12 @@ Text startupSaveFolder(const Text& workingDir, const Text& homeDir) {
 
 void fillSaveFolder(MainWindowModel& model) {
     model.setText(Control::saveFolderBox, startupSaveFolder(workingDirectory(), homeDirectory()));
+}
+
+bool goOnOrGiveWay(bool claimed, Host& host) {
+    if (claimed) return true;
+    showMessage(host, secondStartMessage(), secondStartTitle());
+    return false;
 }
 
 HttpClientOptions desktopHttpOptions() {

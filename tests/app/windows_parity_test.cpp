@@ -2,7 +2,8 @@
 // and one transfer at a time: the same files (names and bytes), the same standard output and
 // error and the same exit status. The one difference allowed is the job folder's name, which
 // holds the minute the job started, and its path in the summary line. Also Ctrl-C in the middle
-// of a job. Run by `make test-windows`, which says where the Windows program is.
+// of a job, and the same job run from lansong.exe's window. Run by `make test-windows`, which
+// says where the Windows programs are.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
@@ -59,12 +60,11 @@ void collect(const std::filesystem::path& folder, const std::string& prefix,
     }
 }
 
-// Runs `command` with `options` in `folder` (which holds list.txt) and gathers what it left
-// there.
-CliRun runIn(const TempFolder& folder, const std::string& command, const std::string& options) {
+// Runs `command` in `folder` and gathers what it left there.
+CliRun runIn(const TempFolder& folder, const std::string& command) {
     CliRun run;
-    const std::string line = "cd " + quoted(folder.path()) + " && env -u LC_ALL -u LC_MESSAGES " +
-                             command + " " + options + " -i list.txt >out.txt 2>err.txt </dev/null";
+    const std::string line =
+        "cd " + quoted(folder.path()) + " && " + command + " >out.txt 2>err.txt </dev/null";
     const int raw = std::system(line.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = readNativeFile(folder.native("out.txt"));
@@ -116,46 +116,74 @@ std::string packageFile(const std::string& host) {
     return bytes;
 }
 
-TEST(WindowsParityTest, TheSameJobGivesTheSameFilesOutputAndExitStatus) {
-    const char* windowsCli = std::getenv("LANSONG_WINDOWS_CLI");
-    const char* wineRun = std::getenv("LANSONG_WINE_RUN");
-    if (windowsCli == nullptr || wineRun == nullptr) {
-        GTEST_SKIP() << "LANSONG_WINDOWS_CLI and LANSONG_WINE_RUN name the Windows program";
-    }
+// The command line of a run of `program` over list.txt, with no locale of the caller's.
+std::string cliCommand(const std::string& program, const std::string& options) {
+    return "env -u LC_ALL -u LC_MESSAGES " + program + " " + options + " -i list.txt";
+}
 
-    FixtureServer server;
-    for (const char* path : {"/img/m.jpg", "/img/n.jpg", "/d/p.jpg", "/s/one.jpg", "/p/direct.jpg",
-                             "/desc/a.jpg", "/pic/c.jpg"}) {
-        server.serve(path, std::string("PICTURE ") + path + std::string(3, '\0'), "image/jpeg");
-    }
-    server.serve("/desc3",
-                 textOfUtf8("var desc='<p>说明<img src=\"" + server.url("/d/p.jpg") + "\"></p>';"));
-    server.serve("/css/a.css", ".a{background:url(" + server.url("/s/one.jpg") + ")}", "text/css");
-    server.serve("/item.htm",
-                 textOfUtf8("<html><head><title>连衣裙 新款2024</title><link rel=\"stylesheet\" "
-                            "href=\"" +
-                            server.url("/css/a.css") + "\"></head><body><img src=\"" +
-                            server.url("/img/m.jpg_60x60.jpg") + "\"><img src=\"" +
-                            server.url("/img/n.jpg_60x60.jpg") + "\"><div data-tfs-url=\"" +
-                            server.url("/desc3") + "\"></div></body></html>"));
-    const std::string host = server.url("").substr(7);
-    const std::string list = server.url("/item.htm") + "?id=7\r\n" + server.url("/p/direct.jpg") +
-                             "\n" + server.url("/p/gone.jpg") + "\n货品.csv\n";
-
-    // Fetching ahead (the default) and one transfer at a time.
-    for (const char* options : {"", "--parallel 1"}) {
-        SCOPED_TRACE(options);
-        TempFolder linuxFolder;
-        TempFolder windowsFolder;
+// The fixture site of the job and its list: an item page with main, description and style-sheet
+// pictures, a direct picture, a missing one and a package file.
+struct ParityJob {
+    ParityJob() {
+        for (const char* path : {"/img/m.jpg", "/img/n.jpg", "/d/p.jpg", "/s/one.jpg",
+                                 "/p/direct.jpg", "/desc/a.jpg", "/pic/c.jpg"}) {
+            server.serve(path, std::string("PICTURE ") + path + std::string(3, '\0'), "image/jpeg");
+        }
+        server.serve("/desc3", textOfUtf8("var desc='<p>说明<img src=\"" + server.url("/d/p.jpg") +
+                                          "\"></p>';"));
+        server.serve("/css/a.css", ".a{background:url(" + server.url("/s/one.jpg") + ")}",
+                     "text/css");
+        server.serve(
+            "/item.htm",
+            textOfUtf8("<html><head><title>连衣裙 新款2024</title><link rel=\"stylesheet\" "
+                       "href=\"" +
+                       server.url("/css/a.css") + "\"></head><body><img src=\"" +
+                       server.url("/img/m.jpg_60x60.jpg") + "\"><img src=\"" +
+                       server.url("/img/n.jpg_60x60.jpg") + "\"><div data-tfs-url=\"" +
+                       server.url("/desc3") + "\"></div></body></html>"));
+        const std::string host = server.url("").substr(7);
+        const std::string list = server.url("/item.htm") + "?id=7\r\n" +
+                                 server.url("/p/direct.jpg") + "\n" + server.url("/p/gone.jpg") +
+                                 "\n货品.csv\n";
         for (const TempFolder* folder : {&linuxFolder, &windowsFolder}) {
             writeNativeFile(folder->native("list.txt"), list);
             writeNativeFile(folder->native("货品.csv"), packageFile(host));
         }
-        // The Chinese words on both: wine-run gives wine LANG=zh_CN.UTF-8 for its code page.
-        const CliRun onLinux =
-            runIn(linuxFolder, "LANG=zh_CN.UTF-8 " + quoted(LANSONG_LINUX_CLI), options);
+    }
+
+    // The job through the Linux lansong-cli, in a folder of its own, in Chinese (wine-run gives
+    // wine LANG=zh_CN.UTF-8 for its code page).
+    CliRun onLinux(const std::string& options = "") const {
+        return runIn(linuxFolder,
+                     cliCommand("LANG=zh_CN.UTF-8 " + quoted(LANSONG_LINUX_CLI), options));
+    }
+
+    FixtureServer server;
+    // Each with the list and the package file in it.
+    TempFolder linuxFolder;
+    TempFolder windowsFolder;
+};
+
+const char* windowsVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+TEST(WindowsParityTest, TheSameJobGivesTheSameFilesOutputAndExitStatus) {
+    const char* windowsCli = windowsVariable("LANSONG_WINDOWS_CLI");
+    const char* wineRun = windowsVariable("LANSONG_WINE_RUN");
+    if (windowsCli == nullptr || wineRun == nullptr) {
+        GTEST_SKIP() << "LANSONG_WINDOWS_CLI and LANSONG_WINE_RUN name the Windows program";
+    }
+
+    // Fetching ahead (the default) and one transfer at a time.
+    for (const char* options : {"", "--parallel 1"}) {
+        SCOPED_TRACE(options);
+        const ParityJob job;
+        const CliRun onLinux = job.onLinux(options);
         const CliRun onWindows =
-            runIn(windowsFolder, "-u LANG " + quoted(wineRun) + " " + quoted(windowsCli), options);
+            runIn(job.windowsFolder,
+                  cliCommand("-u LANG " + quoted(wineRun) + " " + quoted(windowsCli), options));
 
         EXPECT_EQ(onLinux.status, 1) << "one picture is missing on purpose";
         EXPECT_EQ(onWindows.status, onLinux.status);
@@ -175,8 +203,8 @@ TEST(WindowsParityTest, TheSameJobGivesTheSameFilesOutputAndExitStatus) {
 // combined data package on disk holding every item done so far (wine turns the signal into the
 // console's Ctrl-C event).
 TEST(WindowsCliTest, CtrlCEndsTheJobWithTheCombinedPackageWritten) {
-    const char* windowsCli = std::getenv("LANSONG_WINDOWS_CLI");
-    const char* wineRun = std::getenv("LANSONG_WINE_RUN");
+    const char* windowsCli = windowsVariable("LANSONG_WINDOWS_CLI");
+    const char* wineRun = windowsVariable("LANSONG_WINE_RUN");
     if (windowsCli == nullptr || wineRun == nullptr) {
         GTEST_SKIP() << "LANSONG_WINDOWS_CLI and LANSONG_WINE_RUN name the Windows program";
     }
@@ -230,6 +258,35 @@ TEST(WindowsCliTest, CtrlCEndsTheJobWithTheCombinedPackageWritten) {
     int lines = 0;
     for (std::size_t at = 0; (at = package.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
     EXPECT_EQ(lines - 3, 2) << "three header lines, then one record per item done";
+}
+
+// The same list typed into lansong.exe's window and started with its button (window_tests'
+// WindowJob case, on a virtual display) leaves the files that lansong-cli leaves.
+TEST(WindowsParityTest, AJobRunFromTheWindowLeavesTheFilesOfTheCli) {
+    const char* windowTests = windowsVariable("LANSONG_WINDOW_TESTS");
+    const char* wineGuiRun = windowsVariable("LANSONG_WINE_GUI_RUN");
+    if (windowTests == nullptr || wineGuiRun == nullptr) {
+        GTEST_SKIP() << "LANSONG_WINDOW_TESTS and LANSONG_WINE_GUI_RUN name the window's driver";
+    }
+
+    const ParityJob job;
+    const CliRun onLinux = job.onLinux();
+    // wine sees the Linux root as drive Z:.
+    std::string path = "Z:" + job.windowsFolder.path();
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    const std::string windowsPath = path;
+    const CliRun inWindow =
+        runIn(job.windowsFolder, "LANSONG_WINDOW_JOB_FOLDER=" + quoted(windowsPath) + " " +
+                                     quoted(wineGuiRun) + " " + quoted(windowTests) +
+                                     " --gtest_filter=WindowJob.*");
+
+    EXPECT_EQ(inWindow.status, 0) << inWindow.out << inWindow.err;
+    EXPECT_NE(inWindow.out.find("status: "), std::string::npos) << inWindow.out;
+    EXPECT_EQ(inWindow.jobFolder.size(), onLinux.jobFolder.size());
+    EXPECT_GE(onLinux.files.size(), 10u) << ::testing::PrintToString(onLinux.files);
+    EXPECT_EQ(comparable(inWindow.files), comparable(onLinux.files));
 }
 
 }  // namespace

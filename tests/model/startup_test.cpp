@@ -37,6 +37,8 @@ TEST(FillSaveFolder, TakesTheProcessWorkingFolder) {
     EXPECT_FALSE(model.enabled(Control::saveFolderBox));
 }
 
+// Windows keeps no cookies file (the WinHTTP transport does not read one), and has no setenv.
+#ifndef _WIN32
 // Sets an environment variable (or takes it away) while it lives.
 class ScopedVariable {
 public:
@@ -113,6 +115,7 @@ TEST(DesktopHttpOptions, TakeTheCookiesOfTheSettingsFolderWhenThereAreAny) {
     EXPECT_EQ(desktopHttpOptions().retry.retries, HttpClientOptions().retry.retries);
     EXPECT_EQ(desktopHttpOptions().hostWait.count(), 0);
 }
+#endif
 
 }  // namespace
 }  // namespace lansong

@@ -5,6 +5,7 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/native_path.h"
 #include "model/window_helpers.h"
+#include "model/window_layout.h"
 #include "views/qt/qt_text.h"
 
 namespace lansong::qt {
@@ -24,7 +25,7 @@ void DesktopOpener::shellOpen(const Text& path) {
 
 void DesktopOpener::open(const QUrl& url, const Text& shown) {
     if (open_(url)) return;
-    showMessage(host_, GBK_TEXT("无法自动打开，请手动打开：\r\n") + shown);
+    showMessage(host_, cannotOpenMessage(shown));
 }
 
 }  // namespace lansong::qt

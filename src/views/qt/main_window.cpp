@@ -17,6 +17,7 @@
 #include "model/input_box_rules.h"
 #include "model/option_interlocks.h"
 #include "model/settings.h"
+#include "model/window_layout.h"
 #include "views/qt/click_label.h"
 #include "views/qt/item_url_box.h"
 #include "views/qt/model_bridge.h"
@@ -34,25 +35,25 @@ QString objectNameOf(Control control) {
     return QString::fromLatin1(controlName(control));
 }
 
-// The targets of the three link labels; their captions live in the model.
 QString linkTarget(Control control) {
-    switch (control) {
-        case Control::serviceChatLink1:
-            return QString::fromUtf8(settings::serviceChat1Address);
-        case Control::serviceChatLink2:
-            return QString::fromUtf8(settings::serviceChat2Address);
-        default:
-            return QString::fromUtf8(settings::shopFavouriteLinkAddress);
-    }
+    return qtText(linkAddress(control));
+}
+
+bool isKind(Control control, ControlKind kind) {
+    const ControlPlace* place = placeOf(control);
+    return place != nullptr && place->kind == kind;
 }
 
 bool isLink(Control control) {
-    return control == Control::serviceChatLink1 || control == Control::serviceChatLink2 ||
-           control == Control::shopFavouriteLink;
+    return isKind(control, ControlKind::linkLabel);
 }
 
 bool isLog(Control control) {
-    return control == Control::cssUrlBox || control == Control::downloadLogBox;
+    return isKind(control, ControlKind::logBox);
+}
+
+QString colourName(Rgb colour) {
+    return QStringLiteral("rgb(%1, %2, %3)").arg(colour.red).arg(colour.green).arg(colour.blue);
 }
 
 // The tips fill their label at the font's own line spacing only with a little less leading.
@@ -69,9 +70,10 @@ QString defaultFolderChooser(QWidget* parent, const QString& title, const QStrin
 
 QFont windowFont() {
     QFont font;
-    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")});
-    font.setPixelSize(12);
+    QStringList families;
+    for (const char* family : windowFontFamilies()) families.append(QString::fromUtf8(family));
+    font.setFamilies(families);
+    font.setPixelSize(kWindowFontPixels);
     return font;
 }
 
@@ -89,7 +91,7 @@ MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers
     setWindowIcon(QIcon(QStringLiteral(":/lansong/lansong.png")));
     setFont(windowFont());
     setFixedSize(kWidth, kHeight);
-    move(50, 50);
+    move(kWindowX, kWindowY);
 
     buildControls();
     buildMenu();
@@ -116,93 +118,81 @@ MainWindow::~MainWindow() {
     for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
 }
 
-template <typename W>
-W* MainWindow::place(Control control, W* widget, int x, int y, int width, int height) {
-    widget->setObjectName(objectNameOf(control));
-    widget->setGeometry(x, y, width, height);
-    widgets_[indexOf(control)] = widget;
-    return widget;
+QWidget* MainWindow::makeWidget(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::itemBox:
+            return itemUrlBox_ = new ItemUrlBox(this);
+        case ControlKind::logBox:
+            return new QPlainTextEdit(this);
+        case ControlKind::checkBox:
+            return new QCheckBox(this);
+        case ControlKind::radioButton:
+            return new QRadioButton(this);
+        case ControlKind::lineBox:
+            return new QLineEdit(this);
+        case ControlKind::button:
+            return new QPushButton(this);
+        case ControlKind::label:
+        case ControlKind::linkLabel:
+            return new QLabel(this);
+        case ControlKind::clickLabel:
+        case ControlKind::picture:
+            return new ClickLabel(this);
+        case ControlKind::progressBar:
+            return new QProgressBar(this);
+    }
+    return nullptr;
 }
 
 void MainWindow::buildControls() {
     // The static captions come first, so the boxes that overlap their empty right ends lie on top.
-    const struct {
-        const char* caption;
-        int x, y, width, height;
-    } captions[] = {
-        {"淘宝地址：", 8, 145, 88, 24},
-        {"保存位置：", 8, 358, 88, 24},
-        {"CSS地址：", 15, 405, 64, 24},
-        {"图片文件：", 8, 501, 88, 24},
-    };
-    for (const auto& caption : captions) {
+    for (const CaptionPlace& caption : staticCaptions()) {
         auto* label = new QLabel(QString::fromUtf8(caption.caption), this);
         label->setObjectName(QStringLiteral("caption"));
         label->setGeometry(caption.x, caption.y, caption.width, caption.height);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
+    for (const ControlPlace& place : controlPlaces()) {
+        QWidget* widget = makeWidget(place.kind);
+        widget->setObjectName(objectNameOf(place.control));
+        widget->setGeometry(place.x, place.y, place.width, place.height);
+        widgets_[indexOf(place.control)] = widget;
+    }
 
-    itemUrlBox_ = place(Control::itemUrlBox, new ItemUrlBox(this), 72, 3, 816, 309);
     itemUrlBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
     itemUrlBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     itemUrlBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    place(Control::mainImagesOption, new QCheckBox(this), 16, 325, 88, 24);
-    place(Control::detailImagesOption, new QCheckBox(this), 111, 325, 98, 24);
-    place(Control::otherImagesOption, new QCheckBox(this), 220, 325, 116, 24);
-    place(Control::sortedSaveOption, new QCheckBox(this), 343, 325, 113, 24);
-    place(Control::packageExportOption, new QCheckBox(this), 468, 325, 116, 24);
-    place(Control::separatePackageChoice, new QRadioButton(this), 576, 325, 80, 24);
-    place(Control::combinedPackageChoice, new QRadioButton(this), 648, 329, 72, 16);
-    place(Control::stripLinksOption, new QCheckBox(this), 727, 325, 128, 24);
-
-    place(Control::saveFolderBox, new QLineEdit(this), 72, 358, 512, 24);
-    place(Control::browseButton, new QPushButton(this), 592, 358, 56, 24);
-    place(Control::openFolderButton, new QPushButton(this), 656, 358, 72, 24);
-
     // The two logs are the engine's output: shown read-only, grey, and left out of the tab order.
     for (Control log : {Control::cssUrlBox, Control::downloadLogBox}) {
-        auto* box = new QPlainTextEdit(this);
+        auto* box = static_cast<QPlainTextEdit*>(control(log));
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::ClickFocus);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        box->setStyleSheet(
-            QStringLiteral("QPlainTextEdit { background-color: rgb(236, 236, 236); }"));
-        if (log == Control::cssUrlBox) {
-            place(log, box, 72, 388, 656, 58);
-        } else {
-            place(log, box, 72, 453, 488, 120);
-        }
+        box->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; }")
+                               .arg(colourName(skinColours().logBackground)));
     }
 
-    place(Control::startButton, new QPushButton(this), 579, 479, 145, 40);
-
-    auto* site = place(Control::siteLabel, new QLabel(this), 584, 449, 144, 24);
+    auto* site = static_cast<QLabel*>(control(Control::siteLabel));
     site->setAlignment(Qt::AlignCenter);
-    auto* counter = place(Control::counterLabel, new ClickLabel(this), 565, 533, 168, 49);
+    auto* counter = static_cast<QLabel*>(control(Control::counterLabel));
     counter->setWordWrap(true);
     counter->setAlignment(Qt::AlignCenter);
     counter->setCursor(Qt::PointingHandCursor);
 
-    auto* picture = place(Control::servicePicture, new ClickLabel(this), 736, 358, 320, 233);
+    auto* picture = static_cast<QLabel*>(control(Control::servicePicture));
     picture->setPixmap(QPixmap(QStringLiteral(":/lansong/service.png")));
     picture->setScaledContents(true);
     picture->setCursor(Qt::PointingHandCursor);
 
-    auto* tips = place(Control::tipsLabel, new ClickLabel(this), 904, 12, 147, 278);
+    auto* tips = static_cast<QLabel*>(control(Control::tipsLabel));
     tips->setWordWrap(true);
     tips->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     tips->setCursor(Qt::WhatsThisCursor);
 
-    auto* progress = place(Control::progressBar, new QProgressBar(this), 16, 582, 704, 9);
+    auto* progress = static_cast<QProgressBar*>(control(Control::progressBar));
     progress->setRange(0, 100);
     progress->setTextVisible(false);
-
-    place(Control::statusLabel, new QLabel(this), 16, 599, 456, 16);
-    place(Control::contactLabel, new ClickLabel(this), 481, 599, 167, 16);
-    place(Control::serviceChatLink1, new QLabel(this), 657, 595, 100, 24);
-    place(Control::serviceChatLink2, new QLabel(this), 769, 595, 100, 24);
-    place(Control::shopFavouriteLink, new QLabel(this), 888, 599, 153, 16);
 
     tips->setTextFormat(Qt::RichText);
     for (Control control :
@@ -292,13 +282,8 @@ QWidget* MainWindow::control(Control control) const {
 }
 
 void MainWindow::applyAll() {
-    for (std::size_t i = 0; i < kControlCount; ++i) {
-        const auto control = static_cast<Control>(i);
-        for (Property property :
-             {Property::text, Property::checked, Property::enabled, Property::number}) {
-            applyChange(control, property);
-        }
-    }
+    forEveryProperty(
+        [this](Control control, Property property) { applyChange(control, property); });
 }
 
 void MainWindow::applyChange(Control control, Property property) {
@@ -357,18 +342,15 @@ void MainWindow::applyText(Control control) {
     }
 }
 
-// Workers only ever append to the logs, so the usual change is a longer text with the old one
-// as its start: only the new end is inserted, and the box scrolls to it.
+// Only a log's new end is inserted, and the box scrolls to it.
 void MainWindow::applyLogText(QPlainTextEdit* box, Control control) {
     const Text text = model_.text(control);
     Text& shown = shownLogs_[indexOf(control)];
     if (text == shown) return;
-    const bool appended = !shown.empty() && shown.back() != '\r' && text.size() > shown.size() &&
-                          text.compare(0, shown.size(), shown) == 0;
-    if (appended) {
+    if (const std::optional<Text> end = appendedEnd(shown, text)) {
         QTextCursor cursor(box->document());
         cursor.movePosition(QTextCursor::End);
-        cursor.insertText(boxText(text.substr(shown.size())));
+        cursor.insertText(boxText(*end));
     } else {
         box->setPlainText(boxText(text));
     }
@@ -383,7 +365,7 @@ void MainWindow::writeItemBoxBack() {
 
 void MainWindow::chooseSaveFolder() {
     const QString start = QString::fromStdString(nativePath(model_.text(Control::saveFolderBox)));
-    const QString chosen = chooseFolder_(this, QString::fromUtf8("选择要下载的位置"), start);
+    const QString chosen = chooseFolder_(this, qtText(folderChooserTitle()), start);
     // A cancelled chooser gives nothing and changes nothing.
     if (chosen.isEmpty()) return;
     model_.setText(Control::saveFolderBox, textOfNativePath(chosen.toStdString()));
@@ -402,7 +384,7 @@ bool MainWindow::installTrayIcon(const QIcon& icon) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
     tray_ = new QSystemTrayIcon(icon, this);
     tray_->setObjectName(QStringLiteral("trayIcon"));
-    tray_->setToolTip(QString::fromUtf8("岚松采集器"));
+    tray_->setToolTip(qtText(trayTip()));
     tray_->setContextMenu(contextMenu_);
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { onTrayActivated(reason); });
@@ -435,7 +417,7 @@ void MainWindow::bringForward() {
 }
 
 void MainWindow::popUpMenu(QPoint globalPosition) {
-    contextMenu_->popup(globalPosition + QPoint(3, 3));
+    contextMenu_->popup(globalPosition + QPoint(kMenuOffset, kMenuOffset));
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {

@@ -12,6 +12,7 @@
 #include "model/control.h"
 #include "model/drop_intake.h"
 #include "model/menu_actions.h"
+#include "model/window_layout.h"
 
 class QMenu;
 class QPlainTextEdit;
@@ -36,8 +37,8 @@ class MainWindow : public QWidget, private ItemBoxFocus {
     Q_OBJECT
 
 public:
-    static constexpr int kWidth = 1068;
-    static constexpr int kHeight = 648;
+    static constexpr int kWidth = kWindowWidth;
+    static constexpr int kHeight = kWindowHeight;
 
     MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers handlers,
                QWidget* parent = nullptr);
@@ -84,8 +85,7 @@ private:
     void applyLogText(QPlainTextEdit* box, Control control);
     void writeItemBoxBack();
 
-    template <typename W>
-    W* place(Control control, W* widget, int x, int y, int width, int height);
+    QWidget* makeWidget(ControlKind kind);
 
     MainWindowModel& model_;
     JobHandlers handlers_;

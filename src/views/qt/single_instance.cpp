@@ -12,7 +12,7 @@
 #include <cerrno>
 #endif
 
-#include "foundation/edge_encoding.h"
+#include "model/startup.h"
 
 namespace lansong::qt {
 namespace {
@@ -97,9 +97,7 @@ bool SingleInstance::claim() {
 }
 
 bool claimOrGiveWay(SingleInstance& instance, Host& host) {
-    if (instance.claim()) return true;
-    host.showMessage(GBK_TEXT("请不要重复打开《岚松采集器》！"), GBK_TEXT("岚松提醒您："));
-    return false;
+    return goOnOrGiveWay(instance.claim(), host);
 }
 
 }  // namespace lansong::qt

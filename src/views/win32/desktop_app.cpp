@@ -1,0 +1,217 @@
+#include "views/win32/desktop_app.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <propidl.h>
+// After the COM headers, which the lean Windows header leaves out.
+#include <gdiplus.h>
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dispatch/job_loop.h"
+#include "foundation/clock.h"
+#include "foundation/edge_encoding.h"
+#include "foundation/http_client.h"
+#include "jobs/session.h"
+#include "model/main_window_model.h"
+#include "model/menu_actions.h"
+#include "model/settings.h"
+#include "model/startup.h"
+#include "model/update_notice.h"
+#include "views/win32/host.h"
+#include "views/win32/main_window.h"
+#include "views/win32/resources.h"
+#include "views/win32/single_instance.h"
+#include "views/win32/win32_text.h"
+
+namespace lansong::win32 {
+namespace {
+
+// The window is drawn after the first turns of the message loop; then it is grabbed.
+constexpr UINT kScreenshotDelayMs = 800;
+constexpr UINT_PTR kScreenshotTimer = 99;
+
+std::string_view resourceBytes(HINSTANCE instance, int id) {
+    HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RCDATA
+    if (found == nullptr) return {};
+    HGLOBAL loaded = ::LoadResource(instance, found);
+    if (loaded == nullptr) return {};
+    return {static_cast<const char*>(::LockResource(loaded)),
+            static_cast<std::size_t>(::SizeofResource(instance, found))};
+}
+
+class GdiplusSession {
+public:
+    GdiplusSession() {
+        const Gdiplus::GdiplusStartupInput input;
+        ok_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
+    }
+    ~GdiplusSession() {
+        if (ok_) Gdiplus::GdiplusShutdown(token_);
+    }
+    GdiplusSession(const GdiplusSession&) = delete;
+    GdiplusSession& operator=(const GdiplusSession&) = delete;
+
+private:
+    ULONG_PTR token_ = 0;
+    bool ok_ = false;
+};
+
+// The service picture, a PNG among the resources, as a bitmap for a picture control.
+HBITMAP servicePicture(HINSTANCE instance) {
+    const std::string_view png = resourceBytes(instance, LANSONG_SERVICE_PICTURE);
+    if (png.empty()) return nullptr;
+    IStream* stream = ::SHCreateMemStream(reinterpret_cast<const BYTE*>(png.data()),
+                                          static_cast<UINT>(png.size()));
+    if (stream == nullptr) return nullptr;
+    HBITMAP bitmap = nullptr;
+    {
+        Gdiplus::Bitmap picture(stream);
+        if (picture.GetLastStatus() == Gdiplus::Ok) {
+            picture.GetHBITMAP(Gdiplus::Color(255, 255, 255), &bitmap);
+        }
+    }
+    stream->Release();
+    return bitmap;
+}
+
+// Saves the window's inside, as the screen shows it, to a PNG file.
+bool saveWindowPicture(HWND window, const std::wstring& path) {
+    // Every control drawn anew, and the drawing done, before the pixels are read.
+    ::RedrawWindow(window, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ::GdiFlush();
+    RECT area{};
+    ::GetClientRect(window, &area);
+    HDC source = ::GetDC(window);
+    HDC copy = ::CreateCompatibleDC(source);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(source, area.right, area.bottom);
+    HGDIOBJ old = ::SelectObject(copy, bitmap);
+    ::BitBlt(copy, 0, 0, area.right, area.bottom, source, 0, 0, SRCCOPY);
+    ::SelectObject(copy, old);
+    ::DeleteDC(copy);
+    ::ReleaseDC(window, source);
+    // The PNG encoder's class identifier.
+    const CLSID png = {
+        0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+    bool saved = false;
+    {
+        Gdiplus::Bitmap picture(bitmap, nullptr);
+        saved = picture.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+    }
+    ::DeleteObject(bitmap);
+    return saved;
+}
+
+std::wstring screenshotPath() {
+    int count = 0;
+    LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::wstring path;
+    for (int i = 1; i + 1 < count; ++i) {
+        if (std::wstring(arguments[i]) == L"--screenshot") path = arguments[i + 1];
+    }
+    ::LocalFree(arguments);
+    return path;
+}
+
+int runLoop(HWND window) {
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Tab and the arrow keys move between the controls, as in a dialog.
+        if (::IsWindow(window) && ::IsDialogMessageW(window, &message)) continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+Bytes helpPageBytes(HINSTANCE instance) {
+    const std::string_view page = resourceBytes(instance, LANSONG_HELP_PAGE);
+    return Bytes(page.begin(), page.end());
+}
+
+int runDesktop(HINSTANCE instance, int show) {
+    const std::wstring screenshot = screenshotPath();
+    const bool shooting = !screenshot.empty();
+
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_LINK_CLASS};
+    ::InitCommonControlsEx(&controls);
+    // The folder chooser wants COM in a single-threaded apartment.
+    const bool com = SUCCEEDED(::OleInitialize(nullptr));
+    const GdiplusSession gdiplus;
+
+    Win32Host host;
+    SingleInstance instanceGuard(instanceName(wideOfUtf8(settings::applicationTitle)));
+    if (!shooting && !claimOrGiveWay(instanceGuard, host)) return 0;
+
+    MainWindowModel model;
+    HttpClient http(desktopHttpOptions());
+    const SystemClock clock;
+    Session session(model, host, http, clock);
+    ShellOpener opener(host);
+    MainWindow* window = nullptr;
+    MenuActions actions(opener, clock, helpPageBytes(instance), [&window] {
+        if (window != nullptr && window->handle() != nullptr) ::DestroyWindow(window->handle());
+    });
+    MainWindow mainWindow(
+        model, actions,
+        JobHandlers{[&session] { startJob(session); }, [&session] { dispatchTick(session); }});
+    window = &mainWindow;
+    HICON icon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(LANSONG_ICON),
+                                                 IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    HBITMAP picture = servicePicture(instance);
+    if (!mainWindow.create(instance, icon, picture)) return 1;
+    host.setWindow(mainWindow.handle(), &mainWindow.relay());
+
+    if (!shooting) {
+        runUpdateNotice(http, host, opener, GBK_TEXT(settings::updateAddress),
+                        GBK_TEXT(settings::downloadAddress));
+    }
+    fillSaveFolder(model);
+    if (!shooting) {
+        HICON trayIcon = static_cast<HICON>(::LoadImageW(
+            instance, MAKEINTRESOURCEW(LANSONG_ICON), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+            ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+        mainWindow.installTrayIcon(trayIcon != nullptr ? trayIcon : icon);
+    }
+    mainWindow.show(shooting ? SW_SHOWNORMAL : show);
+
+    int status = 0;
+    if (shooting) {
+        static HWND shotWindow = nullptr;
+        static const std::wstring* shotPath = nullptr;
+        static int* shotStatus = nullptr;
+        shotWindow = mainWindow.handle();
+        shotPath = &screenshot;
+        shotStatus = &status;
+        ::SetTimer(nullptr, kScreenshotTimer, kScreenshotDelayMs,
+                   [](HWND, UINT, UINT_PTR timer, DWORD) {
+                       ::KillTimer(nullptr, timer);
+                       if (!saveWindowPicture(shotWindow, *shotPath)) *shotStatus = 1;
+                       ::DestroyWindow(shotWindow);
+                   });
+    }
+    const int loopStatus = runLoop(mainWindow.handle());
+    if (status == 0) status = loopStatus;
+    if (picture != nullptr) ::DeleteObject(picture);
+
+    // A worker may sit in a long network stall; waiting for it would keep a closed program
+    // alive for a minute. Every file is written whole under a temporary name and renamed, so
+    // leaving without it loses nothing already saved.
+    if (session.threads.running() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    if (com) ::OleUninitialize();
+    return status;
+}
+
+}  // namespace lansong::win32

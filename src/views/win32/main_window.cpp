@@ -1,0 +1,790 @@
+#include "views/win32/main_window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundation/edge_encoding.h"
+#include "foundation/native_path.h"
+#include "model/input_box_rules.h"
+#include "model/option_interlocks.h"
+#include "model/settings.h"
+#include "views/win32/win32_text.h"
+
+namespace lansong::win32 {
+namespace {
+
+constexpr UINT_PTR kDispatchTimer = 1;
+constexpr UINT kTrayMessage = WM_APP + 3;
+constexpr UINT kTrayId = 1;
+constexpr int kMenuBase = 2000;
+constexpr int kCaptionId = 0xFFFF;
+constexpr UINT_PTR kSubclassId = 1;
+
+COLORREF colour(Rgb rgb) {
+    return RGB(rgb.red, rgb.green, rgb.blue);
+}
+
+std::wstring windowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// The control a child window stands for; false for the static captions.
+bool controlOf(HWND child, Control& control) {
+    const int index = ::GetDlgCtrlID(child) - controlId(Control::itemUrlBox);
+    if (index < 0 || index >= static_cast<int>(kControlCount)) return false;
+    control = static_cast<Control>(index);
+    return true;
+}
+
+ControlKind kindOf(Control control) {
+    const ControlPlace* place = placeOf(control);
+    return place != nullptr ? place->kind : ControlKind::label;
+}
+
+bool fontExists(const wchar_t* family) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(wanted.lfFaceName, family, LF_FACESIZE);
+    bool found = false;
+    HDC screen = ::GetDC(nullptr);
+    ::EnumFontFamiliesExW(
+        screen, &wanted,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM flag) -> int {
+            *reinterpret_cast<bool*>(flag) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    ::ReleaseDC(nullptr, screen);
+    return found;
+}
+
+HFONT makeFont(int pixels, bool bold) {
+    std::wstring family = L"MS Shell Dlg 2";
+    for (const char* candidate : windowFontFamilies()) {
+        const std::wstring wide = wideOfUtf8(candidate);
+        if (fontExists(wide.c_str())) {
+            family = wide;
+            break;
+        }
+    }
+    return ::CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                         DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                         CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, family.c_str());
+}
+
+// Fills `rect` with a vertical gradient from `top` to `bottom`.
+void fillGradient(HDC dc, const RECT& rect, Rgb top, Rgb bottom) {
+    TRIVERTEX vertices[2] = {
+        {rect.left, rect.top, static_cast<COLOR16>(top.red << 8),
+         static_cast<COLOR16>(top.green << 8), static_cast<COLOR16>(top.blue << 8), 0},
+        {rect.right, rect.bottom, static_cast<COLOR16>(bottom.red << 8),
+         static_cast<COLOR16>(bottom.green << 8), static_cast<COLOR16>(bottom.blue << 8), 0},
+    };
+    GRADIENT_RECT mesh = {0, 1};
+    ::GradientFill(dc, vertices, 2, &mesh, 1, GRADIENT_FILL_RECT_V);
+}
+
+int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM start) {
+    if (message == BFFM_INITIALIZED && start != 0) {
+        ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, start);
+    }
+    return 0;
+}
+
+Text browseForFolder(HWND owner, const Text& title, const Text& start) {
+    const std::wstring wideTitle = wideText(title);
+    const std::wstring startPath = wideOfUtf8(nativePath(start));
+    BROWSEINFOW info{};
+    info.hwndOwner = owner;
+    info.lpszTitle = wideTitle.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
+    info.lpfn = browseCallback;
+    info.lParam = reinterpret_cast<LPARAM>(startPath.c_str());
+    PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&info);
+    if (chosen == nullptr) return Text();
+    std::wstring path(MAX_PATH, L'\0');
+    const bool ok = ::SHGetPathFromIDListW(chosen, path.data()) != 0;
+    ::CoTaskMemFree(chosen);
+    if (!ok) return Text();
+    path.resize(std::wcslen(path.c_str()));
+    return textOfNativePath(utf8OfWide(path));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers handlers)
+    : model_(model),
+      actions_(actions),
+      handlers_(std::move(handlers)),
+      relay_(std::make_unique<WindowRelay>(
+          model, [this](Control control, Property property) { applyChange(control, property); })),
+      chooseFolder_(browseForFolder) {}
+
+// The relay goes first: no change may reach the controls while they are being destroyed.
+MainWindow::~MainWindow() {
+    relay_.reset();
+    if (window_ != nullptr) ::DestroyWindow(window_);
+    if (menu_ != nullptr) ::DestroyMenu(menu_);
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(startFont_),
+                           static_cast<HGDIOBJ>(siteFont_), static_cast<HGDIOBJ>(logBrush_),
+                           static_cast<HGDIOBJ>(boxBrush_)}) {
+        if (object != nullptr) ::DeleteObject(object);
+    }
+    for (const auto& [rgb, brush] : solidBrushes_) ::DeleteObject(brush);
+}
+
+bool MainWindow::create(HINSTANCE instance, HICON icon, HBITMAP servicePicture) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = icon;
+    windowClass.hIconSm = icon;
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kWindowClass;
+    if (::RegisterClassExW(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return false;
+    }
+
+    // A fixed size: the controls sit at fixed places inside it.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    RECT outer = {0, 0, kWindowWidth, kWindowHeight};
+    ::AdjustWindowRectEx(&outer, style, FALSE, WS_EX_CONTROLPARENT);
+    const std::wstring title = wideOfUtf8(settings::applicationTitle);
+    window_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, title.c_str(), style, kWindowX,
+                                kWindowY, outer.right - outer.left, outer.bottom - outer.top,
+                                nullptr, nullptr, instance, this);
+    if (window_ == nullptr) return false;
+    relay_->attach(window_);
+    taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
+
+    buildLook();
+    buildControls(servicePicture);
+    buildMenu();
+    applyAll();
+    // Files dropped on the item box reach it as WM_DROPFILES.
+    ::DragAcceptFiles(child(Control::itemUrlBox), TRUE);
+    return true;
+}
+
+void MainWindow::show(int how) {
+    ::ShowWindow(window_, how);
+    ::UpdateWindow(window_);
+}
+
+void MainWindow::buildLook() {
+    const SkinColours& skin = skinColours();
+    font_ = makeFont(kWindowFontPixels, false);
+    startFont_ = makeFont(kStartFontPixels, true);
+    siteFont_ = makeFont(kSiteFontPixels, true);
+
+    logBrush_ = ::CreateSolidBrush(colour(skin.logBackground));
+    boxBrush_ = ::CreateSolidBrush(RGB(255, 255, 255));
+}
+
+void MainWindow::buildControls(HBITMAP servicePicture) {
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(window_, GWLP_HINSTANCE));
+    const auto make = [&](const wchar_t* windowClass, DWORD style, DWORD extended, int id, int x,
+                          int y, int width, int height) {
+        HWND made = ::CreateWindowExW(
+            extended, windowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, x, y,
+            width, height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
+            nullptr);
+        // A new child goes below its siblings; the table wants later ones on top.
+        ::SetWindowPos(made, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        return made;
+    };
+
+    // The static captions come first, so the boxes that overlap their empty right ends lie on top.
+    for (const CaptionPlace& caption : staticCaptions()) {
+        HWND label = make(L"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 0, kCaptionId,
+                          caption.x, caption.y, caption.width, caption.height);
+        ::SetWindowTextW(label, wideOfUtf8(caption.caption).c_str());
+    }
+
+    for (const ControlPlace& place : controlPlaces()) {
+        const wchar_t* windowClass = L"STATIC";
+        DWORD style = 0;
+        DWORD extended = 0;
+        switch (place.kind) {
+            case ControlKind::itemBox:
+                windowClass = L"EDIT";
+                style = WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+                        ES_AUTOHSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
+                extended = WS_EX_CLIENTEDGE | WS_EX_ACCEPTFILES;
+                break;
+            case ControlKind::logBox:
+                // The engine's output: read-only, grey, and left out of the tab order.
+                windowClass = L"EDIT";
+                style = WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY;
+                extended = WS_EX_CLIENTEDGE;
+                break;
+            case ControlKind::checkBox:
+                windowClass = L"BUTTON";
+                style = WS_TABSTOP | BS_CHECKBOX;
+                break;
+            case ControlKind::radioButton:
+                windowClass = L"BUTTON";
+                style = WS_TABSTOP | BS_RADIOBUTTON;
+                break;
+            case ControlKind::lineBox:
+                windowClass = L"EDIT";
+                style = WS_TABSTOP | ES_AUTOHSCROLL;
+                extended = WS_EX_CLIENTEDGE;
+                break;
+            case ControlKind::button:
+                windowClass = L"BUTTON";
+                style = WS_TABSTOP |
+                        (place.control == Control::startButton ? BS_OWNERDRAW : BS_PUSHBUTTON);
+                break;
+            case ControlKind::label:
+                style =
+                    SS_NOPREFIX | (place.control == Control::siteLabel ? SS_CENTER | SS_CENTERIMAGE
+                                                                       : SS_LEFT | SS_CENTERIMAGE);
+                break;
+            case ControlKind::clickLabel:
+                style = SS_NOPREFIX | SS_NOTIFY |
+                        (place.control == Control::counterLabel ? SS_CENTER : SS_LEFT);
+                break;
+            case ControlKind::linkLabel:
+                windowClass = WC_LINK;
+                style = WS_TABSTOP;
+                break;
+            case ControlKind::picture:
+                style = SS_BITMAP | SS_NOTIFY;
+                break;
+            case ControlKind::progressBar:
+                windowClass = PROGRESS_CLASSW;
+                break;
+        }
+        HWND made = make(windowClass, style, extended, controlId(place.control), place.x, place.y,
+                         place.width, place.height);
+        controls_[static_cast<std::size_t>(place.control)] = made;
+        switch (place.kind) {
+            case ControlKind::itemBox:
+            case ControlKind::logBox:
+                ::SendMessageW(made, EM_SETLIMITTEXT, 0, 0);  // no 32K limit
+                break;
+            case ControlKind::picture:
+                if (servicePicture != nullptr) {
+                    ::SendMessageW(made, STM_SETIMAGE, IMAGE_BITMAP,
+                                   reinterpret_cast<LPARAM>(servicePicture));
+                }
+                break;
+            case ControlKind::progressBar:
+                ::SendMessageW(made, PBM_SETRANGE32, 0, 100);
+                ::SendMessageW(made, PBM_SETBARCOLOR, 0, colour(skinColours().progress));
+                ::SendMessageW(made, PBM_SETBKCOLOR, 0, RGB(255, 255, 255));
+                break;
+            default:
+                break;
+        }
+        if (place.kind == ControlKind::itemBox || place.kind == ControlKind::clickLabel ||
+            place.kind == ControlKind::picture) {
+            ::SetWindowSubclass(made, controlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+        }
+    }
+    ::SendMessageW(child(Control::siteLabel), WM_SETFONT, reinterpret_cast<WPARAM>(siteFont_),
+                   FALSE);
+    ::SendMessageW(child(Control::startButton), WM_SETFONT, reinterpret_cast<WPARAM>(startFont_),
+                   FALSE);
+}
+
+void MainWindow::buildMenu() {
+    menu_ = ::CreatePopupMenu();
+    const std::vector<MenuEntry>& entries = contextMenuEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].separator) {
+            ::AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
+        } else {
+            ::AppendMenuW(menu_, MF_STRING, kMenuBase + i, wideText(entries[i].caption).c_str());
+        }
+    }
+}
+
+bool MainWindow::installTrayIcon(HICON icon) {
+    trayIcon_ = icon;
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window_;
+    data.uID = kTrayId;
+    data.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
+    data.uCallbackMessage = kTrayMessage;
+    data.hIcon = icon;
+    lstrcpynW(data.szTip, wideText(trayTip()).c_str(), ARRAYSIZE(data.szTip));
+    return ::Shell_NotifyIconW(NIM_ADD, &data) != 0;
+}
+
+void MainWindow::bringForward() {
+    if (!::IsWindowVisible(window_)) ::ShowWindow(window_, SW_SHOW);
+    if (::IsIconic(window_)) ::ShowWindow(window_, SW_RESTORE);
+    ::SetForegroundWindow(window_);
+    ::BringWindowToTop(window_);
+}
+
+void MainWindow::popUpMenu(POINT screen) {
+    ::TrackPopupMenu(menu_, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x + kMenuOffset,
+                     screen.y + kMenuOffset, 0, window_, nullptr);
+}
+
+LRESULT CALLBACK MainWindow::windowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->window_ = window;
+    }
+    auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) return ::DefWindowProcW(window, message, w, l);
+    return self->handle(message, w, l);
+}
+
+LRESULT MainWindow::handle(UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+        case kRelayMessage:
+            if (relay_) relay_->drain();
+            return 0;
+        case kForwardMessage:
+            bringForward();
+            return 0;
+        case kTrayMessage:
+            onTray(l);
+            return 0;
+        case WM_TIMER:
+            if (w == kDispatchTimer) {
+                ::KillTimer(window_, kDispatchTimer);
+                // A stale tick finds the timer stopped by the tick before it.
+                if (model_.number(Control::dispatchTimer) != 0 && handlers_.tick) handlers_.tick();
+            }
+            return 0;
+        case WM_COMMAND:
+            onCommand(LOWORD(w), HIWORD(w), reinterpret_cast<HWND>(l));
+            return 0;
+        case WM_NOTIFY: {
+            const auto* note = reinterpret_cast<const NMHDR*>(l);
+            Control link{};
+            if ((note->code == NM_CLICK || note->code == NM_RETURN) &&
+                controlOf(note->hwndFrom, link) && kindOf(link) == ControlKind::linkLabel) {
+                actions_.opener().openAddress(linkAddress(link));
+            }
+            return 0;
+        }
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORBTN:
+            return colourOf(reinterpret_cast<HWND>(l), reinterpret_cast<HDC>(w));
+        case WM_ERASEBKGND:
+            paintBackground(reinterpret_cast<HDC>(w));
+            return 1;
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+            if (item->hwndItem == child(Control::startButton)) {
+                drawStartButton(*item);
+                return TRUE;
+            }
+            break;
+        }
+        case WM_RBUTTONDOWN: {
+            POINT at = {GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+            ::ClientToScreen(window_, &at);
+            popUpMenu(at);
+            return 0;
+        }
+        case WM_ACTIVATE:
+            // The focus comes back to the control that had it, as in a dialog.
+            if (LOWORD(w) == WA_INACTIVE) {
+                focusBeforeDeactivation_ = ::GetFocus();
+            } else if (focusBeforeDeactivation_ != nullptr &&
+                       ::IsChild(window_, focusBeforeDeactivation_)) {
+                ::SetFocus(focusBeforeDeactivation_);
+                return 0;
+            }
+            break;
+        case WM_CLOSE:
+            ::DestroyWindow(window_);
+            return 0;
+        case WM_DESTROY: {
+            ::KillTimer(window_, kDispatchTimer);
+            NOTIFYICONDATAW data{};
+            data.cbSize = sizeof data;
+            data.hWnd = window_;
+            data.uID = kTrayId;
+            ::Shell_NotifyIconW(NIM_DELETE, &data);
+            ::PostQuitMessage(0);
+            return 0;
+        }
+        case WM_NCDESTROY:
+            ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+            window_ = nullptr;
+            break;
+        default:
+            // The shell was restarted: the tray icon must be added again.
+            if (message == taskbarCreated_ && taskbarCreated_ != 0 && trayIcon_ != nullptr) {
+                installTrayIcon(trayIcon_);
+                return 0;
+            }
+            break;
+    }
+    return ::DefWindowProcW(window_, message, w, l);
+}
+
+LRESULT CALLBACK MainWindow::controlProc(HWND control, UINT message, WPARAM w, LPARAM l, UINT_PTR,
+                                         DWORD_PTR self) {
+    Control which{};
+    if (message == WM_NCDESTROY) ::RemoveWindowSubclass(control, controlProc, kSubclassId);
+    if (message != WM_NCDESTROY && controlOf(control, which)) {
+        return reinterpret_cast<MainWindow*>(self)->handleControl(control, which, message, w, l);
+    }
+    return ::DefSubclassProc(control, message, w, l);
+}
+
+LRESULT MainWindow::handleControl(HWND control, Control which, UINT message, WPARAM w, LPARAM l) {
+    POINT at{};
+    ::GetCursorPos(&at);
+    if (which == Control::itemUrlBox) {
+        switch (message) {
+            case WM_LBUTTONDBLCLK:
+                onItemBoxDoubleClick(model_);
+                return 0;
+            case WM_DROPFILES:
+                takeDrop(reinterpret_cast<HDROP>(w));
+                return 0;
+            default:
+                return ::DefSubclassProc(control, message, w, l);
+        }
+    }
+    // The clickable labels and the picture: each its own left-button action; the right button
+    // acts as on the window.
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            switch (which) {
+                case Control::servicePicture:
+                    actions_.openServiceChat();
+                    break;
+                case Control::counterLabel:
+                    actions_.openShopFavourites();
+                    break;
+                case Control::tipsLabel:
+                    actions_.showHelp();
+                    break;
+                case Control::contactLabel:
+                    popUpMenu(at);
+                    break;
+                default:
+                    break;
+            }
+            return 0;
+        case WM_RBUTTONDOWN:
+            popUpMenu(at);
+            return 0;
+        case WM_SETCURSOR:
+            ::SetCursor(::LoadCursorW(nullptr, which == Control::tipsLabel ? IDC_HELP : IDC_HAND));
+            return TRUE;
+        default:
+            return ::DefSubclassProc(control, message, w, l);
+    }
+}
+
+void MainWindow::onCommand(int id, int code, HWND from) {
+    if (from == nullptr && id >= kMenuBase) {
+        const std::vector<MenuEntry>& entries = contextMenuEntries();
+        const auto index = static_cast<std::size_t>(id - kMenuBase);
+        if (index < entries.size() && !entries[index].separator) {
+            actions_.run(entries[index].command);
+        }
+        return;
+    }
+    Control which{};
+    if (from == nullptr || !controlOf(from, which)) return;
+    if (which == Control::itemUrlBox) {
+        if (code == EN_CHANGE && !applying_) {
+            model_.setText(Control::itemUrlBox, textOfWide(windowText(from)));
+        } else if (code == EN_SETFOCUS) {
+            onItemBoxFocusIn(model_);
+        } else if (code == EN_KILLFOCUS) {
+            onItemBoxFocusOut(model_);
+        }
+        return;
+    }
+    if (code != BN_CLICKED) return;
+    switch (kindOf(which)) {
+        case ControlKind::checkBox:
+            // The model takes the click, handler included; the box follows the model.
+            clickCheckBox(model_, which);
+            return;
+        case ControlKind::radioButton:
+            selectPackageChoice(model_, which);
+            return;
+        default:
+            break;
+    }
+    switch (which) {
+        case Control::browseButton:
+            chooseSaveFolder();
+            break;
+        case Control::openFolderButton:
+            actions_.opener().shellOpen(model_.text(Control::saveFolderBox));
+            break;
+        case Control::startButton:
+            if (handlers_.start) handlers_.start();
+            break;
+        default:
+            break;
+    }
+}
+
+void MainWindow::onTray(LPARAM event) {
+    switch (LOWORD(event)) {
+        case WM_LBUTTONDBLCLK:
+            if (::IsWindowVisible(window_)) {
+                ::ShowWindow(window_, SW_HIDE);
+            } else {
+                ::ShowWindow(window_, SW_SHOW);
+                ::SetForegroundWindow(window_);
+            }
+            break;
+        case WM_RBUTTONUP:
+        case WM_CONTEXTMENU: {
+            // The window comes to the front first, so the menu closes when the user clicks
+            // elsewhere; the empty message after it makes the shell let go of the menu.
+            POINT at{};
+            ::GetCursorPos(&at);
+            ::SetForegroundWindow(window_);
+            ::TrackPopupMenu(menu_, TPM_RIGHTALIGN | TPM_RIGHTBUTTON, at.x - kTrayMenuOffset,
+                             at.y - kTrayMenuOffset, 0, window_, nullptr);
+            ::PostMessageW(window_, WM_NULL, 0, 0);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void MainWindow::chooseSaveFolder() {
+    const Text chosen =
+        chooseFolder_(window_, folderChooserTitle(), model_.text(Control::saveFolderBox));
+    // A cancelled chooser gives nothing and changes nothing.
+    if (!chosen.empty()) model_.setText(Control::saveFolderBox, chosen);
+}
+
+void MainWindow::takeDrop(HDROP drop) {
+    std::vector<Text> paths;
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        paths.push_back(textOfNativePath(utf8OfWide(path)));
+    }
+    ::DragFinish(drop);
+    takeDroppedFiles(model_, *this, dropTextOf(paths));
+}
+
+bool MainWindow::itemBoxHasFocus() const {
+    return ::GetFocus() == child(Control::itemUrlBox);
+}
+
+void MainWindow::focusItemBox() {
+    ::SetFocus(child(Control::itemUrlBox));
+}
+
+void MainWindow::paintBackground(HDC dc) {
+    RECT area{};
+    ::GetClientRect(window_, &area);
+    const SkinColours& skin = skinColours();
+    fillGradient(dc, area, skin.windowTop, skin.windowBottom);
+}
+
+COLORREF MainWindow::backgroundAt(int y) const {
+    const SkinColours& skin = skinColours();
+    const auto mix = [y](std::uint8_t top, std::uint8_t bottom) {
+        return static_cast<BYTE>(top +
+                                 (bottom - top) * std::clamp(y, 0, kWindowHeight) / kWindowHeight);
+    };
+    return RGB(mix(skin.windowTop.red, skin.windowBottom.red),
+               mix(skin.windowTop.green, skin.windowBottom.green),
+               mix(skin.windowTop.blue, skin.windowBottom.blue));
+}
+
+// Transparent captions, labels and option boxes draw their part of the window's gradient; the
+// logs keep their grey and the edit boxes their white.
+LRESULT MainWindow::colourOf(HWND control, HDC dc) {
+    const SkinColours& skin = skinColours();
+    Control which{};
+    const bool named = controlOf(control, which);
+    const ControlKind kind = named ? kindOf(which) : ControlKind::label;
+    if (kind == ControlKind::logBox) {
+        ::SetBkColor(dc, colour(skin.logBackground));
+        ::SetTextColor(dc, colour(skin.text));
+        return reinterpret_cast<LRESULT>(logBrush_);
+    }
+    if (kind == ControlKind::itemBox || kind == ControlKind::lineBox) {
+        ::SetBkColor(dc, RGB(255, 255, 255));
+        ::SetTextColor(dc, colour(skin.text));
+        return reinterpret_cast<LRESULT>(boxBrush_);
+    }
+    Rgb text = named ? skin.text : skin.caption;
+    if (named) {
+        switch (which) {
+            case Control::siteLabel:
+                text = skin.site;
+                break;
+            case Control::counterLabel:
+                text = skin.counter;
+                break;
+            case Control::tipsLabel:
+                text = skin.tips;
+                break;
+            case Control::statusLabel:
+                text = skin.status;
+                break;
+            default:
+                break;
+        }
+    }
+    // The gradient's colour at the control's middle: the gradient is gentle enough that a control
+    // filled with it can't be told from the window around it.
+    RECT place{};
+    ::GetWindowRect(control, &place);
+    ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
+    const COLORREF under = backgroundAt((place.top + place.bottom) / 2);
+    HBRUSH& brush = solidBrushes_[under];
+    if (brush == nullptr) brush = ::CreateSolidBrush(under);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetBkColor(dc, under);
+    ::SetTextColor(dc, colour(text));
+    return reinterpret_cast<LRESULT>(brush);
+}
+
+void MainWindow::drawStartButton(const DRAWITEMSTRUCT& item) {
+    const SkinColours& skin = skinColours();
+    const bool enabled = (item.itemState & ODS_DISABLED) == 0;
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    RECT area = item.rcItem;
+    HDC dc = item.hDC;
+    if (!enabled) {
+        HBRUSH flat = ::CreateSolidBrush(colour(skin.startDisabled));
+        ::FillRect(dc, &area, flat);
+        ::DeleteObject(flat);
+    } else {
+        fillGradient(dc, area, pressed ? skin.startBottom : skin.startTop, skin.startBottom);
+    }
+    HBRUSH border = ::CreateSolidBrush(colour(skin.startBorder));
+    ::FrameRect(dc, &area, border);
+    ::DeleteObject(border);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, colour(skin.startText));
+    HGDIOBJ old = ::SelectObject(dc, startFont_);
+    const std::wstring caption = windowText(item.hwndItem);
+    ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &area,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    if ((item.itemState & ODS_FOCUS) != 0) {
+        RECT focus = area;
+        ::InflateRect(&focus, -3, -3);
+        ::DrawFocusRect(dc, &focus);
+    }
+}
+
+void MainWindow::applyAll() {
+    forEveryProperty(
+        [this](Control control, Property property) { applyChange(control, property); });
+}
+
+void MainWindow::applyChange(Control control, Property property) {
+    if (window_ == nullptr) return;
+    if (control == Control::dispatchTimer) {
+        if (property == Property::number) applyTimer();
+        return;
+    }
+    HWND widget = child(control);
+    if (widget == nullptr) return;
+    applying_ = true;
+    switch (property) {
+        case Property::text:
+            applyText(control);
+            break;
+        case Property::checked:
+            if (kindOf(control) == ControlKind::checkBox ||
+                kindOf(control) == ControlKind::radioButton) {
+                ::SendMessageW(widget, BM_SETCHECK,
+                               model_.checked(control) ? BST_CHECKED : BST_UNCHECKED, 0);
+            }
+            break;
+        case Property::enabled:
+            ::EnableWindow(widget, model_.enabled(control));
+            break;
+        case Property::number:
+            if (control == Control::progressBar) {
+                ::SendMessageW(widget, PBM_SETPOS, model_.number(control), 0);
+            }
+            break;
+    }
+    applying_ = false;
+}
+
+void MainWindow::applyText(Control control) {
+    HWND widget = child(control);
+    const Text text = model_.text(control);
+    switch (kindOf(control)) {
+        case ControlKind::itemBox: {
+            if (textOfWide(windowText(widget)) == text) return;
+            ::SetWindowTextW(widget, wideText(text).c_str());
+            const int end = ::GetWindowTextLengthW(widget);
+            ::SendMessageW(widget, EM_SETSEL, end, end);
+            ::SendMessageW(widget, EM_SCROLLCARET, 0, 0);
+            return;
+        }
+        case ControlKind::logBox:
+            applyLogText(control);
+            return;
+        case ControlKind::linkLabel:
+            ::SetWindowTextW(widget, (L"<a>" + wideText(text) + L"</a>").c_str());
+            return;
+        case ControlKind::picture:
+            return;
+        default:
+            ::SetWindowTextW(widget, wideText(text).c_str());
+            return;
+    }
+}
+
+// Only a log's new end is inserted, and the box scrolls to it.
+void MainWindow::applyLogText(Control control) {
+    HWND box = child(control);
+    const Text text = model_.text(control);
+    Text& shown = shownLogs_[static_cast<std::size_t>(control)];
+    if (text == shown) return;
+    if (const std::optional<Text> end = appendedEnd(shown, text)) {
+        const int length = ::GetWindowTextLengthW(box);
+        ::SendMessageW(box, EM_SETSEL, length, length);
+        ::SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wideText(*end).c_str()));
+    } else {
+        ::SetWindowTextW(box, wideText(text).c_str());
+        const int length = ::GetWindowTextLengthW(box);
+        ::SendMessageW(box, EM_SETSEL, length, length);
+    }
+    ::SendMessageW(box, EM_SCROLLCARET, 0, 0);
+    shown = text;
+}
+
+// dispatchTimer is a window timer: its tick comes as WM_TIMER, outside the code that armed it.
+void MainWindow::applyTimer() {
+    const int period = model_.number(Control::dispatchTimer);
+    if (period > 0) {
+        ::SetTimer(window_, kDispatchTimer, static_cast<UINT>(period), nullptr);
+    } else {
+        ::KillTimer(window_, kDispatchTimer);
+    }
+}
+
+}  // namespace lansong::win32

@@ -1,0 +1,117 @@
+// The main window as a native Win32 window: every control of the window model at its place,
+// mirrored both ways. Controls are touched on the window thread only; the engine's changes reach
+// them through WindowRelay, and dispatchTimer is a window timer.
+#pragma once
+
+#include <windows.h>
+// After windows.h: HDROP.
+#include <shellapi.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "model/control.h"
+#include "model/drop_intake.h"
+#include "model/main_window_model.h"
+#include "model/menu_actions.h"
+#include "model/window_layout.h"
+#include "views/win32/window_relay.h"
+
+namespace lansong::win32 {
+
+// The window class, by which a second start finds the running window.
+inline constexpr wchar_t kWindowClass[] = L"LansongMainWindow";
+// A second start asks the running window to come forward with this message.
+inline constexpr UINT kForwardMessage = WM_APP + 2;
+
+// Each drawn control is a child window with this identifier.
+inline int controlId(Control control) {
+    return 1000 + static_cast<int>(control);
+}
+
+// What the window's job controls do, wired by the program: the start button's click and a tick
+// of the dispatch timer, both on the window thread.
+struct JobHandlers {
+    std::function<void()> start;
+    std::function<void()> tick;
+};
+
+// The folder chooser: the chosen folder as Text, or empty when cancelled.
+using FolderChooser = std::function<Text(HWND owner, const Text& title, const Text& start)>;
+
+class MainWindow : private ItemBoxFocus {
+public:
+    MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers handlers);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Creates the window and its controls, hidden; false when the system refuses.
+    bool create(HINSTANCE instance, HICON icon, HBITMAP servicePicture);
+    HWND handle() const { return window_; }
+    WindowRelay& relay() { return *relay_; }
+
+    void show(int how);
+    // Adds the tray icon; false when the system has no notification area.
+    bool installTrayIcon(HICON icon);
+    // A second start asks the running window to come back: shown, restored and in front.
+    void bringForward();
+    // The menu near the mouse, 3 pixels right and down.
+    void popUpMenu(POINT screen);
+
+private:
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM w, LPARAM l);
+    static LRESULT CALLBACK controlProc(HWND control, UINT message, WPARAM w, LPARAM l, UINT_PTR id,
+                                        DWORD_PTR self);
+    LRESULT handle(UINT message, WPARAM w, LPARAM l);
+    LRESULT handleControl(HWND control, Control which, UINT message, WPARAM w, LPARAM l);
+
+    bool itemBoxHasFocus() const override;
+    void focusItemBox() override;
+
+    void buildControls(HBITMAP servicePicture);
+    void buildMenu();
+    void buildLook();
+    void onCommand(int id, int code, HWND from);
+    void onTray(LPARAM event);
+    void chooseSaveFolder();
+    void takeDrop(HDROP drop);
+    void paintBackground(HDC dc);
+    COLORREF backgroundAt(int y) const;
+    void drawStartButton(const DRAWITEMSTRUCT& item);
+    LRESULT colourOf(HWND control, HDC dc);
+
+    void applyAll();
+    void applyChange(Control control, Property property);
+    void applyText(Control control);
+    void applyLogText(Control control);
+    void applyTimer();
+
+    HWND child(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
+
+    MainWindowModel& model_;
+    MenuActions& actions_;
+    JobHandlers handlers_;
+    std::unique_ptr<WindowRelay> relay_;
+    FolderChooser chooseFolder_;
+    HWND window_ = nullptr;
+    std::array<HWND, kControlCount> controls_{};
+    // What each log box shows, so that an append adds only the new end.
+    std::array<Text, kControlCount> shownLogs_;
+    HMENU menu_ = nullptr;
+    HFONT font_ = nullptr;
+    HFONT startFont_ = nullptr;
+    HFONT siteFont_ = nullptr;
+    // The background under transparent controls, one brush per colour.
+    std::map<COLORREF, HBRUSH> solidBrushes_;
+    HBRUSH logBrush_ = nullptr;
+    HBRUSH boxBrush_ = nullptr;
+    HICON trayIcon_ = nullptr;
+    UINT taskbarCreated_ = 0;
+    HWND focusBeforeDeactivation_ = nullptr;
+    bool applying_ = false;
+};
+
+}  // namespace lansong::win32

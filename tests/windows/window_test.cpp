@@ -1,0 +1,306 @@
+// lansong.exe as a user meets it, driven from another process through the window system: the
+// window opens with every control at its place and with its texts, clicks follow the option
+// rules, and a second start brings the first forward and ends. With LANSONG_WINDOW_JOB_FOLDER
+// set, a whole job is run from the window in that folder (see windows_parity_test).
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h: the progress bar's messages.
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/edge_encoding.h"
+#include "foundation/win32/wide_text.h"
+#include "model/initial_texts.h"
+#include "model/main_window_model.h"
+#include "model/settings.h"
+#include "model/window_layout.h"
+#include "views/win32/main_window.h"
+#include "views/win32/win32_text.h"
+
+namespace lansong::win32 {
+namespace {
+
+constexpr DWORD kStartLimitMs = 30000;
+constexpr DWORD kJobLimitMs = 120000;
+
+std::wstring programFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    path.resize(::GetModuleFileNameW(nullptr, path.data(), MAX_PATH));
+    return path.substr(0, path.rfind(L'\\') + 1);
+}
+
+// A folder of its own to start the window in; it becomes the save folder.
+std::wstring freshFolder(const wchar_t* name) {
+    std::wstring temp(MAX_PATH, L'\0');
+    temp.resize(::GetTempPathW(MAX_PATH, temp.data()));
+    const std::wstring folder = temp + name + L"-" + std::to_wstring(::GetCurrentProcessId()) +
+                                L"-" + std::to_wstring(::GetTickCount());
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+std::wstring textOf(HWND window) {
+    DWORD_PTR length = 0;
+    ::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    ::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                          SMTO_ABORTIFHUNG, 5000, &copied);
+    text.resize(copied);
+    return text;
+}
+
+bool waitFor(DWORD limitMs, const std::function<bool()>& condition) {
+    for (DWORD waited = 0; waited < limitMs; waited += 50) {
+        if (condition()) return true;
+        ::Sleep(50);
+    }
+    return condition();
+}
+
+// The top-level window of `process` whose class is `windowClass`, once it is visible.
+HWND windowOf(DWORD process, const wchar_t* windowClass) {
+    struct Search {
+        DWORD process;
+        const wchar_t* windowClass;
+        HWND found;
+    } search{process, windowClass, nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            wchar_t name[64] = {};
+            ::GetClassNameW(window, name, 64);
+            if (owner != s->process || std::wstring(name) != s->windowClass ||
+                !::IsWindowVisible(window)) {
+                return TRUE;
+            }
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// lansong.exe started in a folder; ended when the test leaves it running.
+class Program {
+public:
+    explicit Program(const std::wstring& folder) {
+        std::wstring command = L"\"" + programFolder() + L"lansong.exe\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        started_ = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    folder.c_str(), &startup, &process_) != 0;
+    }
+    ~Program() {
+        if (!started_) return;
+        if (running()) ::TerminateProcess(process_.hProcess, 1);
+        ::CloseHandle(process_.hThread);
+        ::CloseHandle(process_.hProcess);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool started() const { return started_; }
+    DWORD id() const { return process_.dwProcessId; }
+    bool running() const { return ::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+    HWND waitForWindow(const wchar_t* windowClass = kWindowClass) const {
+        HWND found = nullptr;
+        waitFor(kStartLimitMs, [&] { return (found = windowOf(id(), windowClass)) != nullptr; });
+        return found;
+    }
+    // The exit status once it has ended, or -1 when it is still running after `limitMs`.
+    long waitForExit(DWORD limitMs) const {
+        if (::WaitForSingleObject(process_.hProcess, limitMs) != WAIT_OBJECT_0) return -1;
+        DWORD status = 0;
+        ::GetExitCodeProcess(process_.hProcess, &status);
+        return static_cast<long>(status);
+    }
+
+private:
+    PROCESS_INFORMATION process_{};
+    bool started_ = false;
+};
+
+HWND controlIn(HWND window, Control control) {
+    return ::GetDlgItem(window, controlId(control));
+}
+
+bool isChecked(HWND window, Control control) {
+    return ::SendMessageW(controlIn(window, control), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+TEST(Window, OpensWithEveryControlAtItsPlaceWithItsTextsAndStates) {
+    const std::wstring folder = freshFolder(L"lansong-window");
+    Program program(folder);
+    ASSERT_TRUE(program.started());
+    HWND window = program.waitForWindow();
+    ASSERT_NE(window, nullptr);
+
+    EXPECT_EQ(textOf(window), wideOfUtf8(settings::applicationTitle));
+    RECT inside{};
+    ::GetClientRect(window, &inside);
+    EXPECT_EQ(inside.right, kWindowWidth);
+    EXPECT_EQ(inside.bottom, kWindowHeight);
+
+    const MainWindowModel model;  // the initial states
+    for (const ControlPlace& place : controlPlaces()) {
+        SCOPED_TRACE(controlName(place.control));
+        HWND control = controlIn(window, place.control);
+        ASSERT_NE(control, nullptr);
+        RECT at{};
+        ::GetWindowRect(control, &at);
+        ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&at), 2);
+        EXPECT_EQ(at.left, place.x);
+        EXPECT_EQ(at.top, place.y);
+        EXPECT_EQ(at.right - at.left, place.width);
+        EXPECT_EQ(at.bottom - at.top, place.height);
+        EXPECT_EQ(::IsWindowEnabled(control) != 0, model.enabled(place.control));
+
+        const std::wstring shown = textOf(control);
+        switch (place.kind) {
+            case ControlKind::checkBox:
+            case ControlKind::radioButton:
+                EXPECT_EQ(isChecked(window, place.control), model.checked(place.control));
+                EXPECT_EQ(shown, wideText(model.text(place.control)));
+                break;
+            case ControlKind::linkLabel:
+                EXPECT_NE(shown.find(wideText(model.text(place.control))), std::wstring::npos)
+                    << utf8OfWide(shown);
+                break;
+            case ControlKind::lineBox:
+                // The save folder: where the program was started.
+                EXPECT_EQ(shown, folder);
+                break;
+            case ControlKind::picture:
+            case ControlKind::progressBar:
+                break;
+            default:
+                EXPECT_EQ(shown, wideText(model.text(place.control))) << utf8OfWide(shown);
+                break;
+        }
+    }
+    EXPECT_EQ(textOf(controlIn(window, Control::itemUrlBox)), wideText(placeholderText()));
+    EXPECT_EQ(::SendMessageW(controlIn(window, Control::progressBar), PBM_GETPOS, 0, 0), 0);
+    for (const CaptionPlace& caption : staticCaptions()) {
+        EXPECT_NE(::FindWindowExW(window, nullptr, L"Static", wideOfUtf8(caption.caption).c_str()),
+                  nullptr)
+            << caption.caption;
+    }
+
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartLimitMs), 0);
+}
+
+TEST(Window, ClicksRunTheOptionRulesAndADoubleClickEmptiesTheBox) {
+    Program program(freshFolder(L"lansong-clicks"));
+    HWND window = program.waitForWindow();
+    ASSERT_NE(window, nullptr);
+
+    // Unchecking the detail pictures takes the package and its link stripping with it.
+    ::SendMessageW(controlIn(window, Control::detailImagesOption), BM_CLICK, 0, 0);
+    EXPECT_FALSE(isChecked(window, Control::detailImagesOption));
+    EXPECT_FALSE(isChecked(window, Control::packageExportOption));
+    EXPECT_FALSE(isChecked(window, Control::stripLinksOption));
+    EXPECT_FALSE(::IsWindowEnabled(controlIn(window, Control::separatePackageChoice)));
+    EXPECT_FALSE(::IsWindowEnabled(controlIn(window, Control::combinedPackageChoice)));
+    // Checking the package again brings the detail pictures back, not the stripping.
+    ::SendMessageW(controlIn(window, Control::packageExportOption), BM_CLICK, 0, 0);
+    EXPECT_TRUE(isChecked(window, Control::detailImagesOption));
+    EXPECT_FALSE(isChecked(window, Control::stripLinksOption));
+    EXPECT_TRUE(::IsWindowEnabled(controlIn(window, Control::combinedPackageChoice)));
+    // The radio buttons choose one of the two.
+    ::SendMessageW(controlIn(window, Control::separatePackageChoice), BM_CLICK, 0, 0);
+    EXPECT_TRUE(isChecked(window, Control::separatePackageChoice));
+    EXPECT_FALSE(isChecked(window, Control::combinedPackageChoice));
+
+    HWND box = controlIn(window, Control::itemUrlBox);
+    ::SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"http://a.example/1.jpg"));
+    ::SendMessageW(box, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+    EXPECT_EQ(textOf(box), L"");
+
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartLimitMs), 0);
+}
+
+TEST(Window, ASecondStartBringsTheFirstForwardAndEnds) {
+    const std::wstring folder = freshFolder(L"lansong-twice");
+    Program first(folder);
+    HWND window = first.waitForWindow();
+    ASSERT_NE(window, nullptr);
+    ::ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(waitFor(kStartLimitMs, [&] { return ::IsIconic(window) != 0; }));
+
+    Program second(folder);
+    ASSERT_TRUE(second.started());
+    // The second start says why it ends, in a message box of its own.
+    HWND box = second.waitForWindow(L"#32770");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(textOf(box), wideText(secondStartTitle()));
+    EXPECT_EQ(textOf(::GetDlgItem(box, 0xFFFF)), wideText(secondStartMessage()));
+    EXPECT_EQ(windowOf(second.id(), kWindowClass), nullptr) << "it opens no window of its own";
+    EXPECT_TRUE(waitFor(kStartLimitMs, [&] { return ::IsIconic(window) == 0; }))
+        << "the first window is restored";
+    EXPECT_TRUE(::IsWindowVisible(window));
+
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(second.waitForExit(kStartLimitMs), 0);
+    EXPECT_TRUE(first.running());
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(first.waitForExit(kStartLimitMs), 0);
+}
+
+// The list of list.txt (UTF-8, one line each) typed into the box, the start button pressed, and
+// the window left to run the job to its end.
+TEST(WindowJob, RunsTheListOfItsFolderToTheEnd) {
+    const wchar_t* given = ::_wgetenv(L"LANSONG_WINDOW_JOB_FOLDER");
+    if (given == nullptr) GTEST_SKIP() << "run by windows_parity_tests with a folder and a server";
+    const std::wstring folder = given;
+
+    std::string list;
+    if (FILE* file = ::_wfopen((folder + L"\\list.txt").c_str(), L"rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            list.append(buffer, n);
+        }
+        std::fclose(file);
+    }
+    std::string lines;
+    for (const char c : list) {
+        if (c == '\r') continue;
+        lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    ASSERT_FALSE(lines.empty());
+
+    Program program(folder);
+    HWND window = program.waitForWindow();
+    ASSERT_NE(window, nullptr);
+    HWND box = controlIn(window, Control::itemUrlBox);
+    HWND start = controlIn(window, Control::startButton);
+    // As a paste over the whole box: unlike WM_SETTEXT, it tells the window that the text changed.
+    const std::wstring typed = wideOfUtf8(lines);
+    ::SendMessageW(box, EM_SETSEL, 0, -1);
+    ::SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(typed.c_str()));
+    ASSERT_EQ(textOf(box), typed);
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(start, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kStartLimitMs, &ignored);
+
+    HWND status = controlIn(window, Control::statusLabel);
+    const std::wstring finished = wideText(GBK_TEXT("全部下载完毕"));
+    EXPECT_TRUE(waitFor(kJobLimitMs, [&] {
+        return ::IsWindowEnabled(start) && textOf(status).find(finished) != std::wstring::npos;
+    })) << utf8OfWide(textOf(status));
+    std::printf("status: %s\n", utf8OfWide(textOf(status)).c_str());
+
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartLimitMs), 0);
+}
+
+}  // namespace
+}  // namespace lansong::win32
