@@ -33,6 +33,13 @@ inline constexpr const char* updateAddress = LANSONG_UPDATE_ADDRESS;
 inline constexpr const char* tmallTitleSuffix = LANSONG_TMALL_TITLE_SUFFIX;
 inline constexpr const char* version = "7.1";
 
+// Transfers at once in the window, which has no control for it (the command line has
+// --parallel); what a job saves and shows is the same for every value.
+#ifndef LANSONG_WINDOW_PARALLEL
+#define LANSONG_WINDOW_PARALLEL 16
+#endif
+inline constexpr int windowParallel = LANSONG_WINDOW_PARALLEL;
+
 // The maker's pages that the menu, the links and the update notice open. The defaults are
 // placeholders of the reserved example domain; a release build supplies its own.
 #ifndef LANSONG_SHOP_ADDRESS

@@ -116,8 +116,7 @@ int runDesktop(int argc, char** argv) {
     HttpClient http(desktopHttpOptions());
     const SystemClock clock;
     Session session(model, host, http, clock);
-    // The window fetches ahead as the command line does by default.
-    session.foundationIo.setParallel(kDefaultParallel, kParallelPerHost);
+    session.foundationIo.setParallel(settings::windowParallel, kParallelPerHost);
     DesktopOpener opener(host);
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(), [&window] {

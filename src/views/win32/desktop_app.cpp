@@ -14,10 +14,11 @@
 #include <string>
 
 #include "dispatch/job_loop.h"
+#include "dispatch/session.h"
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/http_client.h"
-#include "jobs/session.h"
+#include "jobs/line_io.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/settings.h"
@@ -156,6 +157,7 @@ int runDesktop(HINSTANCE instance, int show) {
     HttpClient http(desktopHttpOptions());
     const SystemClock clock;
     Session session(model, host, http, clock);
+    session.foundationIo.setParallel(settings::windowParallel, kParallelPerHost);
     ShellOpener opener(host);
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(instance), [&window] {
