@@ -233,8 +233,9 @@ TEST(WindowsCliTest, CtrlCEndsTheJobWithTheCombinedPackageWritten) {
     if (child == 0) {
         // wine-run ends in exec: the signal reaches the Windows program's own process.
         if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
-        ::execl(wineRun, "wine-run", windowsCli, "-q", "--no-main", "--no-other", "-i", "list.txt",
-                static_cast<char*>(nullptr));
+        // One at a time: the third page asked for is then the sign that two items are done.
+        ::execl(wineRun, "wine-run", windowsCli, "-q", "--parallel", "1", "--no-main", "--no-other",
+                "-i", "list.txt", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     const auto start = std::chrono::steady_clock::now();
