@@ -203,4 +203,22 @@ std::string hostOfAddress(const Text& address) {
     return host;
 }
 
+std::string requestAddress(const Text& address) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const Text sent = address.substr(0, address.find('#'));
+    std::string out;
+    out.reserve(sent.size());
+    for (const char c : sent) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace lansong

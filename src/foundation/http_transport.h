@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "foundation/http_client.h"
 
@@ -28,5 +29,9 @@ public:
 };
 
 std::unique_ptr<HttpTransport> makeHttpTransport(HttpClientOptions options);
+
+// The address as it goes out: without its fragment, and with the bytes outside printable ASCII
+// percent-encoded, so GBK or spaces in an address still make a URL that the parser accepts.
+std::string requestAddress(const Text& address);
 
 }  // namespace lansong

@@ -117,28 +117,9 @@ struct CurlMachinery {
     std::vector<CURL*> idle;
 };
 
-// Bytes outside printable ASCII are percent-encoded, so GBK or spaces in an address still
-// make a URL that the parser accepts.
-std::string encodeAddress(const Text& address) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(address.size());
-    for (const char c : address) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7F) {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // The absolute http or https URL of an address without its fragment; empty when there is none.
 std::string requestUrl(const Text& address) {
-    const std::string url = encodeAddress(address.substr(0, address.find('#')));
+    const std::string url = requestAddress(address);
     if (url.empty()) return std::string();
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
     if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {

@@ -393,22 +393,6 @@ PartFile FolderTree::startPartFile(const Text& path) const {
     return part;
 }
 
-bool FolderTree::writeFile(const Text& path, std::initializer_list<const Bytes*> parts) const {
-    return writeFileWithReason(path, parts) == WriteFailure::none;
-}
-
-bool fileExists(const Text& path) {
-    return FolderTree().fileExists(path);
-}
-
-bool createFolder(const Text& path) {
-    return FolderTree().createFolder(path);
-}
-
-bool ensureFolder(const Text& path) {
-    return FolderTree().ensureFolder(path);
-}
-
 bool folderHoldsFiles(const Text& path) {
     std::string native = nativePath(path);
     while (native.size() > 1 && native.back() == '/') native.pop_back();
@@ -427,14 +411,6 @@ bool folderHoldsFiles(const Text& path) {
     }
     ::closedir(folder);
     return found;
-}
-
-bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts) {
-    return FolderTree().writeFile(path, parts);
-}
-
-bool writeFile(const Text& path, const Bytes& content) {
-    return writeFile(path, {&content});
 }
 
 PartFile startPartFile(const Text& path) {
@@ -544,10 +520,6 @@ bool copyFile(const Text& from, const Text& to) {
     return finishPartFile(part, to) == WriteFailure::none;
 }
 
-WriteFailure writeFileWithReason(const Text& path, const Bytes& content) {
-    return FolderTree().writeFileWithReason(path, {&content});
-}
-
 FileContent readUserFile(const Text& path, std::size_t maxBytes) {
     FileContent content;
     if (path.empty()) {
@@ -568,10 +540,6 @@ FileContent readUserFile(const Text& path, std::size_t maxBytes) {
         return content;
     }
     return readOpened(file.get(), maxBytes);
-}
-
-Bytes readFile(const Text& path) {
-    return readUserFile(path).bytes;
 }
 
 Text workingDirectory() {

@@ -532,10 +532,6 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
     return writeFailureOf(moveInPlace(temporary, holder.pathOf(route.name), error));
 }
 
-bool FolderTree::writeFile(const Text& path, std::initializer_list<const Bytes*> parts) const {
-    return writeFileWithReason(path, parts) == WriteFailure::none;
-}
-
 // The folders on the way stay held with the part file, so that it lands where it was started.
 PartFile FolderTree::startPartFile(const Text& path) const {
     const Route route = routeOf(base_, path);
@@ -553,18 +549,6 @@ PartFile FolderTree::startPartFile(const Text& path) const {
     PartFile part = partFileAt(holder->pathOf(temporaryName()));
     if (part.fd >= 0) part.heldFolders = std::move(holder);
     return part;
-}
-
-bool fileExists(const Text& path) {
-    return FolderTree().fileExists(path);
-}
-
-bool createFolder(const Text& path) {
-    return FolderTree().createFolder(path);
-}
-
-bool ensureFolder(const Text& path) {
-    return FolderTree().ensureFolder(path);
 }
 
 bool folderHoldsFiles(const Text& path) {
@@ -587,18 +571,6 @@ bool folderHoldsFiles(const Text& path) {
     } while (::FindNextFileW(find, &data));
     ::FindClose(find);
     return found;
-}
-
-bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts) {
-    return FolderTree().writeFile(path, parts);
-}
-
-bool writeFile(const Text& path, const Bytes& content) {
-    return writeFile(path, {&content});
-}
-
-WriteFailure writeFileWithReason(const Text& path, const Bytes& content) {
-    return FolderTree().writeFileWithReason(path, {&content});
 }
 
 PartFile startPartFile(const Text& path) {
@@ -708,10 +680,6 @@ FileContent readUserFile(const Text& path, std::size_t maxBytes) {
         return content;
     }
     return readOpened(file.get(), maxBytes);
-}
-
-Bytes readFile(const Text& path) {
-    return readUserFile(path).bytes;
 }
 
 Text workingDirectory() {

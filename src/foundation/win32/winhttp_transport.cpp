@@ -36,25 +36,6 @@ private:
     HINTERNET handle_;
 };
 
-// Bytes outside printable ASCII are percent-encoded, so GBK or spaces in an address still
-// make a URL that the parser accepts.
-std::string encodeAddress(const Text& address) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(address.size());
-    for (const char c : address) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7F) {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string errorText(DWORD error) {
     switch (error) {
         case ERROR_WINHTTP_TIMEOUT:
@@ -247,7 +228,7 @@ private:
         const auto deadline = limits.totalDeadlineSeconds > 0
                                   ? Clock::now() + std::chrono::seconds(limits.totalDeadlineSeconds)
                                   : Clock::time_point::max();
-        const std::wstring url = wideOfUtf8(encodeAddress(address.substr(0, address.find('#'))));
+        const std::wstring url = wideOfUtf8(requestAddress(address));
         URL_COMPONENTS parts{};
         parts.dwStructSize = sizeof parts;
         parts.dwSchemeLength = static_cast<DWORD>(-1);

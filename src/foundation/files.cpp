@@ -1,0 +1,38 @@
+// What files.h offers the same way on every platform, on top of each platform's FolderTree.
+#include "foundation/files.h"
+
+namespace lansong {
+
+bool FolderTree::writeFile(const Text& path, std::initializer_list<const Bytes*> parts) const {
+    return writeFileWithReason(path, parts) == WriteFailure::none;
+}
+
+bool fileExists(const Text& path) {
+    return FolderTree().fileExists(path);
+}
+
+bool createFolder(const Text& path) {
+    return FolderTree().createFolder(path);
+}
+
+bool ensureFolder(const Text& path) {
+    return FolderTree().ensureFolder(path);
+}
+
+bool writeFile(const Text& path, std::initializer_list<const Bytes*> parts) {
+    return FolderTree().writeFile(path, parts);
+}
+
+bool writeFile(const Text& path, const Bytes& content) {
+    return writeFile(path, {&content});
+}
+
+WriteFailure writeFileWithReason(const Text& path, const Bytes& content) {
+    return FolderTree().writeFileWithReason(path, {&content});
+}
+
+Bytes readFile(const Text& path) {
+    return readUserFile(path).bytes;
+}
+
+}  // namespace lansong
