@@ -101,6 +101,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 pass
             self.close_connection = True
+        elif path.endswith("/echo-cookie"):
+            # Every Cookie header, one a line: a second one would show.
+            self.send(200, "\n".join(self.headers.get_all("Cookie", [])).encode("latin-1"))
+        elif path == "/set-cookies":
+            self.send(302, b"", [("Set-Cookie", "session=renewed; Path=/"),
+                                 ("Set-Cookie", "fresh=1; Path=/shop"),
+                                 ("Location", "shop/echo-cookie")])
+        elif path == "/to-localhost":
+            self.send(302, b"", [("Location", "http://localhost:%d/shop/echo-cookie"
+                                  % self.server.server_port)])
         else:
             self.send(404, b"<html>no such fixture</html>")
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/http_client.h"
+#include "support/temp_folder.h"
 
 namespace lansong {
 namespace {
@@ -234,6 +235,53 @@ TEST_F(WinHttpTest, ThreadsFetchAtTheSameTime) {
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// The cookie file's cookies go to the hosts and paths they name, a secure one over https only,
+// an expired one never; cookies set on the way (a redirect too) replace or join them for the
+// run, each address of a redirect gets its own, and the file is never written.
+TEST_F(WinHttpTest, CookiesGoOnlyWhereTheyBelong) {
+    testing::TempFolder folder;
+    const std::string file = folder.native("cookies.txt");
+    const std::string content =
+        "# Netscape HTTP Cookie File\n"
+        "127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\tabc123\n"
+        "127.0.0.1\tFALSE\t/shop/\tFALSE\t0\tnarrow\tx\n"
+        "#HttpOnly_127.0.0.1\tFALSE\t/\tTRUE\t0\tsecret\ts3\n"
+        "127.0.0.1\tFALSE\t/\tFALSE\t1000000000\tstale\told\n"
+        "localhost\tFALSE\t/\tFALSE\t0\tlocal\ty\n";
+    testing::writeNativeFile(file, content);
+    HttpClientOptions options = oneTry();
+    options.cookieFile = file;
+    options.caFile = std::getenv("LANSONG_FIXTURE_CA");
+    HttpClient withCookies(options);
+    const auto sent = [&](const std::string& address) {
+        const HttpResponse response = withCookies.fetch(address);
+        EXPECT_TRUE(response.succeeded()) << address << ": " << response.error;
+        return std::string(response.body.begin(), response.body.end());
+    };
+    const std::string secure = std::getenv("LANSONG_FIXTURE_SITE_TLS");
+    std::string local = site_;
+    local.replace(local.find("127.0.0.1"), 9, "localhost");
+
+    EXPECT_EQ(sent(url("/echo-cookie")), "session=abc123");
+    EXPECT_EQ(sent(url("/shop/echo-cookie")), "narrow=x; session=abc123");
+    EXPECT_EQ(sent(url("/shopping/echo-cookie")), "session=abc123");
+    EXPECT_EQ(sent(secure + "/shop/echo-cookie"), "narrow=x; session=abc123; secret=s3");
+    EXPECT_EQ(sent(local + "/echo-cookie"), "local=y");
+
+    EXPECT_EQ(sent(url("/set-cookies")), "narrow=x; fresh=1; session=renewed");
+    EXPECT_EQ(sent(url("/echo-cookie")), "session=renewed");
+    EXPECT_EQ(sent(url("/to-localhost")), "local=y");
+    EXPECT_EQ(testing::readNativeFile(file), content);
+}
+
+TEST_F(WinHttpTest, WithoutACookieFileNoCookieIsSentOrKept) {
+    client.fetch(url("/set-cookies"));
+    const HttpResponse after = client.fetch(url("/echo-cookie"));
+    EXPECT_TRUE(after.succeeded()) << after.error;
+    EXPECT_TRUE(after.body.empty());
+    EXPECT_EQ(heads().find("Cookie"), std::string::npos);
 }
 
 }  // namespace

@@ -165,8 +165,8 @@ bool appendLinesOf(std::istream& in, std::vector<std::string>& lines) {
     return !in.bad();
 }
 
-// A list file by its name as given (UTF-8 on Windows, whose streams need the wide name; bytes
-// elsewhere).
+// A file named on the command line (a list, the cookies) by its name as given: UTF-8 on
+// Windows, whose streams need the wide name; bytes elsewhere.
 std::ifstream openListFile(const std::string& name) {
 #ifdef _WIN32
     return std::ifstream(std::filesystem::path(std::u8string(name.begin(), name.end())),
@@ -263,17 +263,9 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     if (options.waitSeconds) {
         httpOptions.hostWait = std::chrono::milliseconds(std::llround(*options.waitSeconds * 1000));
     }
-#ifdef _WIN32
-    // The WinHTTP transport has no cookie store to load a file into yet: saying so beats
-    // running the job without the cookies the user meant to send.
     if (options.cookieFile) {
-        streams.err << "lansong-cli: --cookies is not supported on Windows yet\n";
-        return 2;
-    }
-#endif
-    if (options.cookieFile) {
-        // libcurl would take a missing file for an empty one; the user meant a file.
-        std::ifstream cookies(*options.cookieFile, std::ios::binary);
+        // The transports take a missing file for an empty one; the user meant a file.
+        std::ifstream cookies = openListFile(*options.cookieFile);
         char first = 0;
         if (!cookies || (!cookies.get(first) && !cookies.eof())) {
             streams.err << "lansong-cli: cannot read " << *options.cookieFile << '\n';

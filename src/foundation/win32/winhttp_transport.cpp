@@ -1,6 +1,7 @@
 // The HTTP transport of Windows: WinHTTP, with the system's proxy settings and certificate store.
 #include <windows.h>
 // windows.h first: winhttp.h needs its types.
+#include <shlwapi.h>
 #include <wincrypt.h>
 #include <winhttp.h>
 
@@ -8,9 +9,13 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "foundation/cookie_file.h"
 #include "foundation/files.h"
 #include "foundation/http_transport.h"
 #include "foundation/native_path.h"
@@ -31,6 +36,10 @@ public:
     InternetHandle(const InternetHandle&) = delete;
     InternetHandle& operator=(const InternetHandle&) = delete;
     HINTERNET get() const { return handle_; }
+    void reset(HINTERNET handle) {
+        if (handle_ != nullptr) ::WinHttpCloseHandle(handle_);
+        handle_ = handle;
+    }
 
 private:
     HINTERNET handle_;
@@ -135,6 +144,54 @@ long retryAfterSeconds(HINTERNET request) {
     return seconds > 0 ? static_cast<long>(seconds) : 0;
 }
 
+std::int64_t secondsSince1970() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Every header `what` of the response, in order.
+std::vector<std::wstring> queryAll(HINTERNET request, DWORD what) {
+    std::vector<std::wstring> values;
+    for (DWORD index = 0;;) {
+        const DWORD asked = index;
+        DWORD size = 0;
+        ::WinHttpQueryHeaders(request, what, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+                              &size, &index);
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) break;
+        std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+        index = asked;
+        if (!::WinHttpQueryHeaders(request, what, WINHTTP_HEADER_NAME_BY_INDEX, value.data(), &size,
+                                   &index)) {
+            break;
+        }
+        value.resize(size / sizeof(wchar_t));
+        values.push_back(std::move(value));
+        if (index == asked) break;
+    }
+    return values;
+}
+
+// Where a redirect goes: its Location made whole against the address it came from, encoded
+// as requests are; empty when there is none.
+std::string redirectTarget(HINTERNET request, const std::string& from) {
+    const std::vector<std::wstring> locations = queryAll(request, WINHTTP_QUERY_LOCATION);
+    if (locations.empty() || locations.front().empty()) return {};
+    const std::wstring base = wideOfUtf8(from);
+    std::wstring combined(2048, L'\0');
+    auto size = static_cast<DWORD>(combined.size());
+    HRESULT result =
+        ::UrlCombineW(base.c_str(), locations.front().c_str(), combined.data(), &size, 0);
+    if (result == E_POINTER) {  // too long for the first try: `size` is what it needs
+        combined.assign(size + 1, L'\0');
+        size = static_cast<DWORD>(combined.size());
+        result = ::UrlCombineW(base.c_str(), locations.front().c_str(), combined.data(), &size, 0);
+    }
+    if (FAILED(result)) return {};
+    combined.resize(size);
+    return requestAddress(utf8OfWide(combined));
+}
+
 DWORD queryNumber(HINTERNET request, DWORD what, bool& found) {
     DWORD value = 0;
     DWORD size = sizeof value;
@@ -195,6 +252,13 @@ public:
                                      WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
         }
         if (!options_.caFile.empty()) extraIssuer_ = certificateOfFile(options_.caFile);
+        if (!options_.cookieFile.empty()) {
+            // Read once; a file that can't be read is no cookies, as libcurl takes it.
+            const Bytes file = readFile(textOfNativePath(options_.cookieFile));
+            cookies_ = std::make_unique<CookieJar>(readCookieFile(
+                std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
+                secondsSince1970()));
+        }
     }
     ~WinHttpTransport() override {
         if (extraIssuer_ != nullptr) ::CertFreeCertificateContext(extraIssuer_);
@@ -228,57 +292,44 @@ private:
         const auto deadline = limits.totalDeadlineSeconds > 0
                                   ? Clock::now() + std::chrono::seconds(limits.totalDeadlineSeconds)
                                   : Clock::time_point::max();
-        const std::wstring url = wideOfUtf8(requestAddress(address));
-        URL_COMPONENTS parts{};
-        parts.dwStructSize = sizeof parts;
-        parts.dwSchemeLength = static_cast<DWORD>(-1);
-        parts.dwHostNameLength = static_cast<DWORD>(-1);
-        parts.dwUrlPathLength = static_cast<DWORD>(-1);
-        parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-        if (url.empty() || !::WinHttpCrackUrl(url.c_str(), 0, 0, &parts) ||
-            (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) ||
-            parts.dwHostNameLength == 0) {
-            fail(response, FetchFailure::notHttp, "not an http or https address");
-            return response;
-        }
-        if (session_ == nullptr) {
-            fail(response, FetchFailure::other, "no HTTP session");
-            return response;
-        }
-        const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-        std::wstring target = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
-                              std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-        if (target.empty() || target[0] != L'/') target.insert(0, L"/");
-        const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-
-        const InternetHandle connection(::WinHttpConnect(session_, host.c_str(), parts.nPort, 0));
-        if (connection.get() == nullptr) {
-            fail(response, ::GetLastError());
-            return response;
-        }
-        const wchar_t* acceptTypes[] = {L"*/*", nullptr};
-        const InternetHandle request(::WinHttpOpenRequest(
-            connection.get(), L"GET", target.c_str(), L"HTTP/1.0", WINHTTP_NO_REFERER, acceptTypes,
-            WINHTTP_FLAG_ESCAPE_DISABLE | (secure ? WINHTTP_FLAG_SECURE : 0)));
-        if (request.get() == nullptr) {
-            fail(response, ::GetLastError());
-            return response;
-        }
-        configure(request.get(), limits, deadline);
-
-        if (!::WinHttpSendRequest(request.get(), L"Connection: keep-alive\r\n",
-                                  static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
-            failOrLate(response, ::GetLastError(), deadline);
-            return response;
-        }
-        holdToDeadline(request.get(), limits, deadline);
-        if (!::WinHttpReceiveResponse(request.get(), nullptr)) {
-            failOrLate(response, ::GetLastError(), deadline);
-            return response;
-        }
-        if (secure && !options_.caFile.empty() && !issuedBy(request.get(), extraIssuer_)) {
-            fail(response, ERROR_WINHTTP_SECURE_INVALID_CA);
-            return response;
+        std::string current = requestAddress(address);
+        InternetHandle connection;
+        InternetHandle request;
+        bool secure = false;
+        // With cookies, redirects are followed here, so that each address gets its own cookies
+        // and those set on the way are kept; without, WinHTTP follows them.
+        for (DWORD redirects = 0;; ++redirects) {
+            if (!open(current, limits, deadline, connection, request, secure, response)) {
+                return response;
+            }
+            if (!::WinHttpSendRequest(request.get(), L"Connection: keep-alive\r\n",
+                                      static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+                failOrLate(response, ::GetLastError(), deadline);
+                return response;
+            }
+            holdToDeadline(request.get(), limits, deadline);
+            if (!::WinHttpReceiveResponse(request.get(), nullptr)) {
+                failOrLate(response, ::GetLastError(), deadline);
+                return response;
+            }
+            if (secure && !options_.caFile.empty() && !issuedBy(request.get(), extraIssuer_)) {
+                fail(response, ERROR_WINHTTP_SECURE_INVALID_CA);
+                return response;
+            }
+            if (cookies_ == nullptr) break;
+            keepCookies(request.get(), current);
+            bool found = false;
+            const DWORD status = queryNumber(request.get(), WINHTTP_QUERY_STATUS_CODE, found);
+            if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) {
+                break;
+            }
+            std::string next = redirectTarget(request.get(), current);
+            if (next.empty()) break;  // a redirect without a Location is the answer itself
+            if (redirects == kMostRedirects) {
+                fail(response, ERROR_WINHTTP_REDIRECT_FAILED);
+                return response;
+            }
+            current = std::move(next);
         }
         bool found = false;
         response.status =
@@ -302,6 +353,76 @@ private:
         return response;
     }
 
+    // A request for `address` on a new connection, configured and with its cookies; false, with
+    // the failure in `response`, when it can't be made.
+    bool open(const std::string& address, const HttpLimits& limits, Clock::time_point deadline,
+              InternetHandle& connection, InternetHandle& request, bool& secure,
+              HttpResponse& response) {
+        const std::wstring url = wideOfUtf8(address);
+        URL_COMPONENTS parts{};
+        parts.dwStructSize = sizeof parts;
+        parts.dwSchemeLength = static_cast<DWORD>(-1);
+        parts.dwHostNameLength = static_cast<DWORD>(-1);
+        parts.dwUrlPathLength = static_cast<DWORD>(-1);
+        parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+        if (url.empty() || !::WinHttpCrackUrl(url.c_str(), 0, 0, &parts) ||
+            (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) ||
+            parts.dwHostNameLength == 0) {
+            fail(response, FetchFailure::notHttp, "not an http or https address");
+            return false;
+        }
+        if (session_ == nullptr) {
+            fail(response, FetchFailure::other, "no HTTP session");
+            return false;
+        }
+        const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+        std::wstring target = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
+                              std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+        if (target.empty() || target[0] != L'/') target.insert(0, L"/");
+        secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+
+        request.reset(nullptr);
+        connection.reset(::WinHttpConnect(session_, host.c_str(), parts.nPort, 0));
+        if (connection.get() == nullptr) {
+            fail(response, ::GetLastError());
+            return false;
+        }
+        const wchar_t* acceptTypes[] = {L"*/*", nullptr};
+        request.reset(::WinHttpOpenRequest(
+            connection.get(), L"GET", target.c_str(), L"HTTP/1.0", WINHTTP_NO_REFERER, acceptTypes,
+            WINHTTP_FLAG_ESCAPE_DISABLE | (secure ? WINHTTP_FLAG_SECURE : 0)));
+        if (request.get() == nullptr) {
+            fail(response, ::GetLastError());
+            return false;
+        }
+        configure(request.get(), limits, deadline);
+        if (cookies_ != nullptr) {
+            std::string header;
+            {
+                const std::lock_guard<std::mutex> guard(cookiesMutex_);
+                header = cookies_->headerFor(address, secondsSince1970());
+            }
+            if (!header.empty()) {
+                const std::wstring line = L"Cookie: " + wideOfUtf8(header);
+                ::WinHttpAddRequestHeaders(request.get(), line.c_str(),
+                                           static_cast<DWORD>(line.size()),
+                                           WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE);
+            }
+        }
+        return true;
+    }
+
+    // The cookies the response sets, for the rest of the run.
+    void keepCookies(HINTERNET request, const std::string& address) {
+        const std::vector<std::wstring> headers = queryAll(request, WINHTTP_QUERY_SET_COOKIE);
+        if (headers.empty()) return;
+        const std::int64_t now = secondsSince1970();
+        const std::lock_guard<std::mutex> guard(cookiesMutex_);
+        for (const std::wstring& header : headers) {
+            cookies_->takeSetCookie(address, utf8OfWide(header), now);
+        }
+    }
+
     static DWORD millisecondsBefore(Clock::time_point deadline) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -315,9 +436,11 @@ private:
         const int stallMs = static_cast<int>(std::min<DWORD>(
             static_cast<DWORD>(std::max<long>(limits.stallSeconds * 1000, 1)), left));
         ::WinHttpSetTimeouts(request, connectMs, connectMs, stallMs, stallMs);
-        DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
+        DWORD policy = cookies_ != nullptr ? WINHTTP_OPTION_REDIRECT_POLICY_NEVER
+                                           : WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
         ::WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
-        // The client keeps no cookies of its own accord; WinHTTP would, per session.
+        // WinHTTP's own store would keep cookies without a cookie file, and send them beside
+        // those of the file's header; the transport's jar does it all instead.
         DWORD features = WINHTTP_DISABLE_COOKIES;
         ::WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features);
         DWORD redirects = kMostRedirects;
@@ -404,6 +527,8 @@ private:
     const HttpClientOptions options_;
     HINTERNET session_ = nullptr;
     PCCERT_CONTEXT extraIssuer_ = nullptr;
+    std::unique_ptr<CookieJar> cookies_;  // only with a cookie file
+    std::mutex cookiesMutex_;
 };
 
 }  // namespace
