@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ranges>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -148,6 +150,10 @@ struct ParityJob {
         for (const TempFolder* folder : {&linuxFolder, &windowsFolder}) {
             writeNativeFile(folder->native("list.txt"), list);
             writeNativeFile(folder->native("货品.csv"), packageFile(host));
+            writeNativeFile(folder->native("cookies.txt"),
+                            "127.0.0.1\tFALSE\t/\tFALSE\t0\tlogin\tyes\n"
+                            "127.0.0.1\tFALSE\t/img/\tFALSE\t0\tpictures\t1\n"
+                            "127.0.0.1\tFALSE\t/\tTRUE\t0\tsecure\tno\n");
         }
     }
 
@@ -176,8 +182,8 @@ TEST(WindowsParityTest, TheSameJobGivesTheSameFilesOutputAndExitStatus) {
         GTEST_SKIP() << "LANSONG_WINDOWS_CLI and LANSONG_WINE_RUN name the Windows program";
     }
 
-    // Fetching ahead (the default) and one transfer at a time.
-    for (const char* options : {"", "--parallel 1"}) {
+    // Fetching ahead (the default), one transfer at a time, and with a cookie file.
+    for (const std::string options : {"", "--parallel 1", "--cookies cookies.txt"}) {
         SCOPED_TRACE(options);
         const ParityJob job;
         const CliRun onLinux = job.onLinux(options);
@@ -196,6 +202,21 @@ TEST(WindowsParityTest, TheSameJobGivesTheSameFilesOutputAndExitStatus) {
         EXPECT_EQ(comparable(onWindows.files), comparable(onLinux.files));
         EXPECT_NE(comparable(onLinux.files), onLinux.files)
             << "the description's pictures are local";
+        // Both programs sent each request the cookies of its path (the secure one goes over
+        // http only to libcurl's loopback, so it is left out of the comparison).
+        const bool cookies = options.find("--cookies") != std::string::npos;
+        for (const auto& request : job.server.requests()) {
+            std::string sent;
+            for (const auto& part :
+                 std::views::split(request.header("Cookie"), std::string_view("; "))) {
+                const std::string cookie(part.begin(), part.end());
+                if (cookie != "secure=no") sent += (sent.empty() ? "" : "; ") + cookie;
+            }
+            const char* expected = !cookies                              ? ""
+                                   : request.path.rfind("/img/", 0) == 0 ? "pictures=1; login=yes"
+                                                                         : "login=yes";
+            EXPECT_EQ(sent, expected) << request.target;
+        }
     }
 }
 
