@@ -12,7 +12,6 @@
 #include "harvest/save_picture.h"
 #include "jobs/download_plan.h"
 #include "jobs/failures.h"
-#include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
 
 namespace lansong {
@@ -64,13 +63,8 @@ Text sortedDescriptionName(const DescriptionSource& source, int pictureNumber, i
     return letter + textOfInt(digit) + extension;
 }
 
-Text cleanedDescription(MainWindowModel& model, const Text& sourceText) {
-    model.setText(Control::scratchBox, sourceText);
-    model.setText(Control::scratchBox, removeText(model.text(Control::scratchBox), "var desc='"));
-    model.setText(Control::scratchBox, removeText(model.text(Control::scratchBox), "';"));
-    model.setText(Control::scratchBox,
-                  replaceText(model.text(Control::scratchBox), "</p>\\", "</p>"));
-    return model.text(Control::scratchBox);
+Text cleanedDescription(const Text& sourceText) {
+    return replaceText(removeText(removeText(sourceText, "var desc='"), "';"), "</p>\\", "</p>");
 }
 
 Text sourceAddress(const Text& pageText, const DescriptionSource& source) {
@@ -78,12 +72,12 @@ Text sourceAddress(const Text& pageText, const DescriptionSource& source) {
 }
 
 void runSource(LineContext& line, ItemPageState& state, const DescriptionSource& source) {
-    MainWindowModel& model = line.model;
+    const bool sorted = line.options().sortedSaving;
     const Text address = sourceAddress(state.pageText, source);
     if (address.empty()) return;
     const Text sourceText = textOfBytes(fetchOrReport(line, address));
     const TextList matches = harvestMatches(sourceText, addressPattern());
-    state.descriptionText = cleanedDescription(model, sourceText);
+    state.descriptionText = cleanedDescription(sourceText);
 
     const Text savedPage = state.descFolder + savedPageName();
     if (source.carriesSavedPage && state.sortedSaving() && line.io.fileExists(savedPage)) {
@@ -92,11 +86,10 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
         if (!saved.empty()) state.descriptionText = saved;
     }
 
-    const auto nameOf = [&model, &source](const Text& picture, int pictureNumber, int fileNumber) {
-        return model.checked(Control::sortedSaveOption)
-                   ? sortedDescriptionName(source, pictureNumber, fileNumber,
-                                           pictureExtension(picture))
-                   : fileNameOfAddress(picture);
+    const auto nameOf = [sorted, &source](const Text& picture, int pictureNumber, int fileNumber) {
+        return sorted ? sortedDescriptionName(source, pictureNumber, fileNumber,
+                                              pictureExtension(picture))
+                      : fileNameOfAddress(picture);
     };
     std::vector<PlannedDownload> planned;
     for (const Text& match : matches) {
@@ -105,21 +98,20 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
         const int number = static_cast<int>(planned.size()) + 1;
         planned.push_back({pictureAddress, nameOf(pictureAddress, number, number)});
     }
-    const bool countedNames =
-        model.checked(Control::sortedSaveOption) && source.digits == Digits::FromFileNumber;
+    const bool countedNames = sorted && source.digits == Digits::FromFileNumber;
     line.io.expect(certainDownloads(line.io, planned, state.descFolder, state.descFolder,
                                     countedNames ? Naming::byCount : Naming::fixed));
 
     int pictureNumber = 0;
     int fileNumber = 1;
     if (source.progressBeforeLoop != 0) {
-        model.setNumber(Control::progressBar, source.progressBeforeLoop);
+        line.report.progress(source.progressBeforeLoop);
     }
     for (const Text& match : matches) {
         const Text pictureAddress = cleanAddress(match);
         if (!isPictureAddress(pictureAddress)) continue;
         ++pictureNumber;
-        logAddress(model, pictureAddress);
+        line.report.logged(pictureAddress);
         const Text name = nameOf(pictureAddress, pictureNumber, fileNumber);
         if (savePicture(line, state, pictureAddress, name, state.descFolder, state.descFolder) !=
             SaveOutcome::Downloaded) {
@@ -141,7 +133,6 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
                 line.io.writeFile(savedPage, bytesOfText(state.descriptionText));
             if (!written.succeeded()) failWrite(line, savedPage, written.failure);
         }
-        model.setText(Control::scratchBox, state.descriptionText);
     }
 }
 
@@ -198,14 +189,13 @@ TextList descriptionAddresses(const Text& pageText) {
 }
 
 void runDescriptionPictures(LineContext& line, ItemPageState& state) {
-    MainWindowModel& model = line.model;
-    model.setNumber(Control::progressBar, 20);
-    model.setText(Control::statusLabel, statusText(line.job, GBK_TEXT("）正在下载宝贝描述中……")));
+    line.report.progress(20);
+    line.report.status(GBK_TEXT("）正在下载宝贝描述中……"));
     state.descFolder = prepareSectionFolder(line.io, state, GBK_TEXT("宝贝描述\\"));
 
     for (std::size_t i = 0; i < std::size(kSources); ++i) {
         if (findText(state.pageText, kSources[i].test) != -1) runSource(line, state, kSources[i]);
-        model.setNumber(Control::progressBar, kProgressAfterSource[i]);
+        line.report.progress(kProgressAfterSource[i]);
     }
 }
 

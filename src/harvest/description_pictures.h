@@ -6,7 +6,7 @@
 namespace lansong {
 
 // Fetches the description from each source the page names, saves its pictures, writes
-// "详情.html" under sorted saving, leaves the description in scratchBox and exports the package.
+// "详情.html" under sorted saving, keeps the description for the package and exports the package.
 void runDescriptionPictures(LineContext& line, ItemPageState& state);
 
 // The description addresses that the page text (as the head holds it) names, in the order they

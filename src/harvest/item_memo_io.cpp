@@ -8,7 +8,7 @@ namespace lansong {
 
 FetchResult ItemMemoIo::fetch(const Text& address) {
     const auto kept = bodies_.find(address);
-    if (kept != bodies_.end()) return FetchResult{kept->second, Text()};
+    if (kept != bodies_.end()) return FetchResult{kept->second, Reason()};
     FetchResult fetched = inner_.fetch(address);
     if (fetched.succeeded()) bodies_[address] = fetched.body;
     return fetched;

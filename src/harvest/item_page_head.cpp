@@ -7,7 +7,6 @@
 #include "harvest/package_export.h"
 #include "harvest/picture_rules.h"
 #include "jobs/failures.h"
-#include "jobs/line_steps.h"
 #include "package/item_record.h"
 
 namespace lansong {
@@ -53,7 +52,7 @@ bool looksLikeItemPage(const Text& pageText, const TextList& pageMatches) {
 }
 
 void computeFolders(const LineContext& line, ItemPageState& state) {
-    state.jobFolder = jobFolderPath(line.model, line.job);
+    state.jobFolder = line.job.folder;
     state.itemFolder = state.jobFolder + state.itemFolderName;
     if (rightText(state.itemFolder, 1) != "\\") state.itemFolder += "\\";
 }
@@ -68,19 +67,15 @@ Text prepareSectionFolder(LineIo& io, const ItemPageState& state, const Text& su
 }
 
 bool runItemPageHead(LineContext& line, ItemPageState& state) {
-    MainWindowModel& model = line.model;
-    model.setText(Control::startButton, GBK_TEXT("正在下载中……"));
-    model.setText(Control::statusLabel,
-                  statusText(line.job, GBK_TEXT("）正在分析并下载中，请稍等……")));
-    model.setNumber(Control::progressBar, 1);
-    model.setEnabled(Control::startButton, false);
+    JobReport& report = line.report;
+    report.busy(true);
+    report.status(GBK_TEXT("）正在分析并下载中，请稍等……"));
+    report.progress(1);
     state.newDownloadCount = 0;
-    model.setText(Control::counterLabel, Text());
-    // An item without a description must not export the previous item's.
-    model.setText(Control::scratchBox, Text());
+    report.counter(std::nullopt);
 
     const Text& address = line.job.currentLine;
-    if (model.checked(Control::sortedSaveOption)) {
+    if (line.options().sortedSaving) {
         if (findText(address, "id=") != -1) {
             state.itemId = textBetween(address, "id=", "&");
             state.itemFolderName = withoutSeparators(state.itemId) + GBK_TEXT("_岚松集萃");
@@ -91,7 +86,9 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
 
     const FetchResult page = line.io.fetch(address);
     if (!page.succeeded()) {
-        failLine(line, GBK_TEXT("）宝贝页面下载失败（") + page.failure + GBK_TEXT("），已跳过。"),
+        failLine(line,
+                 GBK_TEXT("）宝贝页面下载失败（") + chineseWords(page.failure) +
+                     GBK_TEXT("），已跳过。"),
                  address, page.failure);
         return false;
     }
@@ -105,7 +102,7 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
     state.pageMatches = harvestMatches(state.pageText, addressPattern());
     if (!looksLikeItemPage(state.pageText, state.pageMatches)) {
         failLine(line, GBK_TEXT("）宝贝页面中既没有标题也没有图片，可能是登录或验证页面，已跳过。"),
-                 address, GBK_TEXT("页面中既没有标题也没有图片，可能是登录或验证页面"));
+                 address, reasonOf(ReasonKind::notAnItemPage));
         return false;
     }
     computeFolders(line, state);

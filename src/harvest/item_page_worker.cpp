@@ -13,7 +13,6 @@
 #include "harvest/picture_rules.h"
 #include "harvest/style_sheet_pictures.h"
 #include "jobs/line_kind.h"
-#include "jobs/line_steps.h"
 
 namespace lansong {
 namespace {
@@ -48,11 +47,12 @@ std::vector<Text> fetchesAfterPage(const Bytes& body, const Text& pageAddress, b
 }
 
 // The pages of this item and of the next ones, and what each page names, may be fetched while
-// this item runs. The sections' options are taken as they read now.
+// this item runs. The next lines are taken to run with this line's options; a line that starts
+// with others asks for what it needs itself.
 void expectItemsAhead(LineContext& line) {
     const DownloadJob& job = line.job;
-    const bool description = line.model.checked(Control::detailImagesOption);
-    const bool styleSheets = line.model.checked(Control::otherImagesOption);
+    const bool description = line.options().detailPictures;
+    const bool styleSheets = line.options().otherPictures;
     std::vector<ExpectedFetch> upcoming;
     const int last = std::min({job.lineCount, textCount(job.lines), job.cursor + kLinesAhead});
     for (int n = std::max(job.cursor, 1); n <= last; ++n) {
@@ -70,22 +70,20 @@ void expectItemsAhead(LineContext& line) {
 void itemPageWorker(LineContext& outer, CombinedPackage& combinedPackage) {
     expectItemsAhead(outer);
     ItemMemoIo memo(outer.io);
-    LineContext line{outer.model, outer.job, outer.tally, memo, outer.clock};
-    MainWindowModel& model = line.model;
+    LineContext line{outer.report, outer.job, outer.tally, memo, outer.clock};
+    const JobOptions& options = line.options();
     ItemPageState state;
     // A failed page runs no section: nothing of it is written, no folder and no record.
     if (runItemPageHead(line, state)) {
-        // Each option is read as its section begins; the user may change it during the item.
-        if (model.checked(Control::mainImagesOption)) runMainPictures(line, state);
-        if (model.checked(Control::detailImagesOption)) {
+        if (options.mainPictures) runMainPictures(line, state);
+        if (options.detailPictures) {
             runDescriptionPictures(line, state);
             exportItemPackage(line, state, combinedPackage);  // the description's end
         }
-        if (model.checked(Control::otherImagesOption)) runStyleSheetPictures(line, state);
+        if (options.otherPictures) runStyleSheetPictures(line, state);
     }
-    model.setNumber(Control::progressBar, 100);
-    model.setNumber(Control::progressBar, 0);
-    finishLine(line.job, model);
+    line.report.progress(100);
+    line.report.progress(0);
 }
 
 }  // namespace lansong

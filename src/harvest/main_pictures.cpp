@@ -6,23 +6,21 @@
 #include "harvest/picture_rules.h"
 #include "harvest/save_picture.h"
 #include "jobs/download_plan.h"
-#include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
 
 namespace lansong {
 
 void runMainPictures(LineContext& line, ItemPageState& state) {
-    MainWindowModel& model = line.model;
-    model.setText(Control::statusLabel, statusText(line.job, GBK_TEXT("）正在下载主图与属性图……")));
+    const bool sorted = line.options().sortedSaving;
+    line.report.status(GBK_TEXT("）正在下载主图与属性图……"));
     state.mainFolder = prepareSectionFolder(line.io, state, GBK_TEXT("主图及属性图\\"));
-    model.setNumber(Control::progressBar, 10);
+    line.report.progress(10);
 
     const auto pictureAddress = [](const Text& match) {
         return stripSuffixes(cleanAddress(match), thumbnailSuffixes());
     };
-    const auto nameOf = [&model](const Text& address, int fileNumber) {
-        return model.checked(Control::sortedSaveOption) ? textOfInt(fileNumber) + ".jpg"
-                                                        : fileNameOfAddress(address);
+    const auto nameOf = [sorted](const Text& address, int fileNumber) {
+        return sorted ? textOfInt(fileNumber) + ".jpg" : fileNameOfAddress(address);
     };
 
     std::vector<PlannedDownload> planned;
@@ -33,13 +31,13 @@ void runMainPictures(LineContext& line, ItemPageState& state) {
     }
     line.io.expect(certainDownloads(
         line.io, planned, state.itemFolder, state.mainFolder,
-        model.checked(Control::sortedSaveOption) ? Naming::byCount : Naming::fixed));
+        sorted ? Naming::byCount : Naming::fixed));
 
     int fileNumber = 1;
     for (const Text& match : state.pageMatches) {
         const Text address = pictureAddress(match);
         if (findText(address, ".jpg") == -1) continue;
-        logAddress(model, address);
+        line.report.logged(address);
         const Text name = nameOf(address, fileNumber);
         if (savePicture(line, state, address, name, state.itemFolder, state.mainFolder) ==
             SaveOutcome::Downloaded) {

@@ -3,7 +3,6 @@
 #include "foundation/edge_encoding.h"
 #include "jobs/download_plan.h"
 #include "jobs/failures.h"
-#include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
 #include "package/csv_record.h"
 #include "package/hyperlink_removal.h"
@@ -14,13 +13,12 @@
 namespace lansong {
 
 void choosePackageFolder(LineContext& line, ItemPageState& state) {
-    const MainWindowModel& model = line.model;
-    const bool exporting = model.checked(Control::packageExportOption);
+    const JobOptions& options = line.options();
     // A folder that can't be made shows as the failed writes of what goes into it.
-    if (exporting && model.checked(Control::combinedPackageChoice)) {
+    if (options.combinedPackage()) {
         state.packageFolder = state.jobFolder + combinedPackageFolderName();
         line.io.createFolder(state.packageFolder);
-    } else if (exporting && model.checked(Control::separatePackageChoice)) {
+    } else if (options.separatePackages()) {
         if (state.sortedSaving()) line.io.createFolder(state.itemFolder);
         state.packageFolder = state.itemFolder + separatePackageFolderName();
         line.io.createFolder(state.packageFolder);
@@ -52,24 +50,18 @@ void expectPackagePictures(LineContext& line, const ItemPageState& state,
 }  // namespace
 
 void exportItemPackage(LineContext& line, ItemPageState& state, CombinedPackage& combinedPackage) {
-    MainWindowModel& model = line.model;
-    if (!model.checked(Control::packageExportOption) || !exportsRecord(state.pageText)) return;
-    model.setText(Control::statusLabel, statusText(line.job, GBK_TEXT("）正在导出CSV数据包中……")));
+    if (!line.options().package || !exportsRecord(state.pageText)) return;
+    line.report.status(GBK_TEXT("）正在导出CSV数据包中……"));
     if (!isExportableAddress(line.job.currentLine)) return;
 
     ItemRecordHooks hooks;
-    hooks.showStatus = [&line](const Text& message) {
-        line.model.setText(Control::statusLabel, statusText(line.job, message));
-    };
-    hooks.takeDescription = [&line]() {
-        MainWindowModel& window = line.model;
-        if (window.checked(Control::stripLinksOption)) {
-            window.setText(Control::statusLabel,
-                           statusText(line.job, GBK_TEXT("）正在删除CSV数据包中的超链接，很快就"
-                                                         "可以完成了。")));
-            stripHyperlinks(window);
+    hooks.showStatus = [&line](const Text& message) { line.report.status(message); };
+    hooks.takeDescription = [&line, &state]() {
+        if (line.options().stripLinks) {
+            line.report.status(GBK_TEXT("）正在删除CSV数据包中的超链接，很快就可以完成了。"));
+            state.descriptionText = stripHyperlinks(state.descriptionText);
         }
-        return window.text(Control::scratchBox);
+        return state.descriptionText;
     };
     hooks.fetch = [&line](const Text& address) { return fetchOrReport(line, address); };
     hooks.storePicture = [&line, &state](const Text& address, const Text& name) {
@@ -88,21 +80,18 @@ void storePackagePicture(LineContext& line, ItemPageState& state, const Text& ad
     if (line.io.fileExists(path)) return;
     if (!downloadPicture(line, address, path)) return;
     ++state.newDownloadCount;
-    line.model.setText(Control::counterLabel, newDownloadsText(state.newDownloadCount));
+    line.report.counter(state.newDownloadCount);
 }
 
 void writePackageFile(LineContext& line, const ItemPageState& state, const Text& record,
                       CombinedPackage& combinedPackage) {
-    const MainWindowModel& model = line.model;
-    if (model.checked(Control::separatePackageChoice) &&
-        model.checked(Control::packageExportOption)) {
+    if (line.options().separatePackages()) {
         const Text path = state.itemFolder + separatePackageFileName();
         const WriteResult written = line.io.writeFile(path, packageFileContent(record));
         if (!written.succeeded()) failWrite(line, path, written.failure);
         return;
     }
-    // The save folder is read again: the file goes where the box points now.
-    const Text path = jobFolderPath(model, line.job) + combinedPackageFileName();
+    const Text path = line.job.folder + combinedPackageFileName();
     const WriteResult written = combinedPackage.add(line.io, record, path);
     if (!written.succeeded()) failWrite(line, path, written.failure);
 }

@@ -8,15 +8,15 @@ namespace lansong {
 SaveOutcome savePicture(LineContext& line, ItemPageState& state, const Text& address,
                         const Text& name, const Text& testFolder, const Text& targetFolder) {
     if (!isUsableFileName(name)) {
-        failDownload(line, address, unusableNameText());
+        failDownload(line, address, reasonOf(ReasonKind::unusableName));
         return SaveOutcome::Failed;
     }
     if (line.io.fileExists(testFolder + name)) return SaveOutcome::Skipped;
     ++state.newDownloadCount;
-    line.model.setText(Control::counterLabel, newDownloadsText(state.newDownloadCount));
+    line.report.counter(state.newDownloadCount);
     if (downloadPicture(line, address, targetFolder + name)) return SaveOutcome::Downloaded;
     --state.newDownloadCount;
-    line.model.setText(Control::counterLabel, newDownloadsText(state.newDownloadCount));
+    line.report.counter(state.newDownloadCount);
     return SaveOutcome::Failed;
 }
 

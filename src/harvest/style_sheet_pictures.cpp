@@ -9,18 +9,16 @@
 #include "jobs/download_plan.h"
 #include "jobs/failures.h"
 #include "jobs/picture_download.h"
-#include "model/window_helpers.h"
 
 namespace lansong {
 namespace {
 
 void saveStyleSheetPictures(LineContext& line, ItemPageState& state, const Text& styleSheet) {
-    const bool sorted = line.model.checked(Control::sortedSaveOption);
+    const bool sorted = line.options().sortedSaving;
     // The test and the extension look at the match as it stands, quotes and all.
-    const auto nameOf = [&line](const Text& match, int fileNumber) {
-        return line.model.checked(Control::sortedSaveOption)
-                   ? textOfInt(fileNumber) + pictureExtension(match)
-                   : fileNameOfAddress(cleanAddress(match));
+    const auto nameOf = [sorted](const Text& match, int fileNumber) {
+        return sorted ? textOfInt(fileNumber) + pictureExtension(match)
+                      : fileNameOfAddress(cleanAddress(match));
     };
     const TextList matches = harvestMatches(styleSheet, styleSheetPattern());
     std::vector<PlannedDownload> planned;
@@ -36,7 +34,7 @@ void saveStyleSheetPictures(LineContext& line, ItemPageState& state, const Text&
     for (const Text& match : matches) {
         if (!isPictureAddress(match)) continue;
         const Text address = cleanAddress(match);
-        logAddress(line.model, address);
+        line.report.logged(address);
         const Text name = nameOf(match, fileNumber);
         if (savePicture(line, state, address, name, state.itemFolder, state.otherFolder) ==
             SaveOutcome::Downloaded) {
@@ -52,8 +50,8 @@ Text styleSheetAddress(const Text& match) {
 }
 
 void runStyleSheetPictures(LineContext& line, ItemPageState& state) {
-    MainWindowModel& model = line.model;
-    model.setNumber(Control::progressBar, 90);
+    JobReport& report = line.report;
+    report.progress(90);
     // The page again, without the ")" replacement of the page text.
     const Text page = textOfBytes(fetchOrReport(line, line.job.currentLine));
     const TextList matches = harvestMatches(page, addressPattern());
@@ -63,8 +61,8 @@ void runStyleSheetPictures(LineContext& line, ItemPageState& state) {
         state.otherFolder = prepareSectionFolder(line.io, state, GBK_TEXT("其他图片\\"));
         if (findText(address, ".css") == -1) continue;
         // Not clamped here: the view shows at most a full bar.
-        model.setNumber(Control::progressBar, model.number(Control::progressBar) + j);
-        appendToBox(model, Control::cssUrlBox, address + "\r\n\r\n");
+        report.progress(report.progressNow() + j);
+        report.styleSheetRead(address);
         saveStyleSheetPictures(line, state, textOfBytes(fetchOrReport(line, address)));
     }
 }

@@ -4,9 +4,7 @@
 #include "jobs/download_plan.h"
 #include "jobs/failures.h"
 #include "jobs/line_kind.h"
-#include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
-#include "model/initial_texts.h"
 
 namespace lansong {
 
@@ -32,37 +30,36 @@ void expectDirectRun(LineContext& line) {
         const Text address = pictureAddressOf(next);
         planned.push_back({address, fileNameOfAddress(address)});
     }
-    const Text folder = jobFolderPath(line.model, job);
+    const Text& folder = job.folder;
     line.io.expect(certainDownloads(line.io, planned, folder, folder, Naming::fixed));
 }
 
 }  // namespace
 
 void directPictureWorker(LineContext& line) {
-    MainWindowModel& model = line.model;
+    JobReport& report = line.report;
     expectDirectRun(line);
-    model.setText(Control::startButton, GBK_TEXT("正在下载中……"));
-    model.setText(Control::statusLabel, statusText(line.job, GBK_TEXT("）正在下载，请稍等……")));
-    model.setNumber(Control::progressBar, 50);
+    report.busy(true);
+    report.status(GBK_TEXT("）正在下载，请稍等……"));
+    report.progress(50);
 
     const Text pictureAddress = pictureAddressOf(line.job.currentLine);
-    logAddress(model, pictureAddress);
+    report.logged(pictureAddress);
     const Text pictureFileName = fileNameOfAddress(pictureAddress);
-    const Text targetFolder = jobFolderPath(model, line.job);
+    const Text& targetFolder = line.job.folder;
 
     if (!isUsableFileName(pictureFileName)) {
-        failDownload(line, pictureAddress, unusableNameText());
+        failDownload(line, pictureAddress, reasonOf(ReasonKind::unusableName));
     } else if (!line.io.fileExists(targetFolder + pictureFileName)) {
-        model.setText(Control::counterLabel, newDownloadsText(1));
+        report.counter(1);
         if (!downloadPicture(line, pictureAddress, targetFolder + pictureFileName)) {
-            model.setText(Control::counterLabel, newDownloadsText(0));
+            report.counter(0);
         }
     }
 
-    model.setNumber(Control::progressBar, 100);
-    model.setText(Control::startButton, startCaption());
-    model.setNumber(Control::progressBar, 0);
-    finishLine(line.job, model);
+    report.progress(100);
+    report.busy(false);
+    report.progress(0);
 }
 
 }  // namespace lansong

@@ -1,24 +1,23 @@
-// The one running batch of lines, and what the job has counted so far.
+// The lines of one job and the line in hand, and what the job has counted so far.
 #pragma once
 
 #include <atomic>
 
 #include "foundation/text.h"
+#include "jobs/job_options.h"
 
 namespace lansong {
 
-// The main thread writes these fields only while no worker runs, and the running worker reads
-// them and advances cursor. The hand-offs are ordered by the window model's lock: starting a
-// worker happens after the main thread's writes, and a worker's finishLine advances cursor
-// before it arms dispatchTimer through the model, which the main thread reads (under the same
-// lock) before the next tick reads cursor.
+// The job's thread writes these fields between two lines; the line's worker and the I/O under
+// it read them while the line runs.
 struct DownloadJob {
     TextList lines;
     int lineCount = 0;
     int cursor = 0;  // 1-based line now handled
     Text currentLine;
-    Text jobFolderName;  // emptied when the job ends
-    Text progressTag;    // "3/12"; not reset between jobs
+    Text jobFolderName;
+    Text folder;          // the job folder as the logic writes paths, ending in a backslash
+    JobOptions options;   // the options the line in hand runs with
 };
 
 struct JobTally {

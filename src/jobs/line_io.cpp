@@ -4,9 +4,9 @@
 
 #include "foundation/files.h"
 #include "foundation/http_client.h"
+#include "jobs/download_job.h"
 #include "jobs/failures.h"
-#include "jobs/line_steps.h"
-#include "model/main_window_model.h"
+#include "jobs/job_report.h"
 
 namespace lansong {
 namespace {
@@ -19,7 +19,7 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
                              std::optional<HttpResponse>& passing) {
     passing.reset();
     part = files.startPartFile(path);
-    if (part.fd < 0) return DownloadResult{Text(), writeFailureText(partFailure(part))};
+    if (part.fd < 0) return DownloadResult{Reason(), reasonOf(partFailure(part))};
     bool writeFailed = false;
     std::size_t received = 0;
     const BodySink sink = [&](const std::uint8_t* data, std::size_t length) {
@@ -32,9 +32,9 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
         writeFailed = !rewindPart(part);
     });
     if (writeFailed) {
-        const Text failure = writeFailureText(partFailure(part));
+        const Reason failure = reasonOf(partFailure(part));
         discardPartFile(part);
-        return DownloadResult{Text(), failure};
+        return DownloadResult{Reason(), failure};
     }
     // An empty body is no picture: nothing is written for it, as for a failure.
     if (response.succeeded() && received > 0) return DownloadResult{};
@@ -43,8 +43,8 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
         passing = response;
         passing->body.clear();
     }
-    return DownloadResult{response.succeeded() ? emptyBodyText() : fetchFailureText(response),
-                          Text()};
+    return DownloadResult{response.succeeded() ? reasonOf(ReasonKind::emptyBody) : reasonOf(response),
+                          Reason()};
 }
 
 // A body fetched ahead, read back from its temporary file, which is then gone.
@@ -64,9 +64,9 @@ FetchOptions FoundationIo::optionsShowingRetries(Text& shownBefore, bool& retrie
     FetchOptions options = http_.fetchOptions();
     retried = false;
     options.onRetry = [this, &shownBefore, &retried](const RetryNotice& notice) {
-        if (!retried) shownBefore = model_.text(Control::statusLabel);
+        if (!retried) shownBefore = report_.shownStatus();
         retried = true;
-        model_.setText(Control::statusLabel, statusText(job_, retryMessage(notice)));
+        report_.status(retryMessage(notice));
     };
     return options;
 }
@@ -76,11 +76,11 @@ FetchResult FoundationIo::fetch(const Text& address) {
     if (lookAhead_) ahead = lookAhead_->takeAhead(job_.cursor, address);
     if (ahead && ahead->ready) {
         std::optional<Bytes> body = readBack(*ahead);
-        if (body) return FetchResult{std::move(*body), Text()};
+        if (body) return FetchResult{std::move(*body), Reason()};
         ahead.reset();  // it could not be kept: fetched again, as when it could not be written
     }
     if (ahead && ahead->final) {
-        if (ahead->writeFailure.empty()) return FetchResult{Bytes(), ahead->fetchFailure};
+        if (ahead->writeFailure.none()) return FetchResult{Bytes(), ahead->fetchFailure};
         ahead.reset();
     }
     Text shownBefore;
@@ -88,13 +88,13 @@ FetchResult FoundationIo::fetch(const Text& address) {
     FetchOptions options = optionsShowingRetries(shownBefore, retried);
     if (ahead && ahead->passingFailure) options.firstTry = &*ahead->passingFailure;
     HttpResponse response = http_.fetch(address, options);
-    if (retried) model_.setText(Control::statusLabel, shownBefore);
+    if (retried) report_.showStatus(shownBefore);
 
     FetchResult result;
     if (response.succeeded() && !response.body.empty()) {
         result.body = std::move(response.body);
     } else {
-        result.failure = fetchFailureText(response);
+        result.failure = reasonOf(response);
     }
     return result;
 }
@@ -141,7 +141,7 @@ void FoundationIo::expect(const std::vector<Download>& upcoming) {
 // A body ahead waits in a temporary file in the job's folder.
 void FoundationIo::expectFetches(const std::vector<ExpectedFetch>& upcoming) {
     if (!lookAhead_) return;
-    const Text place = jobFolderPath(model_, job_) + "ahead";
+    const Text place = job_.folder + "ahead";
     std::vector<AheadFetch> ahead;
     for (const ExpectedFetch& fetch : upcoming) {
         AheadFetch entry;
@@ -183,7 +183,7 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
         ahead = lookAhead_->take(Download{address, path});
         if (ahead && ahead->ready) {
             PartFile part = ahead->part;
-            return DownloadResult{Text(), writeFailureText(finishPartFile(part, path))};
+            return DownloadResult{Reason(), reasonOf(finishPartFile(part, path))};
         }
         if (ahead && ahead->final) return DownloadResult{ahead->fetchFailure, ahead->writeFailure};
     }
@@ -194,9 +194,9 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
     PartFile part;
     std::optional<HttpResponse> passing;
     DownloadResult result = fetchIntoPart(http_, files(), options, address, path, part, passing);
-    if (retried) model_.setText(Control::statusLabel, shownBefore);
+    if (retried) report_.showStatus(shownBefore);
     if (!result.succeeded()) return result;
-    return DownloadResult{Text(), writeFailureText(finishPartFile(part, path))};
+    return DownloadResult{Reason(), reasonOf(finishPartFile(part, path))};
 }
 
 bool FoundationIo::fileExists(const Text& path) {
@@ -216,7 +216,7 @@ FileContent FoundationIo::readInputFile(const Text& path) {
 }
 
 WriteResult FoundationIo::writeFile(const Text& path, const Bytes& content) {
-    return WriteResult{writeFailureText(files().writeFileWithReason(path, {&content}))};
+    return WriteResult{reasonOf(files().writeFileWithReason(path, {&content}))};
 }
 
 bool FoundationIo::holdsFiles(const Text& folder) {

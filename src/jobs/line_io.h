@@ -13,34 +13,35 @@
 #include "foundation/http_client.h"
 #include "foundation/text.h"
 #include "jobs/look_ahead.h"
+#include "jobs/reason.h"
 
 namespace lansong {
 
 class HttpClient;
-class MainWindowModel;
+class JobReport;
 struct DownloadJob;
 
-// A fetch's body, or why there is none in the words the window shows.
+// A fetch's body, or why there is none.
 struct FetchResult {
-    Bytes body;    // the body of a final 2xx response; empty when the fetch failed
-    Text failure;  // empty when the fetch succeeded
+    Bytes body;      // the body of a final 2xx response; empty when the fetch failed
+    Reason failure;  // none when the fetch succeeded
 
-    bool succeeded() const { return failure.empty(); }
+    bool succeeded() const { return failure.none(); }
 };
 
-// A download's failure: of its fetch, or of writing its file; both empty when it succeeded.
+// A download's failure: of its fetch, or of writing its file; both none when it succeeded.
 struct DownloadResult {
-    Text fetchFailure;
-    Text writeFailure;
+    Reason fetchFailure;
+    Reason writeFailure;
 
-    bool succeeded() const { return fetchFailure.empty() && writeFailure.empty(); }
+    bool succeeded() const { return fetchFailure.none() && writeFailure.none(); }
 };
 
-// Why a write failed, in the words the window shows; empty when it succeeded.
+// Why a write failed; none when it succeeded.
 struct WriteResult {
-    Text failure;
+    Reason failure;
 
-    bool succeeded() const { return failure.empty(); }
+    bool succeeded() const { return failure.none(); }
 };
 
 // A body that the worker of a line will fetch, whatever the lines before it bring.
@@ -83,8 +84,8 @@ public:
     // Fetches `address` into the file `path`, whole or not at all.
     [[nodiscard]] virtual DownloadResult download(const Text& address, const Text& path) {
         FetchResult fetched = fetch(address);
-        if (!fetched.succeeded()) return DownloadResult{fetched.failure, Text()};
-        return DownloadResult{Text(), writeFile(path, fetched.body).failure};
+        if (!fetched.succeeded()) return DownloadResult{fetched.failure, Reason()};
+        return DownloadResult{Reason(), writeFile(path, fetched.body).failure};
     }
 
     // Everything the steps create, test and read back from now on lies below `folder` (the
@@ -101,14 +102,14 @@ inline constexpr int kDefaultParallel = 16;
 inline constexpr int kParallelPerHost = 16;
 
 // The network through an HTTP client, and the file system. While the client waits to try an
-// address again, the status line of the job's line says so; then it shows what it showed.
+// address again, the job's status line says so; then it shows what it showed.
 // Downloads stream into their file (a part file made through the job's FolderTree); with more
 // than one transfer at a time, those told to expect() are fetched ahead, and so are the bodies
 // told to expectFetches(), which wait in part files in the job folder.
 class FoundationIo final : public LineIo {
 public:
-    FoundationIo(HttpClient& http, MainWindowModel& model, const DownloadJob& job)
-        : http_(http), model_(model), job_(job) {}
+    FoundationIo(HttpClient& http, JobReport& report, const DownloadJob& job)
+        : http_(http), report_(report), job_(job) {}
     ~FoundationIo() override;
 
     // Transfers at once (1: one at a time, nothing fetched ahead) and at most to one host.
@@ -134,7 +135,7 @@ private:
     FetchOptions optionsShowingRetries(Text& shownBefore, bool& retried);
 
     HttpClient& http_;
-    MainWindowModel& model_;
+    JobReport& report_;
     const DownloadJob& job_;
     std::unique_ptr<LookAhead> lookAhead_;
     // The tree as the job set it; a transfer ahead of a job that ended may still read it.

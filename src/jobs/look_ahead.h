@@ -26,6 +26,7 @@
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "foundation/text.h"
+#include "jobs/reason.h"
 
 namespace lansong {
 
@@ -45,8 +46,8 @@ struct Prefetched {
     bool ready = false;
     bool final = false;
     PartFile part;  // the body, when ready; closed
-    Text fetchFailure;
-    Text writeFailure;
+    Reason fetchFailure;
+    Reason writeFailure;
     // A failure that another try may mend: the worker goes on from it as the first try.
     std::optional<HttpResponse> passingFailure;
 };

@@ -3,30 +3,21 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/numbers.h"
 #include "jobs/failures.h"
-#include "model/window_helpers.h"
 
 namespace lansong {
 
 bool downloadPicture(LineContext& line, const Text& address, const Text& path) {
     const DownloadResult result = line.io.download(address, path);
-    if (!result.fetchFailure.empty()) {
+    if (!result.fetchFailure.none()) {
         failDownload(line, address, result.fetchFailure);
         return false;
     }
-    if (!result.writeFailure.empty()) {
+    if (!result.writeFailure.none()) {
         failWrite(line, path, result.writeFailure);
         return false;
     }
     ++line.tally.newFiles;
     return true;
-}
-
-void logAddress(MainWindowModel& model, const Text& address) {
-    appendToBox(model, Control::downloadLogBox, address + "\r\n");
-}
-
-Text newDownloadsText(int count) {
-    return GBK_TEXT("新下载：") + textOfInt(count) + GBK_TEXT("个文件");
 }
 
 bool isUsableFileName(const Text& name) {

@@ -3,21 +3,13 @@
 #pragma once
 
 #include "foundation/text.h"
-#include "jobs/download_job.h"
 #include "jobs/line_context.h"
-#include "model/main_window_model.h"
 
 namespace lansong {
 
 // Fetches `address` and writes the body whole to `path`. True when the file was written;
 // otherwise the failure is reported and the job's failure count goes up.
 bool downloadPicture(LineContext& line, const Text& address, const Text& path);
-
-// Appends the address and CR LF to downloadLogBox.
-void logAddress(MainWindowModel& model, const Text& address);
-
-// "新下载：N个文件".
-Text newDownloadsText(int count);
 
 // Whether a name taken from an address can be a file name in its folder.
 bool isUsableFileName(const Text& name);

@@ -29,8 +29,6 @@ const char* controlName(Control control) {
         "serviceChatLink1",
         "serviceChatLink2",
         "shopFavouriteLink",
-        "scratchBox",
-        "dispatchTimer",
     };
     return kNames[static_cast<std::size_t>(control)];
 }

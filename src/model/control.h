@@ -31,15 +31,13 @@ enum class Control {
     serviceChatLink1,
     serviceChatLink2,
     shopFavouriteLink,
-    scratchBox,
-    dispatchTimer,
 };
 
-inline constexpr std::size_t kControlCount = static_cast<std::size_t>(Control::dispatchTimer) + 1;
+inline constexpr std::size_t kControlCount = static_cast<std::size_t>(Control::shopFavouriteLink) + 1;
 
 // text: an edit box's or label's text, a button's or check box's caption.
 // checked: a check box's state, or whether a radio button is selected.
-// number: the progress bar's position, or the timer's period in milliseconds (0 = stopped).
+// number: the progress bar's position.
 enum class Property { text, checked, enabled, number };
 
 const char* controlName(Control control);

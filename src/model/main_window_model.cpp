@@ -35,7 +35,6 @@ MainWindowModel::MainWindowModel()
         at(c).checked = true;
     }
     at(Control::saveFolderBox).enabled = false;
-    at(Control::scratchBox).enabled = false;
     for (const auto& [control, text] : initialTexts()) at(control).text = text;
 }
 

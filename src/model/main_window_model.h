@@ -35,7 +35,7 @@ public:
     bool enabled(Control control) const;
     void setEnabled(Control control, bool enabled);
 
-    // progressBar's position, dispatchTimer's period.
+    // progressBar's position.
     int number(Control control) const;
     void setNumber(Control control, int value);
 

@@ -39,8 +39,7 @@ struct ControlPlace {
     int x, y, width, height;
 };
 
-// Every control that is drawn, in the order they are made (later ones lie on top). scratchBox
-// and dispatchTimer live only in the model.
+// Every control that is drawn, in the order they are made (later ones lie on top).
 const std::vector<ControlPlace>& controlPlaces();
 // The place of a drawn control; null for the model-only ones.
 const ControlPlace* placeOf(Control control);

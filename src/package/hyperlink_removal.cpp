@@ -51,8 +51,4 @@ Text stripHyperlinks(const Text& description) {
     return removeText(out, "</a>");
 }
 
-void stripHyperlinks(MainWindowModel& model) {
-    model.setText(Control::scratchBox, stripHyperlinks(model.text(Control::scratchBox)));
-}
-
 }  // namespace lansong

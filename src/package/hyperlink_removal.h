@@ -2,15 +2,11 @@
 #pragma once
 
 #include "foundation/text.h"
-#include "model/main_window_model.h"
 
 namespace lansong {
 
 // Every opening tag "<a ...>" met in the text is removed wherever it occurs, then every
 // "</a>". Case-sensitive: "<A " and "</A>" stay, and so does an "<a " that never closes.
 Text stripHyperlinks(const Text& description);
-
-// The same on the description that scratchBox holds.
-void stripHyperlinks(MainWindowModel& model);
 
 }  // namespace lansong

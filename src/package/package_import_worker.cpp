@@ -8,7 +8,6 @@
 #include "foundation/numbers.h"
 #include "jobs/download_plan.h"
 #include "jobs/failures.h"
-#include "jobs/line_steps.h"
 #include "jobs/picture_download.h"
 
 namespace lansong {
@@ -22,18 +21,18 @@ struct ImportRun {
 // Fetches `address` into `folder` unless a file of its name is there. Only a picture that was
 // written is logged and counted.
 void importPicture(ImportRun& run, const Text& address, const Text& folder) {
-    MainWindowModel& model = run.line.model;
+    JobReport& report = run.line.report;
     const Text name = fileNameOfAddress(address);
     if (!isUsableFileName(name)) {
-        logAddress(model, address);
-        failDownload(run.line, address, unusableNameText());
+        report.logged(address);
+        failDownload(run.line, address, reasonOf(ReasonKind::unusableName));
         return;
     }
     if (run.line.io.fileExists(folder + name)) return;
     if (!downloadPicture(run.line, address, folder + name)) return;
-    logAddress(model, address);
+    report.logged(address);
     ++run.count;
-    model.setText(Control::counterLabel, newDownloadsText(run.count));
+    report.counter(run.count);
 }
 
 // Each address follows `marker` (which starts with what separates it from the text before,
@@ -73,7 +72,7 @@ bool holdsRecord(const Text& text) {
 // The text of the package, or why there is none to import from.
 struct PackageText {
     Text text;
-    Text failure;
+    Reason failure;
 };
 
 // A package file that is no regular file (a FIFO or device would hang the read) or larger than
@@ -84,23 +83,20 @@ PackageText readPackage(LineIo& io, const Text& path) {
         case ReadFailure::None:
             break;
         case ReadFailure::Missing:
-            return {Text(), GBK_TEXT("文件不存在")};
+            return {Text(), reasonOf(ReasonKind::fileMissing)};
         case ReadFailure::NotARegularFile:
-            return {Text(), GBK_TEXT("不是普通文件，未读取")};
+            return {Text(), reasonOf(ReasonKind::notARegularFile)};
         case ReadFailure::TooLarge:
-            return {Text(), GBK_TEXT("文件超过") +
-                                textOfInt(static_cast<int>(kMaxFileBytes >> 20)) +
-                                GBK_TEXT("MB，未读取")};
+            return {Text(),
+                    reasonOf(ReasonKind::fileTooLarge, static_cast<int>(kMaxFileBytes >> 20))};
         case ReadFailure::Unreadable:
-            return {Text(), GBK_TEXT("文件为空或无法读取")};
+            return {Text(), reasonOf(ReasonKind::fileUnreadable)};
     }
-    if (file.bytes.empty()) return {Text(), GBK_TEXT("文件为空或无法读取")};
+    if (file.bytes.empty()) return {Text(), reasonOf(ReasonKind::fileUnreadable)};
     Text text = textOfBytes(ucs2ToGbk(file.bytes));
-    if (text.empty()) {
-        return {Text(), GBK_TEXT("文件内容无法从UCS-2转为GBK，不是淘宝助理导出的数据包")};
-    }
-    if (!holdsRecord(text)) return {Text(), GBK_TEXT("数据包中没有宝贝记录")};
-    return {std::move(text), Text()};
+    if (text.empty()) return {Text(), reasonOf(ReasonKind::notUcs2Package)};
+    if (!holdsRecord(text)) return {Text(), reasonOf(ReasonKind::packageWithoutRecords)};
+    return {std::move(text), Reason()};
 }
 
 }  // namespace
@@ -112,32 +108,32 @@ Text packageBaseName(const Text& path) {
 }
 
 void packageImportWorker(LineContext& line) {
-    MainWindowModel& model = line.model;
-    model.setText(Control::startButton, GBK_TEXT("正在下载中……"));
-    model.setText(Control::statusLabel, statusText(line.job, GBK_TEXT("）正在下载，请稍等……")));
-    model.setNumber(Control::progressBar, 30);
+    JobReport& report = line.report;
+    report.busy(true);
+    report.status(GBK_TEXT("）正在下载，请稍等……"));
+    report.progress(30);
 
     const Text& packagePath = line.job.currentLine;
     // A package that gives nothing to import is a failed line and leaves no folder behind.
     const PackageText package = readPackage(line.io, packagePath);
-    if (!package.failure.empty()) {
+    if (!package.failure.none()) {
         failLine(line,
-                 GBK_TEXT("）数据包文件无法使用（") + package.failure + GBK_TEXT("），已跳过。"),
+                 GBK_TEXT("）数据包文件无法使用（") + chineseWords(package.failure) +
+                     GBK_TEXT("），已跳过。"),
                  displayPath(packagePath), package.failure);
     } else {
-        const Text importFolder = jobFolderPath(model, line.job) + packageBaseName(packagePath) +
+        const Text importFolder = line.job.folder + packageBaseName(packagePath) +
                                   GBK_TEXT("CSV文件淘图\\");
         line.io.createFolder(importFolder);
         const Text& text = package.text;
         ImportRun run{line};
         importPictures(run, text, "\"http://", "\"", importFolder + GBK_TEXT("宝贝详情\\"));
-        model.setNumber(Control::progressBar, 60);
+        report.progress(60);
         importPictures(run, text, "|http://", ";", importFolder + GBK_TEXT("宝贝主图及属性图\\"));
     }
 
-    model.setNumber(Control::progressBar, 100);
-    model.setNumber(Control::progressBar, 0);
-    finishLine(line.job, model);
+    report.progress(100);
+    report.progress(0);
 }
 
 }  // namespace lansong

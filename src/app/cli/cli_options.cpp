@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "model/option_interlocks.h"
 
 namespace lansong::cli {
 namespace {
@@ -22,9 +21,9 @@ struct OptionRow {
     ApplyOption apply;
 };
 
-template <Control control, bool wanted>
-std::string click(CliOptions& options, const std::string&) {
-    options.clicks.push_back({control, wanted});
+template <OptionFlag flag, bool wanted>
+std::string set(CliOptions& options, const std::string&) {
+    setOption(options.job, flag, wanted);
     return {};
 }
 
@@ -95,25 +94,25 @@ std::string store(CliOptions& options, const std::string& value) {
 // is one row here (and its field in CliOptions); the parser, --help and the manual page generated
 // from it follow.
 const std::vector<OptionRow>& optionTable() {
-    using C = Control;
+    using F = OptionFlag;
     // clang-format off
     static const std::vector<OptionRow> table = {
         {nullptr, 'i', "FILE", "read more lines from FILE (- for standard input)", addInputFile},
         {"save", 'o', "DIR", "save folder (default: the current directory)", store<&CliOptions::saveFolder>},
-        {"main", 0, nullptr, "main and property pictures (on)", click<C::mainImagesOption, true>},
-        {"no-main", 0, nullptr, nullptr, click<C::mainImagesOption, false>},
-        {"detail", 0, nullptr, "description pictures (on)", click<C::detailImagesOption, true>},
-        {"no-detail", 0, nullptr, nullptr, click<C::detailImagesOption, false>},
-        {"other", 0, nullptr, "pictures named by style sheets (on)", click<C::otherImagesOption, true>},
-        {"no-other", 0, nullptr, nullptr, click<C::otherImagesOption, false>},
-        {"sorted", 0, nullptr, "one folder per item, numbered names (on)", click<C::sortedSaveOption, true>},
-        {"no-sorted", 0, nullptr, nullptr, click<C::sortedSaveOption, false>},
-        {"package", 0, nullptr, "write a data package (on)", click<C::packageExportOption, true>},
-        {"no-package", 0, nullptr, nullptr, click<C::packageExportOption, false>},
-        {"separate", 0, nullptr, "one package per item, or one per job (combined)", click<C::separatePackageChoice, true>},
-        {"combined", 0, nullptr, nullptr, click<C::combinedPackageChoice, true>},
-        {"strip-links", 0, nullptr, "remove links from descriptions (on)", click<C::stripLinksOption, true>},
-        {"no-strip-links", 0, nullptr, nullptr, click<C::stripLinksOption, false>},
+        {"main", 0, nullptr, "main and property pictures (on)", set<F::main, true>},
+        {"no-main", 0, nullptr, nullptr, set<F::main, false>},
+        {"detail", 0, nullptr, "description pictures (on)", set<F::detail, true>},
+        {"no-detail", 0, nullptr, nullptr, set<F::detail, false>},
+        {"other", 0, nullptr, "pictures named by style sheets (on)", set<F::other, true>},
+        {"no-other", 0, nullptr, nullptr, set<F::other, false>},
+        {"sorted", 0, nullptr, "one folder per item, numbered names (on)", set<F::sorted, true>},
+        {"no-sorted", 0, nullptr, nullptr, set<F::sorted, false>},
+        {"package", 0, nullptr, "write a data package (on)", set<F::package, true>},
+        {"no-package", 0, nullptr, nullptr, set<F::package, false>},
+        {"separate", 0, nullptr, "one package per item, or one per job (combined)", set<F::separate, true>},
+        {"combined", 0, nullptr, nullptr, set<F::separate, false>},
+        {"strip-links", 0, nullptr, "remove links from descriptions (on)", set<F::stripLinks, true>},
+        {"no-strip-links", 0, nullptr, nullptr, set<F::stripLinks, false>},
         {"cookies", 0, "FILE", "send the cookies of FILE (Netscape cookies.txt) to their sites", store<&CliOptions::cookieFile>},
         {"wait", 0, "SECONDS", "wait between two requests to one host (default 0)", setWait},
         {"retries", 0, "N", "try a connection failure, time-out or HTTP 408, 429, 500, 502, 503, 504 again up to N times (default 2, 0 = never)", setRetries},
@@ -221,7 +220,7 @@ std::string usageText() {
            "\n" +
            options +
            "\n"
-           "The option flags act as clicks on the window's check boxes, in the order given:\n"
+           "The option flags apply in the order given, as the window's check boxes do:\n"
            "--no-sorted also turns the package off, --package also turns --detail on,\n"
            "--no-detail also turns the package and link removal off.\n"
            "\n"
@@ -326,17 +325,6 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
     // Whatever follows "--".
     for (int i = optind; i < argc; ++i) options.lines.emplace_back(argv[i]);
     return result;
-}
-
-void applyClicks(MainWindowModel& model, const std::vector<OptionClick>& clicks) {
-    for (const OptionClick& click : clicks) {
-        if (click.control == Control::separatePackageChoice ||
-            click.control == Control::combinedPackageChoice) {
-            selectPackageChoice(model, click.control);
-        } else if (model.checked(click.control) != click.wanted) {
-            clickCheckBox(model, click.control);
-        }
-    }
 }
 
 }  // namespace lansong::cli

@@ -1,21 +1,15 @@
-// The command line of lansong-cli, parsed. Option flags are kept in the order given, because
-// they act as clicks on the window's check boxes and the interlocks depend on that order.
+// The command line of lansong-cli, parsed. Option flags apply in the order given, because one
+// may turn others on or off (--no-sorted also turns the package off).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "jobs/job_options.h"
 #include "jobs/line_io.h"
-#include "model/control.h"
-#include "model/main_window_model.h"
 
 namespace lansong::cli {
-
-struct OptionClick {
-    Control control;
-    bool wanted;  // the state the user asks for: checked, or the radio button selected
-};
 
 inline constexpr int kMostParallel = 64;
 
@@ -23,7 +17,7 @@ struct CliOptions {
     std::vector<std::string> lines;       // LINE arguments, UTF-8
     std::vector<std::string> inputFiles;  // -i FILE, "-" for standard input
     std::optional<std::string> saveFolder;
-    std::vector<OptionClick> clicks;
+    JobOptions job;  // what the job collects
     int parallel = kDefaultParallel;        // transfers at once; 1: one at a time
     std::optional<int> retries;             // --retries N: further tries of a passing failure
     std::optional<double> waitSeconds;      // --wait SECONDS between two requests to one host
@@ -49,9 +43,5 @@ std::string usageText();
 
 // A whole number from `low` to `high` written in decimal; false for anything else.
 bool parseNumberInRange(const std::string& text, int low, int high, int& number);
-
-// The option flags as clicks on a window that shows the initial states: a box already in the
-// wanted state is left alone, any other is clicked, so the interlocks act in the given order.
-void applyClicks(MainWindowModel& model, const std::vector<OptionClick>& clicks);
 
 }  // namespace lansong::cli

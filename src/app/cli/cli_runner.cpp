@@ -17,14 +17,12 @@
 #include "app/cli/progress_line.h"
 #include "app/cli/signal_watch.h"
 #include "app/cli/terminal.h"
-#include "dispatch/job_loop.h"
-#include "dispatch/session.h"
+#include "dispatch/job.h"
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "foundation/native_path.h"
-#include "model/main_window_model.h"
 
 namespace lansong::cli {
 namespace {
@@ -134,15 +132,47 @@ private:
     std::chrono::steady_clock::time_point lastDraw_;
 };
 
-class CliHost : public Host {
+// The job's events on the console: status lines on standard output, failures on standard error
+// in the locale's language with the line they belong to, and what the bar needs.
+class JobPrinter final : public JobListener {
 public:
-    explicit CliHost(Console& console) : console_(console) {}
-    void showMessage(const Text& message, const Text&) override {
-        console_.error(forTerminal(message));
+    JobPrinter(Console& console, Language language, std::atomic<int>& lineInHand,
+               std::atomic<int>& linePosition)
+        : console_(console),
+          language_(language),
+          lineInHand_(lineInHand),
+          linePosition_(linePosition) {}
+
+    void status(const Text& text) override { console_.status(text); }
+    void lineStarted(int line, int) override {
+        linePosition_ = 0;
+        lineInHand_ = line;
+    }
+    void progress(int position) override {
+        if (position > linePosition_) linePosition_ = std::min(position, 100);
+        console_.progressMoved(position);
+    }
+    void lineEnded(const LineEnd& end) override { lineInHand_ = end.line + 1; }
+    void failed(const JobFailure& failure) override {
+        const std::string reason = language_ == Language::chinese
+                                       ? oneLine(forTerminal(chineseWords(failure.reason)))
+                                       : oneLine(englishWords(failure.reason));
+        console_.error(
+            failureLine(failure.line, oneLine(forTerminal(failure.subject)), reason, language_));
     }
 
 private:
+    static std::string oneLine(std::string text) {
+        for (char& c : text) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        return text;
+    }
+
     Console& console_;
+    Language language_;
+    std::atomic<int>& lineInHand_;
+    std::atomic<int>& linePosition_;
 };
 
 // The lines of a file: LF or CR LF end a line; a final line break adds no empty line.
@@ -175,39 +205,6 @@ std::ifstream openListFile(const std::string& name) {
     return std::ifstream(name, std::ios::binary);
 #endif
 }
-
-// Runs dispatchTick on this thread whenever dispatchTimer is armed, until the job ends.
-class TickLoop {
-public:
-    explicit TickLoop(Session& session) : session_(session) {}
-
-    void onTimerChanged() {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        armed_ = session_.model.number(Control::dispatchTimer) != 0;
-        if (armed_) wake_.notify_one();
-    }
-
-    // beforeTick runs after a worker's last step on the job and before the tick starts the next
-    // one, so it may read the job's fields; afterwards a worker may be changing the cursor.
-    template <typename BeforeTick>
-    void run(BeforeTick beforeTick) {
-        while (session_.jobActive) {
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [this] { return armed_; });
-                armed_ = false;
-            }
-            beforeTick();
-            dispatchTick(session_);
-        }
-    }
-
-private:
-    Session& session_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool armed_ = false;
-};
 
 // The current directory; "." when the system can't name it, so nothing lands at the root.
 Text currentFolder() {
@@ -274,22 +271,29 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         httpOptions.cookieFile = *options.cookieFile;
     }
 
-    Text itemText;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) itemText += "\r\n";
-        itemText += textOfUtf8(lines[i]);
+    TextList jobLines;
+    bool anyDot = false;
+    for (const std::string& line : lines) {
+        jobLines.push_back(textOfUtf8(line));
+        anyDot = anyDot || line.find('.') != std::string::npos;
+    }
+    // The window's two refusals, in its words.
+    if (!options.job.anyPictures() || !anyDot) {
+        const Text message = !options.job.anyPictures()
+                                 ? GBK_TEXT("您还未选择要下载的是主图或细节图或其他图片呢！？")
+                                 : GBK_TEXT("宝贝链接还未输入！");
+        streams.err << "lansong-cli: " << forTerminal(message) << '\n';
+        return 2;
     }
 
-    MainWindowModel model;
     HttpClient client(httpOptions);
-    // What the bar shows. The line in hand and the job's size are set on this thread before each
-    // tick; the line's position only grows while the line runs (its worker drops it to 0 as it
-    // ends the line).
+    const Language language = environmentLanguage();
+    // What the bar shows, from the job's events.
     std::atomic<int> lineInHand{0};
-    std::atomic<int> lineCount{0};
     std::atomic<int> linePosition{0};
-    JobTally* tally = nullptr;
-    Console console(streams, options.quiet, environmentLanguage(), [&] {
+    const JobTally* tally = nullptr;
+    int lineCount = 0;
+    Console console(streams, options.quiet, language, [&] {
         JobProgress progress;
         progress.lineCount = lineCount;
         progress.linesDone = std::clamp(lineInHand - 1, 0, progress.lineCount);
@@ -300,72 +304,44 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         return progress;
     });
     // Before any thread starts, so that every thread leaves the two signals to the watch.
-    Session* signalled = nullptr;
+    std::atomic<Job*> signalled{nullptr};
     std::optional<SignalWatch> signals;
     if (streams.endOnSignals) {
         signals.emplace([&](int signal) {
             console.endProgress();
             // Every file is written whole; what the job has done stays, the package included.
-            if (signalled != nullptr) {
-                static_cast<void>(signalled->combinedPackage.flush(*signalled->io));
-            }
+            if (Job* job = signalled.load()) static_cast<void>(job->flushPackage());
             console.error("stopped by signal " + std::to_string(signal));
             std::_Exit(128 + signal);
         });
     }
-    CliHost host(console);
-    Session session(model, host, client, clock);
-    tally = &session.tally;
+
+    JobSetup setup{std::move(jobLines),
+                   options.saveFolder ? textOfNativePath(*options.saveFolder) : currentFolder(),
+                   options.job};
     // A wait between requests asks for politeness: one request at a time.
-    session.foundationIo.setParallel(options.waitSeconds ? 1 : options.parallel, kParallelPerHost);
-    TickLoop loop(session);
+    Job job(std::move(setup), client, clock, options.waitSeconds ? 1 : options.parallel);
+    tally = &job.tally();
+    lineCount = job.lineCount();
     std::optional<ResizeWatch> resizeWatch;
     if (console.showsProgress()) resizeWatch.emplace([&console] { console.redraw(); });
 
-    model.setText(Control::saveFolderBox,
-                  options.saveFolder ? textOfNativePath(*options.saveFolder) : currentFolder());
-    applyClicks(model, options.clicks);
-    model.setText(Control::itemUrlBox, itemText);
-
-    const int listener = model.subscribe([&](Control control, Property property) {
-        if (control == Control::statusLabel && property == Property::text) {
-            console.status(model.text(Control::statusLabel));
-        } else if (control == Control::dispatchTimer) {
-            loop.onTimerChanged();
-        } else if (control == Control::progressBar) {
-            const int position = model.number(Control::progressBar);
-            if (position > linePosition) linePosition = std::min(position, 100);
-            console.progressMoved(position);
-        }
-    });
-    // One line per failed address, file or line, as it happens, also when quiet.
-    const int failureListener =
-        model.subscribeFailures([&console](const Text& line) { console.error(forTerminal(line)); });
-
-    signalled = &session;
-    startJob(session);
-    if (!session.jobActive) {
-        model.unsubscribeFailures(failureListener);
-        model.unsubscribe(listener);
+    JobPrinter printer(console, language, lineInHand, linePosition);
+    job.listen(printer);
+    signalled = &job;
+    if (!job.begin()) {
+        console.error(forTerminal(folderFailureMessage(job)));
         return 2;
     }
-    lineCount = session.job.lineCount;
     console.startProgress();
-    // The line the tick is about to take; the end tick's is past the last.
-    loop.run([&] {
-        lineInHand = session.job.cursor;
-        linePosition = 0;
-    });
-    session.threads.waitUntilIdle();
-    model.unsubscribeFailures(failureListener);
-    model.unsubscribe(listener);
+    job.run();
     console.endProgress();
     resizeWatch.reset();
 
-    const int failed = session.tally.failedDownloads;
-    const int failedLines = session.tally.failedLines;
-    console.summary(nativePath(session.lastJobFolder), session.tally.newFiles, failed, failedLines);
-    return (failed > 0 || failedLines > 0 || session.jobAborted) ? 1 : 0;
+    const JobSummary summary = job.summary();
+    console.summary(nativePath(summary.folder), summary.newFiles, summary.failedDownloads,
+                    summary.failedLines);
+    return (summary.failedDownloads > 0 || summary.failedLines > 0) ? 1 : 0;
 }
 
 }  // namespace lansong::cli

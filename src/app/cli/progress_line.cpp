@@ -134,6 +134,16 @@ std::string progressLine(const JobProgress& progress, int columns, Language lang
            std::string(static_cast<std::size_t>(barWidth) - filled, '.') + "] " + words;
 }
 
+std::string failureLine(int line, const std::string& subject, const std::string& reason,
+                        Language language) {
+    if (language == Language::chinese) {
+        const std::string where = line > 0 ? "第" + std::to_string(line) + "行：" : std::string();
+        return where + "【失败】" + subject + "：" + reason;
+    }
+    const std::string where = line > 0 ? "line " + std::to_string(line) + ": " : std::string();
+    return where + "failed: " + subject + ": " + reason;
+}
+
 std::string summaryLine(const std::string& jobFolder, int newFiles, int failed, int failedLines,
                         Language language) {
     if (language == Language::chinese) {

@@ -1,5 +1,6 @@
 // The words of lansong-cli that are its own rather than the window's: the progress bar on a
-// terminal and the summary line, in Chinese under a Chinese locale and in English otherwise.
+// terminal, the failures and the summary line, in Chinese under a Chinese locale and in English
+// otherwise.
 #pragma once
 
 #include <string>
@@ -31,6 +32,13 @@ int displayWidth(std::string_view utf8);
 // The bar and its words in at most columns - 1 columns, so that no terminal wraps it even when
 // it writes into the last column: the bar shrinks first, then goes, then the words are cut.
 std::string progressLine(const JobProgress& progress, int columns, Language language);
+
+// A failure on standard error, after "lansong-cli: ": the job's line it belongs to (none when
+// `line` is 0), the address or file, and why. `subject` and `reason` are UTF-8.
+//   第3行：【失败】http://…/a.jpg：HTTP 404
+//   line 3: failed: http://…/a.jpg: HTTP 404
+std::string failureLine(int line, const std::string& subject, const std::string& reason,
+                        Language language);
 
 // The last line of a job on standard output.
 std::string summaryLine(const std::string& jobFolder, int newFiles, int failed, int failedLines,

@@ -11,8 +11,6 @@
 #include <iostream>
 #include <optional>
 
-#include "dispatch/job_loop.h"
-#include "dispatch/session.h"
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/http_client.h"
@@ -21,6 +19,7 @@
 #include "model/settings.h"
 #include "model/startup.h"
 #include "model/update_notice.h"
+#include "model/window_job.h"
 #include "views/qt/desktop_opener.h"
 #include "views/qt/main_window.h"
 #include "views/qt/qt_host.h"
@@ -115,16 +114,13 @@ int runDesktop(int argc, char** argv) {
     MainWindowModel model;
     HttpClient http(desktopHttpOptions());
     const SystemClock clock;
-    Session session(model, host, http, clock);
-    session.foundationIo.setParallel(settings::windowParallel, kParallelPerHost);
+    WindowJobs jobs(model, host, http, clock, settings::windowParallel);
     DesktopOpener opener(host);
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(), [&window] {
         if (window != nullptr) window->close();
     });
-    MainWindow mainWindow(
-        model, actions,
-        JobHandlers{[&session] { startJob(session); }, [&session] { dispatchTick(session); }});
+    MainWindow mainWindow(model, actions, JobHandlers{[&jobs] { jobs.start(); }});
     window = &mainWindow;
     host.setParent(&mainWindow);
     host.setGuiThreadRunner(
@@ -156,14 +152,14 @@ int runDesktop(int argc, char** argv) {
     if (status == 0) status = loopStatus;
 
     // The combined package's paced writes may hold items back; the window's close ends the job.
-    static_cast<void>(session.combinedPackage.flush(*session.io));
-    // A worker may sit in a long network stall; waiting for it would keep a closed program
-    // alive for a minute. Every file is written whole under a temporary name and renamed, so
-    // leaving without it loses nothing already saved. _Exit runs no destructor and no atexit
-    // handler, so the worker can't meet the HTTP client's, libcurl's or OpenSSL's clean-up.
-    // Otherwise the session's destructor joins every worker thread before the HTTP client
-    // goes and before main returns to the libraries' clean-up.
-    if (session.threads.running() > 0) {
+    static_cast<void>(jobs.flushPackage());
+    // A job may sit in a long network stall; waiting for it would keep a closed program alive
+    // for a minute. Every file is written whole under a temporary name and renamed, so leaving
+    // without it loses nothing already saved. _Exit runs no destructor and no atexit handler, so
+    // the job's thread can't meet the HTTP client's, libcurl's or OpenSSL's clean-up. Otherwise
+    // the jobs' destructor joins the job's thread before the HTTP client goes and before main
+    // returns to the libraries' clean-up.
+    if (jobs.running()) {
         std::fflush(nullptr);
         std::_Exit(status);
     }

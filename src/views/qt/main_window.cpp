@@ -98,10 +98,7 @@ MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers
     connectControls();
     applyAll();
     bridge_ = std::make_unique<ModelBridge>(
-        model_, [this](Control control, Property property) { applyChange(control, property); },
-        [this] {
-            if (handlers_.tick) handlers_.tick();
-        });
+        model_, [this](Control control, Property property) { applyChange(control, property); });
     // No control holds the focus at first, so the placeholder shows until the user enters.
     setFocus(Qt::OtherFocusReason);
 }

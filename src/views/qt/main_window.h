@@ -26,11 +26,10 @@ class ModelBridge;
 using FolderChooser =
     std::function<QString(QWidget* parent, const QString& title, const QString& start)>;
 
-// What the window's job controls do, wired by the program: the start button's click and a tick
-// of the dispatch timer, both on the GUI thread.
+// What the window's job controls do, wired by the program: the start button's click, on the GUI
+// thread.
 struct JobHandlers {
     std::function<void()> start;
-    std::function<void()> tick;
 };
 
 class MainWindow : public QWidget, private ItemBoxFocus {
@@ -44,8 +43,7 @@ public:
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The widget of a control (its object name is the control's name); null for the controls
-    // that live only in the model (scratchBox, dispatchTimer).
+    // The widget of a control (its object name is the control's name).
     QWidget* control(Control control) const;
     QMenu* contextMenu() const { return contextMenu_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }

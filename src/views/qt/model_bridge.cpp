@@ -12,19 +12,17 @@ struct ModelBridge::Relay {
     ModelBridge* bridge = nullptr;
 };
 
-ModelBridge::ModelBridge(MainWindowModel& model, ChangeHandler onChange, TickHandler onTick,
-                         QObject* parent)
+ModelBridge::ModelBridge(MainWindowModel& model, ChangeHandler onChange, QObject* parent)
     : QObject(parent),
       model_(model),
       onChange_(std::move(onChange)),
-      onTick_(std::move(onTick)),
       relay_(std::make_shared<Relay>()) {
     relay_->bridge = this;
     listener_ = model_.subscribe([relay = relay_](Control control, Property property) {
         std::unique_lock<std::mutex> lock(relay->mutex);
         ModelBridge* bridge = relay->bridge;
         if (bridge == nullptr) return;
-        if (QThread::currentThread() == bridge->thread() && control != Control::dispatchTimer) {
+        if (QThread::currentThread() == bridge->thread()) {
             // The GUI thread destroys the bridge, so it can't go while this call runs.
             lock.unlock();
             bridge->deliver(control, property);
@@ -52,11 +50,6 @@ void ModelBridge::runOnOwnThread(std::function<void()> call) {
 
 // Under the relay's lock: the bridge is alive. Queued calls to a destroyed object are dropped.
 void ModelBridge::post(Control control, Property property) {
-    if (control == Control::dispatchTimer) {
-        QMetaObject::invokeMethod(
-            this, [this] { timerChanged(); }, Qt::QueuedConnection);
-        return;
-    }
     const std::size_t slot =
         static_cast<std::size_t>(control) * kPropertyCount + static_cast<std::size_t>(property);
     if (pending_[slot].exchange(true)) return;
@@ -71,11 +64,6 @@ void ModelBridge::post(Control control, Property property) {
 
 void ModelBridge::deliver(Control control, Property property) {
     if (onChange_) onChange_(control, property);
-}
-
-void ModelBridge::timerChanged() {
-    // A stale post finds the timer stopped by the tick that an earlier post ran.
-    if (model_.number(Control::dispatchTimer) != 0 && onTick_) onTick_();
 }
 
 }  // namespace lansong::qt

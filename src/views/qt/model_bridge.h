@@ -1,8 +1,7 @@
 // The one place where the window model's changes cross to the GUI thread. Listeners of the model
 // run on whichever thread made the change: a change made on the GUI thread is applied at once, a
-// worker's is posted as a queued call. Posts coalesce per control and property, and the GUI
-// thread always reads the model's current value, so a busy worker can't flood the event queue.
-// dispatchTimer is always posted: its tick runs on the GUI thread, outside the code that armed it.
+// job's is posted as a queued call. Posts coalesce per control and property, and the GUI thread
+// always reads the model's current value, so a busy job can't flood the event queue.
 #pragma once
 
 #include <QObject>
@@ -21,11 +20,9 @@ class ModelBridge : public QObject {
 
 public:
     using ChangeHandler = std::function<void(Control, Property)>;
-    using TickHandler = std::function<void()>;
 
-    // `onChange` and `onTick` are called on this object's thread only.
-    ModelBridge(MainWindowModel& model, ChangeHandler onChange, TickHandler onTick,
-                QObject* parent = nullptr);
+    // `onChange` is called on this object's thread only.
+    ModelBridge(MainWindowModel& model, ChangeHandler onChange, QObject* parent = nullptr);
     ~ModelBridge() override;
     ModelBridge(const ModelBridge&) = delete;
     ModelBridge& operator=(const ModelBridge&) = delete;
@@ -40,11 +37,9 @@ private:
 
     void post(Control control, Property property);
     void deliver(Control control, Property property);
-    void timerChanged();
 
     MainWindowModel& model_;
     ChangeHandler onChange_;
-    TickHandler onTick_;
     std::array<std::atomic<bool>, kControlCount * kPropertyCount> pending_{};
     std::shared_ptr<Relay> relay_;
     int listener_ = 0;

@@ -13,8 +13,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "dispatch/job_loop.h"
-#include "dispatch/session.h"
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/http_client.h"
@@ -24,6 +22,7 @@
 #include "model/settings.h"
 #include "model/startup.h"
 #include "model/update_notice.h"
+#include "model/window_job.h"
 #include "views/win32/host.h"
 #include "views/win32/main_window.h"
 #include "views/win32/resources.h"
@@ -156,16 +155,13 @@ int runDesktop(HINSTANCE instance, int show) {
     MainWindowModel model;
     HttpClient http(desktopHttpOptions());
     const SystemClock clock;
-    Session session(model, host, http, clock);
-    session.foundationIo.setParallel(settings::windowParallel, kParallelPerHost);
+    WindowJobs jobs(model, host, http, clock, settings::windowParallel);
     ShellOpener opener(host);
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(instance), [&window] {
         if (window != nullptr && window->handle() != nullptr) ::DestroyWindow(window->handle());
     });
-    MainWindow mainWindow(
-        model, actions,
-        JobHandlers{[&session] { startJob(session); }, [&session] { dispatchTick(session); }});
+    MainWindow mainWindow(model, actions, JobHandlers{[&jobs] { jobs.start(); }});
     window = &mainWindow;
     HICON icon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(LANSONG_ICON),
                                                  IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
@@ -205,10 +201,12 @@ int runDesktop(HINSTANCE instance, int show) {
     if (status == 0) status = loopStatus;
     if (picture != nullptr) ::DeleteObject(picture);
 
-    // A worker may sit in a long network stall; waiting for it would keep a closed program
-    // alive for a minute. Every file is written whole under a temporary name and renamed, so
-    // leaving without it loses nothing already saved.
-    if (session.threads.running() > 0) {
+    // The combined package's paced writes may hold items back; the window's close ends the job.
+    static_cast<void>(jobs.flushPackage());
+    // A job may sit in a long network stall; waiting for it would keep a closed program alive
+    // for a minute. Every file is written whole under a temporary name and renamed, so leaving
+    // without it loses nothing already saved.
+    if (jobs.running()) {
         std::fflush(nullptr);
         std::_Exit(status);
     }

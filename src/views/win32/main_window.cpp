@@ -19,7 +19,6 @@
 namespace lansong::win32 {
 namespace {
 
-constexpr UINT_PTR kDispatchTimer = 1;
 constexpr UINT kTrayMessage = WM_APP + 3;
 constexpr UINT kTrayId = 1;
 constexpr int kMenuBase = 2000;
@@ -360,13 +359,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM w, LPARAM l) {
         case kTrayMessage:
             onTray(l);
             return 0;
-        case WM_TIMER:
-            if (w == kDispatchTimer) {
-                ::KillTimer(window_, kDispatchTimer);
-                // A stale tick finds the timer stopped by the tick before it.
-                if (model_.number(Control::dispatchTimer) != 0 && handlers_.tick) handlers_.tick();
-            }
-            return 0;
         case WM_COMMAND:
             onCommand(LOWORD(w), HIWORD(w), reinterpret_cast<HWND>(l));
             return 0;
@@ -414,7 +406,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM w, LPARAM l) {
             ::DestroyWindow(window_);
             return 0;
         case WM_DESTROY: {
-            ::KillTimer(window_, kDispatchTimer);
             NOTIFYICONDATAW data{};
             data.cbSize = sizeof data;
             data.hWnd = window_;
@@ -702,10 +693,6 @@ void MainWindow::applyAll() {
 
 void MainWindow::applyChange(Control control, Property property) {
     if (window_ == nullptr) return;
-    if (control == Control::dispatchTimer) {
-        if (property == Property::number) applyTimer();
-        return;
-    }
     HWND widget = child(control);
     if (widget == nullptr) return;
     applying_ = true;
@@ -775,16 +762,6 @@ void MainWindow::applyLogText(Control control) {
     }
     ::SendMessageW(box, EM_SCROLLCARET, 0, 0);
     shown = text;
-}
-
-// dispatchTimer is a window timer: its tick comes as WM_TIMER, outside the code that armed it.
-void MainWindow::applyTimer() {
-    const int period = model_.number(Control::dispatchTimer);
-    if (period > 0) {
-        ::SetTimer(window_, kDispatchTimer, static_cast<UINT>(period), nullptr);
-    } else {
-        ::KillTimer(window_, kDispatchTimer);
-    }
 }
 
 }  // namespace lansong::win32

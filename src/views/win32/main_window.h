@@ -1,6 +1,6 @@
 // The main window as a native Win32 window: every control of the window model at its place,
 // mirrored both ways. Controls are touched on the window thread only; the engine's changes reach
-// them through WindowRelay, and dispatchTimer is a window timer.
+// them through WindowRelay.
 #pragma once
 
 #include <windows.h>
@@ -31,11 +31,10 @@ inline int controlId(Control control) {
     return 1000 + static_cast<int>(control);
 }
 
-// What the window's job controls do, wired by the program: the start button's click and a tick
-// of the dispatch timer, both on the window thread.
+// What the window's job controls do, wired by the program: the start button's click, on the
+// window thread.
 struct JobHandlers {
     std::function<void()> start;
-    std::function<void()> tick;
 };
 
 // The folder chooser: the chosen folder as Text, or empty when cancelled.
@@ -87,7 +86,6 @@ private:
     void applyChange(Control control, Property property);
     void applyText(Control control);
     void applyLogText(Control control);
-    void applyTimer();
 
     HWND child(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
 

@@ -1,0 +1,171 @@
+#include "dispatch/job.h"
+
+#include "foundation/edge_encoding.h"
+#include "foundation/native_path.h"
+#include "foundation/numbers.h"
+#include "harvest/item_page_worker.h"
+#include "jobs/direct_picture_worker.h"
+#include "jobs/failures.h"
+#include "jobs/line_kind.h"
+#include "jobs/line_steps.h"
+#include "package/package_import_worker.h"
+
+namespace lansong {
+namespace {
+
+// Each part is its own reading of the clock, taken in the order the parts are written, so a
+// minute may turn between two of them.
+Text jobFolderNameFor(const Clock& clock, int lineCount) {
+    const int year = yearOf(clock.now());
+    const int month = monthOf(clock.now());
+    const int day = dayOf(clock.now());
+    const int hour = hourOf(clock.now());
+    const int minute = minuteOf(clock.now());
+    return textOfInt(year) + textOfInt(month) + textOfInt(day) + textOfInt(hour) +
+           textOfInt(minute) + GBK_TEXT("共淘图") + textOfInt(lineCount) + GBK_TEXT("个地址");
+}
+
+// Failed lines (addresses of which nothing could be done) are named beside failed pictures.
+Text finishedMessage(const JobTally& tally) {
+    Text message = GBK_TEXT("）全部下载完毕！");
+    const int lines = tally.failedLines;
+    const int pictures = tally.failedDownloads;
+    if (lines > 0) {
+        message += GBK_TEXT("有") + textOfInt(lines) + GBK_TEXT("个地址处理失败");
+        message += pictures > 0 ? GBK_TEXT("，") : GBK_TEXT("。");
+    }
+    if (pictures > 0) {
+        message += GBK_TEXT("有") + textOfInt(pictures) + GBK_TEXT("个图片下载失败。");
+    }
+    return message;
+}
+
+}  // namespace
+
+Job::Job(JobSetup setup, HttpClient& http, const Clock& clock, int parallel)
+    : saveFolder_(std::move(setup.saveFolder)),
+      clock_(clock),
+      ownIo_(std::make_unique<FoundationIo>(http, report_, job_)),
+      io_(*ownIo_),
+      nextOptions_(setup.options) {
+    ownIo_->setParallel(parallel, kParallelPerHost);
+    job_.lines = std::move(setup.lines);
+    job_.lineCount = textCount(job_.lines);
+    states_.assign(static_cast<std::size_t>(job_.lineCount), LineState::notStarted);
+}
+
+Job::Job(JobSetup setup, LineIo& io, const Clock& clock)
+    : saveFolder_(std::move(setup.saveFolder)), clock_(clock), io_(io), nextOptions_(setup.options) {
+    job_.lines = std::move(setup.lines);
+    job_.lineCount = textCount(job_.lines);
+    states_.assign(static_cast<std::size_t>(job_.lineCount), LineState::notStarted);
+}
+
+Job::~Job() = default;
+
+void Job::setOptions(const JobOptions& options) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    nextOptions_ = options;
+}
+
+JobOptions Job::options() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return nextOptions_;
+}
+
+LineState Job::lineState(int line) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (line < 1 || line > static_cast<int>(states_.size())) return LineState::notStarted;
+    return states_[static_cast<std::size_t>(line - 1)];
+}
+
+bool Job::begin() {
+    job_.jobFolderName = jobFolderNameFor(clock_, job_.lineCount);
+    report_.status(GBK_TEXT("）正在创建文件夹名为：") + job_.jobFolderName);
+    // The separator goes in even after a save folder that ends in one; paths read it as one.
+    folder_ = saveFolder_ + "\\" + job_.jobFolderName;
+    Text withSeparator = saveFolder_;
+    if (!endsInBackslash(withSeparator)) withSeparator += "\\";
+    job_.folder = withSeparator + job_.jobFolderName + "\\";
+    // The job folder must be a folder of its own: an entry of its name that is a symlink (or
+    // anything but a folder) fails like a folder that can't be made.
+    io_.workBelow(saveFolder_);
+    if (!io_.createFolder(folder_)) {
+        report_.status(GBK_TEXT("）文件夹：《") + job_.jobFolderName + GBK_TEXT("》创建失败！"));
+        return false;
+    }
+    report_.status(GBK_TEXT("）文件夹：《") + job_.jobFolderName + GBK_TEXT("》已创建成功！"));
+    return true;
+}
+
+void Job::runLine(int line) {
+    job_.cursor = line;
+    job_.currentLine = textAt(job_.lines, line);
+    job_.options = options();
+    report_.beginLine(line, job_.lineCount);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        states_[static_cast<std::size_t>(line - 1)] = LineState::running;
+    }
+    const int failedLinesBefore = tally_.failedLines;
+    const int failedDownloadsBefore = tally_.failedDownloads;
+    LineContext context{report_, job_, tally_, io_, clock_};
+    switch (classifyLine(job_.currentLine)) {
+        case LineKind::DirectPicture:
+            directPictureWorker(context);
+            break;
+        case LineKind::DataPackageFile:
+            packageImportWorker(context);
+            break;
+        case LineKind::ItemPage:
+            itemPageWorker(context, combinedPackage_);
+            break;
+        case LineKind::Empty:
+            break;  // passed over
+    }
+    LineEnd end;
+    end.line = line;
+    end.state = tally_.failedLines > failedLinesBefore ? LineState::failed : LineState::finished;
+    end.downloadFailed = tally_.failedDownloads > failedDownloadsBefore;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        states_[static_cast<std::size_t>(line - 1)] = end.state;
+    }
+    report_.lineEnded(end);
+}
+
+void Job::run() {
+    for (int line = 1; line <= job_.lineCount; ++line) runLine(line);
+    // What the combined package's paced writes left unwritten goes to disk before the end.
+    const WriteResult written = flushPackage();
+    if (!written.succeeded()) {
+        LineContext context{report_, job_, tally_, io_, clock_};
+        report_.pastLastLine();
+        failWrite(context, combinedPackage_.path(), written.failure);
+    }
+    if (ownIo_) ownIo_->forgetAhead();
+    const Text message = finishedMessage(tally_);
+    report_.status(message);
+    report_.ended(summary(), message);
+}
+
+WriteResult Job::flushPackage() {
+    return combinedPackage_.flush(io_);
+}
+
+JobSummary Job::summary() const {
+    JobSummary summary;
+    summary.folder = folder_;
+    summary.lines = job_.lineCount;
+    summary.newFiles = tally_.newFiles;
+    summary.failedDownloads = tally_.failedDownloads;
+    summary.failedLines = tally_.failedLines;
+    return summary;
+}
+
+Text folderFailureMessage(const Job& job) {
+    return GBK_TEXT("无法创建文件夹：") + displayPath(job.folder()) +
+           GBK_TEXT("\r\n请检查保存位置是否存在、是否可以写入。");
+}
+
+}  // namespace lansong

@@ -1,0 +1,90 @@
+// One job: its lines, its options, its save folder and job folder, each line's state, the
+// tallies and the combined data package. It runs its lines one after another on the thread that
+// calls run(), hands each to the worker of its kind, and tells its listeners what happens.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "foundation/clock.h"
+#include "foundation/text.h"
+#include "jobs/download_job.h"
+#include "jobs/job_events.h"
+#include "jobs/job_options.h"
+#include "jobs/job_report.h"
+#include "jobs/line_io.h"
+#include "package/combined_package.h"
+
+namespace lansong {
+
+class HttpClient;
+
+struct JobSetup {
+    TextList lines;
+    Text saveFolder;  // as the logic writes paths
+    JobOptions options;
+};
+
+class Job {
+public:
+    // Fetches through `http`, `parallel` transfers at once (1: one at a time), and writes to the
+    // file system below the save folder.
+    Job(JobSetup setup, HttpClient& http, const Clock& clock, int parallel = kDefaultParallel);
+    // Fetches and writes through `io` (tests, benchmarks).
+    Job(JobSetup setup, LineIo& io, const Clock& clock);
+    ~Job();
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    // Before begin(); the listener outlives the job.
+    void listen(JobListener& listener) { report_.listen(listener); }
+    // From any thread: the lines that start from now on run with these.
+    void setOptions(const JobOptions& options);
+    JobOptions options() const;
+    // The combined package, for its write pacing (tests, benchmarks).
+    CombinedPackage& combinedPackage() { return combinedPackage_; }
+
+    // Names and makes the job folder under the save folder. False when it can't be made (the
+    // status line says so); the job can't run then.
+    bool begin();
+    // Runs every line on the calling thread, then writes what the combined package holds back
+    // and ends the job (the listeners' last event).
+    void run();
+    // What the combined package holds and the file lacks, written now; from any thread (a
+    // signal's end, the window's close).
+    [[nodiscard]] WriteResult flushPackage();
+
+    int lineCount() const { return job_.lineCount; }
+    const TextList& lines() const { return job_.lines; }
+    // 1-based; from any thread.
+    LineState lineState(int line) const;
+    const JobTally& tally() const { return tally_; }
+    const Text& saveFolder() const { return saveFolder_; }
+    // The job folder's name and path (no separator at the end); empty before begin().
+    const Text& folderName() const { return job_.jobFolderName; }
+    const Text& folder() const { return folder_; }
+    JobSummary summary() const;
+
+private:
+    void runLine(int line);
+
+    Text saveFolder_;
+    Text folder_;
+    DownloadJob job_;
+    JobTally tally_;
+    JobReport report_;
+    CombinedPackage combinedPackage_;
+    const Clock& clock_;
+    std::unique_ptr<FoundationIo> ownIo_;
+    LineIo& io_;
+
+    mutable std::mutex mutex_;
+    JobOptions nextOptions_;
+    std::vector<LineState> states_;
+};
+
+// The message of a job folder that can't be made, for a message box or standard error.
+Text folderFailureMessage(const Job& job);
+
+}  // namespace lansong

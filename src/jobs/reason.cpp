@@ -1,0 +1,164 @@
+#include "jobs/reason.h"
+
+#include "foundation/edge_encoding.h"
+#include "foundation/numbers.h"
+
+namespace lansong {
+
+Reason reasonOf(const HttpResponse& response) {
+    switch (response.failure) {
+        case FetchFailure::none:
+            return response.body.empty() ? reasonOf(ReasonKind::emptyBody) : Reason{};
+        case FetchFailure::notHttp:
+            return reasonOf(ReasonKind::notHttp);
+        case FetchFailure::httpStatus:
+            return reasonOf(ReasonKind::httpStatus, static_cast<int>(response.status));
+        case FetchFailure::nameNotFound:
+            return reasonOf(ReasonKind::nameNotFound);
+        case FetchFailure::refused:
+            return reasonOf(ReasonKind::refused);
+        case FetchFailure::connectFailed:
+            return reasonOf(ReasonKind::connectFailed);
+        case FetchFailure::timedOut:
+            return reasonOf(ReasonKind::timedOut);
+        case FetchFailure::reset:
+            return reasonOf(ReasonKind::reset);
+        case FetchFailure::tooLarge:
+            return reasonOf(ReasonKind::tooLarge);
+        case FetchFailure::tls:
+            return reasonOf(ReasonKind::tls);
+        case FetchFailure::other:
+            break;
+    }
+    return Reason{ReasonKind::network, 0, response.error};
+}
+
+Reason reasonOf(WriteFailure failure) {
+    switch (failure) {
+        case WriteFailure::none:
+            return Reason{};
+        case WriteFailure::diskFull:
+            return reasonOf(ReasonKind::diskFull);
+        case WriteFailure::permission:
+            return reasonOf(ReasonKind::permission);
+        case WriteFailure::noFolder:
+            return reasonOf(ReasonKind::noFolder);
+        case WriteFailure::other:
+            break;
+    }
+    return reasonOf(ReasonKind::writeFailed);
+}
+
+Text chineseWords(const Reason& reason) {
+    switch (reason.kind) {
+        case ReasonKind::none:
+            return Text();
+        case ReasonKind::notHttp:
+            return GBK_TEXT("不是http或https地址");
+        case ReasonKind::httpStatus:
+            return "HTTP " + textOfInt(reason.number);
+        case ReasonKind::nameNotFound:
+            return GBK_TEXT("找不到服务器");
+        case ReasonKind::refused:
+            return GBK_TEXT("连接被拒绝");
+        case ReasonKind::connectFailed:
+            return GBK_TEXT("无法连接服务器");
+        case ReasonKind::timedOut:
+            return GBK_TEXT("超时");
+        case ReasonKind::reset:
+            return GBK_TEXT("连接中断");
+        case ReasonKind::tooLarge:
+            return GBK_TEXT("内容太大");
+        case ReasonKind::tls:
+            return GBK_TEXT("安全连接失败");
+        case ReasonKind::network:
+            return GBK_TEXT("网络错误：") + textOfUtf8(reason.detail);
+        case ReasonKind::emptyBody:
+            return GBK_TEXT("服务器返回的内容为空");
+        case ReasonKind::diskFull:
+            return GBK_TEXT("磁盘已满");
+        case ReasonKind::noInodes:
+            return GBK_TEXT("磁盘已满（没有可用的索引节点）");
+        case ReasonKind::permission:
+            return GBK_TEXT("没有写入权限");
+        case ReasonKind::noFolder:
+            return GBK_TEXT("文件夹不存在");
+        case ReasonKind::writeFailed:
+            return GBK_TEXT("无法写入文件");
+        case ReasonKind::unusableName:
+            return GBK_TEXT("地址中没有可用的文件名");
+        case ReasonKind::notAnItemPage:
+            return GBK_TEXT("页面中既没有标题也没有图片，可能是登录或验证页面");
+        case ReasonKind::fileMissing:
+            return GBK_TEXT("文件不存在");
+        case ReasonKind::notARegularFile:
+            return GBK_TEXT("不是普通文件，未读取");
+        case ReasonKind::fileTooLarge:
+            return GBK_TEXT("文件超过") + textOfInt(reason.number) + GBK_TEXT("MB，未读取");
+        case ReasonKind::fileUnreadable:
+            return GBK_TEXT("文件为空或无法读取");
+        case ReasonKind::notUcs2Package:
+            return GBK_TEXT("文件内容无法从UCS-2转为GBK，不是淘宝助理导出的数据包");
+        case ReasonKind::packageWithoutRecords:
+            return GBK_TEXT("数据包中没有宝贝记录");
+    }
+    return Text();
+}
+
+std::string englishWords(const Reason& reason) {
+    switch (reason.kind) {
+        case ReasonKind::none:
+            return std::string();
+        case ReasonKind::notHttp:
+            return "not an http or https address";
+        case ReasonKind::httpStatus:
+            return "HTTP " + std::to_string(reason.number);
+        case ReasonKind::nameNotFound:
+            return "server not found";
+        case ReasonKind::refused:
+            return "connection refused";
+        case ReasonKind::connectFailed:
+            return "cannot connect to the server";
+        case ReasonKind::timedOut:
+            return "timed out";
+        case ReasonKind::reset:
+            return "connection broken off";
+        case ReasonKind::tooLarge:
+            return "too large";
+        case ReasonKind::tls:
+            return "secure connection failed";
+        case ReasonKind::network:
+            return "network error: " + reason.detail;
+        case ReasonKind::emptyBody:
+            return "the server sent an empty body";
+        case ReasonKind::diskFull:
+            return "disk full";
+        case ReasonKind::noInodes:
+            return "no space left (no free inodes)";
+        case ReasonKind::permission:
+            return "permission denied";
+        case ReasonKind::noFolder:
+            return "folder missing";
+        case ReasonKind::writeFailed:
+            return "cannot write the file";
+        case ReasonKind::unusableName:
+            return "no usable file name in the address";
+        case ReasonKind::notAnItemPage:
+            return "the page has neither a title nor a picture (a login or verification page?)";
+        case ReasonKind::fileMissing:
+            return "no such file";
+        case ReasonKind::notARegularFile:
+            return "not a regular file, not read";
+        case ReasonKind::fileTooLarge:
+            return "larger than " + std::to_string(reason.number) + " MB, not read";
+        case ReasonKind::fileUnreadable:
+            return "empty or unreadable";
+        case ReasonKind::notUcs2Package:
+            return "not in UCS-2: not a data package exported by Taobao Assistant";
+        case ReasonKind::packageWithoutRecords:
+            return "the data package holds no item record";
+    }
+    return std::string();
+}
+
+}  // namespace lansong

@@ -1,0 +1,65 @@
+// Why something a job wanted could not be had, as a kind the front ends word for themselves: the
+// window in its Chinese, lansong-cli in the language of the user's locale.
+#pragma once
+
+#include <string>
+
+#include "foundation/files.h"
+#include "foundation/http_client.h"
+#include "foundation/text.h"
+
+namespace lansong {
+
+enum class ReasonKind {
+    none,
+    // fetching
+    notHttp,
+    httpStatus,  // `number` is the status
+    nameNotFound,
+    refused,
+    connectFailed,
+    timedOut,
+    reset,
+    tooLarge,
+    tls,
+    network,    // anything else the transport names; `detail` holds its words
+    emptyBody,  // a 2xx answer without a body
+    // writing
+    diskFull,
+    noInodes,
+    permission,
+    noFolder,
+    writeFailed,
+    // what a line or an address holds
+    unusableName,    // the address ends in no usable file name
+    notAnItemPage,   // a page with neither a title nor a picture: a login or verification wall
+    fileMissing,     // a package file named by a line
+    notARegularFile,
+    fileTooLarge,  // `number` is the cap in MiB
+    fileUnreadable,
+    notUcs2Package,
+    packageWithoutRecords,
+};
+
+struct Reason {
+    ReasonKind kind = ReasonKind::none;
+    int number = 0;
+    std::string detail;  // UTF-8
+
+    bool none() const { return kind == ReasonKind::none; }
+    bool operator==(const Reason&) const = default;
+};
+
+// A failed fetch's reason; none for a whole 2xx answer with a body.
+Reason reasonOf(const HttpResponse& response);
+Reason reasonOf(WriteFailure failure);
+inline Reason reasonOf(ReasonKind kind, int number = 0) {
+    return Reason{kind, number, {}};
+}
+
+// The window's words ("HTTP 404", "连接被拒绝", "磁盘已满", ...), GBK.
+Text chineseWords(const Reason& reason);
+// lansong-cli's words in English ("HTTP 404", "connection refused", "disk full", ...), UTF-8.
+std::string englishWords(const Reason& reason);
+
+}  // namespace lansong

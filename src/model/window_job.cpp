@@ -1,0 +1,181 @@
+#include "model/window_job.h"
+
+#include "foundation/edge_encoding.h"
+#include "foundation/numbers.h"
+#include "model/initial_texts.h"
+#include "model/window_helpers.h"
+
+namespace lansong {
+
+JobOptions optionsOfBoxes(const MainWindowModel& model) {
+    JobOptions options;
+    options.mainPictures = model.checked(Control::mainImagesOption);
+    options.detailPictures = model.checked(Control::detailImagesOption);
+    options.otherPictures = model.checked(Control::otherImagesOption);
+    options.sortedSaving = model.checked(Control::sortedSaveOption);
+    // With neither package button selected there is no package to write.
+    options.package = model.checked(Control::packageExportOption) &&
+                      (model.checked(Control::combinedPackageChoice) ||
+                       model.checked(Control::separatePackageChoice));
+    options.separatePackage = model.checked(Control::separatePackageChoice);
+    options.stripLinks = model.checked(Control::stripLinksOption);
+    return options;
+}
+
+Text newDownloadsText(int count) {
+    return GBK_TEXT("新下载：") + textOfInt(count) + GBK_TEXT("个文件");
+}
+
+// The job's events in the window's controls, on the job's thread.
+class WindowJobs::Display final : public JobListener {
+public:
+    explicit Display(WindowJobs& owner) : owner_(owner), model_(owner.model_) {}
+
+    void status(const Text& text) override { model_.setText(Control::statusLabel, text); }
+    void logged(const Text& address) override {
+        appendToBox(model_, Control::downloadLogBox, address + "\r\n");
+    }
+    void styleSheetRead(const Text& address) override {
+        appendToBox(model_, Control::cssUrlBox, address + "\r\n\r\n");
+    }
+    void counter(std::optional<int> newDownloads) override {
+        model_.setText(Control::counterLabel,
+                       newDownloads ? newDownloadsText(*newDownloads) : Text());
+    }
+    void progress(int position) override { model_.setNumber(Control::progressBar, position); }
+    void busy(bool busy) override {
+        if (busy) {
+            model_.setText(Control::startButton, GBK_TEXT("正在下载中……"));
+            model_.setEnabled(Control::startButton, false);
+        } else {
+            model_.setText(Control::startButton, startCaption());
+        }
+    }
+    void failed(const JobFailure& failure) override {
+        model_.reportFailure(failure.subject, chineseWords(failure.reason));
+    }
+    void ended(const JobSummary&, const Text&) override { owner_.showEnded(); }
+
+private:
+    WindowJobs& owner_;
+    MainWindowModel& model_;
+};
+
+namespace {
+
+void enableStart(MainWindowModel& model) {
+    model.setText(Control::startButton, startCaption());
+    model.setEnabled(Control::startButton, true);
+    model.setEnabled(Control::itemUrlBox, true);
+}
+
+bool isOptionBox(Control control) {
+    switch (control) {
+        case Control::mainImagesOption:
+        case Control::detailImagesOption:
+        case Control::otherImagesOption:
+        case Control::sortedSaveOption:
+        case Control::packageExportOption:
+        case Control::separatePackageChoice:
+        case Control::combinedPackageChoice:
+        case Control::stripLinksOption:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+WindowJobs::WindowJobs(MainWindowModel& model, Host& host, HttpClient& http, const Clock& clock,
+                       int parallel)
+    : model_(model),
+      host_(host),
+      http_(http),
+      clock_(clock),
+      parallel_(parallel),
+      display_(std::make_unique<Display>(*this)) {
+    // A box changed during a job applies from the job's next line.
+    optionListener_ = model_.subscribe([this](Control control, Property property) {
+        if (property != Property::checked || !isOptionBox(control)) return;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (running_) job_->setOptions(optionsOfBoxes(model_));
+    });
+}
+
+WindowJobs::~WindowJobs() {
+    model_.unsubscribe(optionListener_);
+    if (thread_.joinable()) thread_.join();
+}
+
+void WindowJobs::start() {
+    const JobOptions options = optionsOfBoxes(model_);
+    if (!options.anyPictures()) {
+        showMessage(host_, GBK_TEXT("您还未选择要下载的是主图或细节图或其他图片呢！？"));
+        return;
+    }
+    const Text input = model_.text(Control::itemUrlBox);
+    if (findText(input, ".") == -1) {
+        showMessage(host_, GBK_TEXT("宝贝链接还未输入！"));
+        return;
+    }
+    if (thread_.joinable()) thread_.join();  // the last job has ended: its thread is returning
+    model_.setEnabled(Control::itemUrlBox, false);
+    model_.setEnabled(Control::startButton, false);
+
+    JobSetup setup{splitText(input, "\r\n"), model_.text(Control::saveFolderBox), options};
+    auto job = std::make_unique<Job>(std::move(setup), http_, clock_, parallel_);
+    job->listen(*display_);
+    if (!job->begin()) {
+        enableStart(model_);
+        showMessage(host_, folderFailureMessage(*job));
+        return;
+    }
+    Job* running = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        job_ = std::move(job);
+        running_ = true;
+        running = job_.get();
+    }
+    try {
+        thread_ = std::thread([running] { running->run(); });
+    } catch (const std::system_error&) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            running_ = false;
+        }
+        model_.setText(Control::statusLabel, GBK_TEXT("（）无法启动下载线程，任务已中止！"));
+        enableStart(model_);
+        showMessage(host_, GBK_TEXT("无法启动下载线程，任务已中止。"));
+    }
+}
+
+void WindowJobs::showEnded() {
+    enableStart(model_);
+    model_.setText(Control::counterLabel, idleCounterText());
+    const std::lock_guard<std::mutex> lock(mutex_);
+    running_ = false;
+}
+
+bool WindowJobs::running() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return running_;
+}
+
+void WindowJobs::waitUntilEnded() {
+    if (thread_.joinable()) thread_.join();
+}
+
+WriteResult WindowJobs::flushPackage() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!job_) return WriteResult{};
+    return job_->flushPackage();
+}
+
+Text WindowJobs::lastJobFolder() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return job_ ? job_->folder() : Text();
+}
+
+}  // namespace lansong

@@ -1,0 +1,64 @@
+// The window's side of a job: the start button's click starts a job from what the controls
+// hold, the job's events are shown in the controls, and option boxes changed while it runs apply
+// from its next line. The job runs on a thread of its own.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "dispatch/job.h"
+#include "foundation/clock.h"
+#include "foundation/text.h"
+#include "jobs/job_options.h"
+#include "model/host.h"
+#include "model/main_window_model.h"
+
+namespace lansong {
+
+class HttpClient;
+
+// The options the check boxes and the package radio buttons show.
+JobOptions optionsOfBoxes(const MainWindowModel& model);
+// "新下载：N个文件".
+Text newDownloadsText(int count);
+
+class WindowJobs {
+public:
+    // The front end owns the model, the host, the HTTP client and the clock; they outlive it.
+    WindowJobs(MainWindowModel& model, Host& host, HttpClient& http, const Clock& clock,
+               int parallel);
+    ~WindowJobs();  // waits for a running job to end
+    WindowJobs(const WindowJobs&) = delete;
+    WindowJobs& operator=(const WindowJobs&) = delete;
+
+    // The start button's click, on the main thread.
+    void start();
+    bool running() const;
+    // Waits until the job that runs has ended (tests; the end of a program that may wait).
+    void waitUntilEnded();
+    // Writes what the running job's combined package holds back (the window closes).
+    [[nodiscard]] WriteResult flushPackage();
+    // The last job's folder, kept after it ends; empty before the first.
+    Text lastJobFolder() const;
+
+private:
+    class Display;
+
+    void showEnded();
+
+    MainWindowModel& model_;
+    Host& host_;
+    HttpClient& http_;
+    const Clock& clock_;
+    int parallel_;
+    std::unique_ptr<Display> display_;
+    int optionListener_ = 0;
+
+    mutable std::mutex mutex_;
+    std::unique_ptr<Job> job_;
+    bool running_ = false;
+    std::thread thread_;
+};
+
+}  // namespace lansong
