@@ -49,6 +49,7 @@ Job::Job(JobSetup setup, HttpClient& http, const Clock& clock, int parallel)
       io_(*ownIo_),
       nextOptions_(setup.options) {
     ownIo_->setParallel(parallel, kParallelPerHost);
+    report_.setTag(setup.statusTag);
     job_.lines = std::move(setup.lines);
     job_.lineCount = textCount(job_.lines);
     states_.assign(static_cast<std::size_t>(job_.lineCount), LineState::notStarted);
@@ -56,6 +57,7 @@ Job::Job(JobSetup setup, HttpClient& http, const Clock& clock, int parallel)
 
 Job::Job(JobSetup setup, LineIo& io, const Clock& clock)
     : saveFolder_(std::move(setup.saveFolder)), clock_(clock), io_(io), nextOptions_(setup.options) {
+    report_.setTag(setup.statusTag);
     job_.lines = std::move(setup.lines);
     job_.lineCount = textCount(job_.lines);
     states_.assign(static_cast<std::size_t>(job_.lineCount), LineState::notStarted);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "foundation/clock.h"
@@ -21,9 +22,18 @@ namespace lansong {
 class HttpClient;
 
 struct JobSetup {
+    JobSetup(TextList jobLines, Text folder, JobOptions jobOptions, Text tag = {})
+        : lines(std::move(jobLines)),
+          saveFolder(std::move(folder)),
+          options(jobOptions),
+          statusTag(std::move(tag)) {}
+
     TextList lines;
     Text saveFolder;  // as the logic writes paths
     JobOptions options;
+    // What the status lines say before the first line is taken: the window goes on with the tag
+    // of its last job ("3/12"), until the first line sets the job's own.
+    Text statusTag;
 };
 
 class Job {
@@ -64,6 +74,8 @@ public:
     // The job folder's name and path (no separator at the end); empty before begin().
     const Text& folderName() const { return job_.jobFolderName; }
     const Text& folder() const { return folder_; }
+    // The status tag of the last line taken; after run(), the tag of the job's last line.
+    const Text& statusTag() const { return report_.tag(); }
     JobSummary summary() const;
 
 private:

@@ -20,6 +20,9 @@ public:
 
     // The line now in hand, for the status tag and for the failures it reports.
     void beginLine(int line, int lineCount);
+    // The tag before the first line ("3/12" of the window's last job, or empty).
+    void setTag(const Text& tag) { tag_ = tag; }
+    const Text& tag() const { return tag_; }
     int line() const { return line_; }
     // The lines are done: what is reported from now on belongs to none of them.
     void pastLastLine() { line_ = 0; }

@@ -44,12 +44,7 @@ public:
     }
     void progress(int position) override { model_.setNumber(Control::progressBar, position); }
     void busy(bool busy) override {
-        if (busy) {
-            model_.setText(Control::startButton, GBK_TEXT("正在下载中……"));
-            model_.setEnabled(Control::startButton, false);
-        } else {
-            model_.setText(Control::startButton, startCaption());
-        }
+        model_.setText(Control::startButton, busy ? GBK_TEXT("正在下载中……") : startCaption());
     }
     void failed(const JobFailure& failure) override {
         model_.reportFailure(failure.subject, chineseWords(failure.reason));
@@ -108,28 +103,30 @@ WindowJobs::~WindowJobs() {
     if (thread_.joinable()) thread_.join();
 }
 
-void WindowJobs::start() {
+bool WindowJobs::start() {
     const JobOptions options = optionsOfBoxes(model_);
     if (!options.anyPictures()) {
         showMessage(host_, GBK_TEXT("您还未选择要下载的是主图或细节图或其他图片呢！？"));
-        return;
+        return false;
     }
     const Text input = model_.text(Control::itemUrlBox);
     if (findText(input, ".") == -1) {
         showMessage(host_, GBK_TEXT("宝贝链接还未输入！"));
-        return;
+        return false;
     }
     if (thread_.joinable()) thread_.join();  // the last job has ended: its thread is returning
     model_.setEnabled(Control::itemUrlBox, false);
     model_.setEnabled(Control::startButton, false);
 
-    JobSetup setup{splitText(input, "\r\n"), model_.text(Control::saveFolderBox), options};
+    JobSetup setup{splitText(input, "\r\n"), model_.text(Control::saveFolderBox), options,
+                   lastTag_};
     auto job = std::make_unique<Job>(std::move(setup), http_, clock_, parallel_);
     job->listen(*display_);
     if (!job->begin()) {
+        lastTag_ = job->statusTag();
         enableStart(model_);
         showMessage(host_, folderFailureMessage(*job));
-        return;
+        return false;
     }
     Job* running = nullptr;
     {
@@ -145,16 +142,20 @@ void WindowJobs::start() {
             const std::lock_guard<std::mutex> lock(mutex_);
             running_ = false;
         }
-        model_.setText(Control::statusLabel, GBK_TEXT("（）无法启动下载线程，任务已中止！"));
+        model_.setText(Control::statusLabel,
+                       GBK_TEXT("（") + lastTag_ + GBK_TEXT("）无法启动下载线程，任务已中止！"));
         enableStart(model_);
         showMessage(host_, GBK_TEXT("无法启动下载线程，任务已中止。"));
+        return false;
     }
+    return true;
 }
 
 void WindowJobs::showEnded() {
     enableStart(model_);
     model_.setText(Control::counterLabel, idleCounterText());
     const std::lock_guard<std::mutex> lock(mutex_);
+    lastTag_ = job_->statusTag();
     running_ = false;
 }
 

@@ -32,8 +32,8 @@ public:
     WindowJobs(const WindowJobs&) = delete;
     WindowJobs& operator=(const WindowJobs&) = delete;
 
-    // The start button's click, on the main thread.
-    void start();
+    // The start button's click, on the main thread. True when a job started.
+    bool start();
     bool running() const;
     // Waits until the job that runs has ended (tests; the end of a program that may wait).
     void waitUntilEnded();
@@ -57,6 +57,7 @@ private:
 
     mutable std::mutex mutex_;
     std::unique_ptr<Job> job_;
+    Text lastTag_;  // the status tag the last job ended with
     bool running_ = false;
     std::thread thread_;
 };

@@ -2,27 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include "support/model_snapshot.h"
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/edge_encoding.h"
-#include "model/settings.h"
 #include "support/failing_servers.h"
 #include "support/job_fixture.h"
+#include "support/model_snapshot.h"
 
 namespace lansong {
 namespace {
 
-using testing::JobRun;
 using testing::JobTest;
 using testing::listNativeFolder;
 using testing::nativeExists;
-using testing::PropertyHistory;
 using testing::readNativeFile;
-using testing::runJob;
 
 // A picture body with zero bytes and line breaks in it, so a text-mode slip shows.
 std::string pictureBody(const std::string& tag) {
@@ -36,10 +31,11 @@ protected:
     void servePicture(const std::string& path) {
         server.serve(path, pictureBody(path), "image/jpeg");
     }
-    JobRun runLines(const std::vector<std::string>& lines) {
+    bool runLines(const std::vector<std::string>& lines) {
         setLines(lines);
-        return runJob(session);
+        return runJob();
     }
+    std::string logText() const { return utf8OfText(recorder.log()); }
     std::vector<std::string> jobFiles(int lineCount) const {
         return listNativeFolder(jobFolder(lineCount));
     }
@@ -50,100 +46,73 @@ TEST_F(DirectPictureWorkerTest, SavesThePictureUnderTheLastSegmentOfItsAddress) 
     servePicture("/a/b.gif");
     servePicture("/c.png");
 
-    const JobRun run = runLines(
-        {server.url("/bao/uploaded/i4/T1x.jpg"), server.url("/a/b.gif"), server.url("/c.png")});
-
-    ASSERT_TRUE(run.finished) << run.stall;
+    ASSERT_TRUE(runLines(
+        {server.url("/bao/uploaded/i4/T1x.jpg"), server.url("/a/b.gif"), server.url("/c.png")}));
     EXPECT_EQ(jobFiles(3), (std::vector<std::string>{"T1x.jpg", "b.gif", "c.png"}));
     EXPECT_EQ(readNativeFile(jobFolder(3) + "/T1x.jpg"), pictureBody("/bao/uploaded/i4/T1x.jpg"));
     EXPECT_EQ(readNativeFile(jobFolder(3) + "/c.png"), pictureBody("/c.png"));
-    EXPECT_EQ(session.tally.newFiles, 3);
+    EXPECT_EQ(job->tally().newFiles, 3);
 }
 
 TEST_F(DirectPictureWorkerTest, EveryWebpSuffixIsRemovedBeforeTheFetch) {
     servePicture("/p/a.jpg");
     servePicture("/p/b.jpg");
 
-    const JobRun run = runLines({server.url("/p/a.jpg_.webp"), server.url("/p/b_.webp.jpg_.webp")});
-
-    ASSERT_TRUE(run.finished) << run.stall;
+    ASSERT_TRUE(runLines({server.url("/p/a.jpg_.webp"), server.url("/p/b_.webp.jpg_.webp")}));
     std::vector<std::string> asked;
     for (const auto& request : server.requests()) asked.push_back(request.target);
     EXPECT_EQ(asked, (std::vector<std::string>{"/p/a.jpg", "/p/b.jpg"}));
     EXPECT_EQ(jobFiles(2), (std::vector<std::string>{"a.jpg", "b.jpg"}));
-    EXPECT_EQ(textOf(Control::downloadLogBox),
+    EXPECT_EQ(logText(),
               server.url("/p/a.jpg") + "\r\n" + server.url("/p/b.jpg") + "\r\n");
 }
 
 TEST_F(DirectPictureWorkerTest, EachRunWritesTheFixedStepsOfALine) {
     servePicture("/p/a.jpg");
-    PropertyHistory caption(model, Control::startButton, Property::text);
-    PropertyHistory progress(model, Control::progressBar, Property::number);
-    PropertyHistory counter(model, Control::counterLabel, Property::text);
+    ASSERT_TRUE(runLines({server.url("/p/a.jpg")}));
 
-    ASSERT_TRUE(runLines({server.url("/p/a.jpg")}).finished);
-
-    // The worker's two captions, then the end of the job's.
-    EXPECT_EQ(utf8Of(caption.texts()),
-              (std::vector<std::string>{"正在下载中……", "立即下载", "立即下载"}));
-    EXPECT_EQ(progress.numbers(), (std::vector<int>{50, 100, 0}));
-    EXPECT_EQ(utf8Of(counter.texts()),
-              (std::vector<std::string>{"新下载：1个文件", settings::contactLine}));
-    EXPECT_EQ(model.number(Control::progressBar), 0);
-    EXPECT_EQ(textOf(Control::startButton), "立即下载");
+    EXPECT_EQ(recorder.busy(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(recorder.progress(), (std::vector<int>{50, 100, 0}));
+    EXPECT_EQ(utf8Of(recorder.counters()), (std::vector<std::string>{"新下载：1个文件"}));
 }
 
 TEST_F(DirectPictureWorkerTest, TheSameAddressTwiceIsFetchedOnce) {
     servePicture("/p/a.jpg");
-    PropertyHistory counter(model, Control::counterLabel, Property::text);
-
-    const JobRun run = runLines({server.url("/p/a.jpg"), server.url("/p/a.jpg")});
-
-    ASSERT_TRUE(run.finished) << run.stall;
+    ASSERT_TRUE(runLines({server.url("/p/a.jpg"), server.url("/p/a.jpg")}));
     EXPECT_EQ(server.requestCount("/p/a.jpg"), 1);
-    // The second line leaves the counter as the first left it; only the end resets it.
-    EXPECT_EQ(utf8Of(counter.texts()),
-              (std::vector<std::string>{"新下载：1个文件", settings::contactLine}));
+    // The second line leaves the counter as the first left it.
+    EXPECT_EQ(utf8Of(recorder.counters()), (std::vector<std::string>{"新下载：1个文件"}));
     const std::string logged = server.url("/p/a.jpg") + "\r\n";
-    EXPECT_EQ(textOf(Control::downloadLogBox), logged + logged);
-    EXPECT_EQ(session.tally.newFiles, 1);
+    EXPECT_EQ(logText(), logged + logged);
+    EXPECT_EQ(job->tally().newFiles, 1);
 }
 
 TEST_F(DirectPictureWorkerTest, ANameAlreadyInTheJobFolderIsSkippedWhateverItsFolder) {
     servePicture("/first/same.jpg");
     servePicture("/second/same.jpg");
 
-    const JobRun run = runLines({server.url("/first/same.jpg"), server.url("/second/same.jpg")});
-
-    ASSERT_TRUE(run.finished) << run.stall;
+    ASSERT_TRUE(runLines({server.url("/first/same.jpg"), server.url("/second/same.jpg")}));
     EXPECT_EQ(server.requestCount("/second/same.jpg"), 0);
     EXPECT_EQ(jobFiles(2), std::vector<std::string>{"same.jpg"});
     EXPECT_EQ(readNativeFile(jobFolder(2) + "/same.jpg"), pictureBody("/first/same.jpg"));
 }
 
 TEST_F(DirectPictureWorkerTest, AFailedFetchLeavesNoFileAndIsTriedAgainLater) {
-    PropertyHistory counter(model, Control::counterLabel, Property::text);
-
-    const JobRun run = runLines({server.url("/p/gone.jpg")});
-
-    ASSERT_TRUE(run.finished) << run.stall;
+    ASSERT_TRUE(runLines({server.url("/p/gone.jpg")}));
     EXPECT_EQ(server.requestCount("/p/gone.jpg"), 1);
     EXPECT_EQ(jobFiles(1), std::vector<std::string>{});
-    EXPECT_EQ(session.tally.failedDownloads, 1);
-    EXPECT_EQ(session.tally.newFiles, 0);
-    EXPECT_EQ(textOf(Control::statusLabel), "（1/1）全部下载完毕！有1个图片下载失败。");
+    EXPECT_EQ(job->tally().failedDownloads, 1);
+    EXPECT_EQ(job->tally().newFiles, 0);
+    EXPECT_EQ(statusText(), "（1/1）全部下载完毕！有1个图片下载失败。");
     // Whatever the counter showed during the fetch, it must not end the line claiming a file.
-    const std::vector<std::string> shown = utf8Of(counter.texts());
-    ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown.back(), settings::contactLine);
-    EXPECT_NE(shown[shown.size() - 2], "新下载：1个文件");
+    EXPECT_EQ(utf8OfText(recorder.counter()), "新下载：0个文件");
 
     // A later job in the same folder tries the picture again.
     servePicture("/p/gone.jpg");
-    ASSERT_TRUE(runLines({server.url("/p/gone.jpg")}).finished);
+    ASSERT_TRUE(runLines({server.url("/p/gone.jpg")}));
     EXPECT_EQ(server.requestCount("/p/gone.jpg"), 2);
     EXPECT_EQ(readNativeFile(jobFolder(1) + "/gone.jpg"), pictureBody("/p/gone.jpg"));
-    EXPECT_EQ(textOf(Control::statusLabel), "（1/1）全部下载完毕！");
+    EXPECT_EQ(statusText(), "（1/1）全部下载完毕！");
 }
 
 TEST_F(DirectPictureWorkerTest, WhileAPassingFailureWaitsTheStatusLineSaysSo) {
@@ -151,12 +120,10 @@ TEST_F(DirectPictureWorkerTest, WhileAPassingFailureWaitsTheStatusLineSaysSo) {
         "/p/busy.jpg",
         testing::failingThen(2, 503, {},
                              testing::FixtureResponse{200, "image/jpeg", pictureBody("b"), {}}));
-    PropertyHistory status(model, Control::statusLabel, Property::text);
-
-    ASSERT_TRUE(runLines({server.url("/p/busy.jpg")}).finished);
+    ASSERT_TRUE(runLines({server.url("/p/busy.jpg")}));
 
     const std::string address = server.url("/p/busy.jpg");
-    const std::vector<std::string> shown = utf8Of(status.texts());
+    const std::vector<std::string> shown = utf8Of(recorder.statuses());
     ASSERT_EQ(shown.size(), 7u);
     EXPECT_EQ(shown[2], "（1/1）正在下载，请稍等……");
     EXPECT_EQ(shown[3], "（1/1）HTTP 503，1秒后第1次重试：" + address);
@@ -164,17 +131,17 @@ TEST_F(DirectPictureWorkerTest, WhileAPassingFailureWaitsTheStatusLineSaysSo) {
     EXPECT_EQ(shown[5], "（1/1）正在下载，请稍等……");  // shown again once the fetch is over
     EXPECT_EQ(shown[6], "（1/1）全部下载完毕！");
     EXPECT_EQ(readNativeFile(jobFolder(1) + "/busy.jpg"), pictureBody("b"));
-    EXPECT_EQ(textOf(Control::downloadLogBox), address + "\r\n");
+    EXPECT_EQ(logText(), address + "\r\n");
 }
 
 TEST_F(DirectPictureWorkerTest, AnEmptyBodyIsAFailedDownloadToo) {
     server.serve("/p/empty.jpg", "", "image/jpeg");
 
-    ASSERT_TRUE(runLines({server.url("/p/empty.jpg")}).finished);
+    ASSERT_TRUE(runLines({server.url("/p/empty.jpg")}));
 
     EXPECT_EQ(jobFiles(1), std::vector<std::string>{});
-    EXPECT_EQ(session.tally.failedDownloads, 1);
-    EXPECT_EQ(textOf(Control::downloadLogBox), server.url("/p/empty.jpg") + "\r\n【失败】" +
+    EXPECT_EQ(job->tally().failedDownloads, 1);
+    EXPECT_EQ(logText(), server.url("/p/empty.jpg") + "\r\n【失败】" +
                                                    server.url("/p/empty.jpg") +
                                                    "：服务器返回的内容为空\r\n");
 }
@@ -182,9 +149,9 @@ TEST_F(DirectPictureWorkerTest, AnEmptyBodyIsAFailedDownloadToo) {
 TEST_F(DirectPictureWorkerTest, TheSaveFolderMayEndInABackslashOrNot) {
     servePicture("/p/a.jpg");
     for (const Text& save : {folder.text(), folder.text() + "\\"}) {
-        model.setText(Control::saveFolderBox, save);
+        saveFolder = save;
 
-        ASSERT_TRUE(runLines({server.url("/p/a.jpg")}).finished);
+        ASSERT_TRUE(runLines({server.url("/p/a.jpg")}));
 
         EXPECT_EQ(listNativeFolder(folder.path()), std::vector<std::string>{jobFolderName(1)});
         EXPECT_EQ(jobFiles(1), std::vector<std::string>{"a.jpg"});
@@ -198,27 +165,24 @@ TEST_F(DirectPictureWorkerTest, ASaveFolderEndingInATrailByteLikeABackslashStill
     // separator.
     const std::string save = folder.native("淺");
     ASSERT_TRUE(std::filesystem::create_directory(save));
-    model.setText(Control::saveFolderBox, folder.text() + "/" + textOfUtf8("淺"));
-    ASSERT_EQ(rightText(model.text(Control::saveFolderBox), 1), "\\");
+    saveFolder = folder.text() + "/" + textOfUtf8("淺");
+    ASSERT_EQ(rightText(saveFolder, 1), "\\");
     servePicture("/p/a.jpg");
 
-    ASSERT_TRUE(runLines({server.url("/p/a.jpg")}).finished);
+    ASSERT_TRUE(runLines({server.url("/p/a.jpg")}));
 
     EXPECT_EQ(listNativeFolder(save + "/" + jobFolderName(1)), std::vector<std::string>{"a.jpg"});
-    EXPECT_EQ(session.tally.failedDownloads, 0);
+    EXPECT_EQ(job->tally().failedDownloads, 0);
 }
 
 TEST_F(DirectPictureWorkerTest, ABackslashInTheLastSegmentCutsTheName) {
     servePicture("/p/dir\\sub\\name.jpg");
     servePicture("/p/..\\..\\up.jpg");
 
-    const JobRun run =
-        runLines({server.url("/p/dir\\sub\\name.jpg"), server.url("/p/..\\..\\up.jpg")});
-
-    ASSERT_TRUE(run.finished) << run.stall;
+    ASSERT_TRUE(runLines({server.url("/p/dir\\sub\\name.jpg"), server.url("/p/..\\..\\up.jpg")}));
     EXPECT_EQ(jobFiles(2), (std::vector<std::string>{"name.jpg", "up.jpg"}));
     EXPECT_EQ(listNativeFolder(folder.path()), std::vector<std::string>{jobFolderName(2)});
-    EXPECT_EQ(session.tally.failedDownloads, 0);
+    EXPECT_EQ(job->tally().failedDownloads, 0);
 }
 
 TEST_F(DirectPictureWorkerTest, ANameThatCannotBeAFileIsLoggedAndCountedAsFailed) {
@@ -226,41 +190,38 @@ TEST_F(DirectPictureWorkerTest, ANameThatCannotBeAFileIsLoggedAndCountedAsFailed
     const std::vector<std::string> lines = {server.url("/p/._.webp"), server.url("/p/.._.webp"),
                                             server.url("/p/x\\_.webp")};
 
-    const JobRun run = runLines(lines);
-
-    ASSERT_TRUE(run.finished) << run.stall;
+    ASSERT_TRUE(runLines(lines));
     EXPECT_EQ(jobFiles(3), std::vector<std::string>{});
     EXPECT_EQ(listNativeFolder(folder.path()), std::vector<std::string>{jobFolderName(3)});
     EXPECT_EQ(server.requests().size(), 0u);
-    EXPECT_EQ(session.tally.failedDownloads, 3);
-    EXPECT_EQ(textOf(Control::statusLabel), "（3/3）全部下载完毕！有3个图片下载失败。");
+    EXPECT_EQ(job->tally().failedDownloads, 3);
+    EXPECT_EQ(statusText(), "（3/3）全部下载完毕！有3个图片下载失败。");
     std::string log;
     for (const char* path : {"/p/.", "/p/..", "/p/x\\"}) {
         log +=
             server.url(path) + "\r\n【失败】" + server.url(path) + "：地址中没有可用的文件名\r\n";
     }
-    EXPECT_EQ(textOf(Control::downloadLogBox), log);
+    EXPECT_EQ(logText(), log);
 }
 
 TEST_F(DirectPictureWorkerTest, AnAddressEndingInASlashIsNamedAfterThePieceBeforeIt) {
     servePicture("/p/folder/");
 
-    ASSERT_TRUE(runLines({server.url("/p/folder/_.webp")}).finished);
+    ASSERT_TRUE(runLines({server.url("/p/folder/_.webp")}));
 
     EXPECT_EQ(jobFiles(1), std::vector<std::string>{"folder"});
 }
 
 TEST_F(DirectPictureWorkerTest, TheLogHoldsEveryAddressOnALineOfItsOwn) {
     servePicture("/p/a.jpg");
-    model.setText(Control::downloadLogBox, textOfUtf8("earlier\r\n"));
 
     ASSERT_TRUE(
         runLines({server.url("/p/a.jpg"), server.url("/p/gone.png"), server.url("/p/a.jpg_.webp")})
-            .finished);
+            );
 
     const std::string a = server.url("/p/a.jpg");
     const std::string gone = server.url("/p/gone.png");
-    EXPECT_EQ(textOf(Control::downloadLogBox), "earlier\r\n" + a + "\r\n" + gone + "\r\n【失败】" +
+    EXPECT_EQ(logText(), a + "\r\n" + gone + "\r\n【失败】" +
                                                    gone + "：HTTP 404\r\n" + a + "\r\n");
 }
 
@@ -268,7 +229,7 @@ TEST_F(DirectPictureWorkerTest, AGbkNameIsFetchedAsGbkAndSavedUnderItsUtf8Name) 
     // Typed in UTF-8, kept as GBK in the box, sent percent-encoded, written in UTF-8.
     server.serve("/p/%CD%BC%C6%AC.jpg", pictureBody("gbk"), "image/jpeg");
 
-    ASSERT_TRUE(runLines({server.url("/p/图片.jpg")}).finished);
+    ASSERT_TRUE(runLines({server.url("/p/图片.jpg")}));
 
     EXPECT_EQ(jobFiles(1), std::vector<std::string>{"图片.jpg"});
     EXPECT_EQ(readNativeFile(jobFolder(1) + "/图片.jpg"), pictureBody("gbk"));

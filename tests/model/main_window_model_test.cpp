@@ -52,7 +52,6 @@ TEST(MainWindowModelTest, TextsAndStatesWhenTheWindowOpens) {
         {Control::startButton, "立即下载"},
         {Control::counterLabel, settings::contactLine},
         {Control::statusLabel, "欢迎使用《岚松采集器》，快速打造您的网络商城！"},
-        {Control::scratchBox, ""},
     };
     for (const auto& [control, text] : texts) {
         EXPECT_EQ(textOf(model, control), text) << controlName(control);
@@ -65,7 +64,6 @@ TEST(MainWindowModelTest, TextsAndStatesWhenTheWindowOpens) {
     EXPECT_TRUE(model.enabled(Control::itemUrlBox));
     EXPECT_TRUE(model.enabled(Control::startButton));
     EXPECT_FALSE(model.enabled(Control::saveFolderBox));
-    EXPECT_EQ(model.number(Control::dispatchTimer), 0);
     EXPECT_EQ(model.number(Control::progressBar), 0);
 }
 
@@ -79,14 +77,13 @@ TEST(MainWindowModelTest, ListenersHearEveryChangeWithItsControlAndProperty) {
     model.setChecked(Control::mainImagesOption, false);
     model.setEnabled(Control::startButton, false);
     model.setNumber(Control::progressBar, 50);
-    model.setNumber(Control::dispatchTimer, 1);
     model.unsubscribe(id);
     model.setText(Control::statusLabel, "not heard");
 
     const std::vector<std::pair<Control, Property>> expected = {
         {Control::statusLabel, Property::text},         {Control::downloadLogBox, Property::text},
         {Control::mainImagesOption, Property::checked}, {Control::startButton, Property::enabled},
-        {Control::progressBar, Property::number},       {Control::dispatchTimer, Property::number},
+        {Control::progressBar, Property::number},
     };
     EXPECT_EQ(heard, expected);
 }
@@ -129,15 +126,15 @@ TEST(MainWindowModelTest, BoxesKeepTheirBytesExactly) {
     MainWindowModel model;
     // GBK with CR LF and a lone LF, a trail byte that is a backslash (0x5C), high bytes.
     const Text description = "\xC3\xE8\xCA\xF6\r\n<p>\x95\x5C</p>\n\r\n\xFE\xFE\r\n";
-    model.setText(Control::scratchBox, description);
-    EXPECT_EQ(model.text(Control::scratchBox), description);
+    model.setText(Control::cssUrlBox, description);
+    EXPECT_EQ(model.text(Control::cssUrlBox), description);
 
-    model.appendText(Control::scratchBox, "\r\n");
-    model.appendText(Control::scratchBox, "\xB0\xA1");
-    EXPECT_EQ(model.text(Control::scratchBox), description + "\r\n\xB0\xA1");
+    model.appendText(Control::cssUrlBox, "\r\n");
+    model.appendText(Control::cssUrlBox, "\xB0\xA1");
+    EXPECT_EQ(model.text(Control::cssUrlBox), description + "\r\n\xB0\xA1");
 
-    model.setText(Control::scratchBox, "");
-    EXPECT_EQ(model.text(Control::scratchBox), "");
+    model.setText(Control::cssUrlBox, "");
+    EXPECT_EQ(model.text(Control::cssUrlBox), "");
 }
 
 TEST(MainWindowModelTest, AppendsFromSeveralThreadsAreAllKept) {

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 // Writes kept in memory, each with its path and the records it held.
 class RecordingIo final : public LineIo {
 public:
-    FetchResult fetch(const Text&) override { return FetchResult{Bytes(), Text("none")}; }
+    FetchResult fetch(const Text&) override { return FetchResult{Bytes(), reasonOf(ReasonKind::refused)}; }
     bool fileExists(const Text&) override { return false; }
     bool createFolder(const Text&) override { return true; }
     Bytes readFile(const Text&) override { return Bytes(); }
@@ -23,7 +23,7 @@ public:
     bool holdsFiles(const Text&) override { return false; }
     WriteResult writeFile(const Text& path, const Bytes& content) override {
         writes.push_back({path, std::string(content.begin(), content.end())});
-        return WriteResult{failing ? Text("full") : Text()};
+        return WriteResult{failing ? reasonOf(ReasonKind::diskFull) : Reason()};
     }
 
     struct Write {

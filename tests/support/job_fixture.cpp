@@ -4,21 +4,25 @@
 
 namespace lansong::testing {
 
-JobTest::JobTest() {
-    model.setText(Control::saveFolderBox, folder.text());
+JobTest::JobTest() : saveFolder(folder.text()) {}
+
+void JobTest::setLines(const std::vector<std::string>& utf8Lines) {
+    jobLines.clear();
+    for (const std::string& line : utf8Lines) jobLines.push_back(textOfUtf8(line));
 }
 
-void JobTest::setLines(const std::vector<std::string>& lines) {
-    std::string joined;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) joined += "\r\n";
-        joined += lines[i];
-    }
-    model.setText(Control::itemUrlBox, textOfUtf8(joined));
+bool JobTest::runJob() {
+    job.reset();
+    recorder.clear();
+    job = std::make_unique<Job>(JobSetup{jobLines, saveFolder, options}, http, fixedClock, parallel);
+    job->listen(recorder);
+    if (!job->begin()) return false;
+    job->run();
+    return true;
 }
 
-std::string JobTest::textOf(Control control) const {
-    return utf8OfText(model.text(control));
+std::string JobTest::statusText() const {
+    return utf8OfText(recorder.status());
 }
 
 std::string JobTest::jobFolderName(int lineCount) {

@@ -1,0 +1,260 @@
+// The window's side of a job: the start button's refusals, the controls while a job runs and
+// after it, the tag the status line goes on with, a folder that can't be made, and option boxes
+// changed while a job runs.
+#include "model/window_job.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/edge_encoding.h"
+#include "model/option_interlocks.h"
+#include "model/settings.h"
+#include "support/clock_override.h"
+#include "support/fixture_server.h"
+#include "support/model_snapshot.h"
+#include "support/property_history.h"
+#include "support/quick_http.h"
+#include "support/recording_host.h"
+#include "support/temp_folder.h"
+
+namespace lansong {
+namespace {
+
+using testing::differences;
+using testing::listNativeFolder;
+using testing::nativeExists;
+using testing::PropertyHistory;
+using testing::readNativeFile;
+using testing::snapshotOf;
+using testing::utf8Of;
+
+class WindowJobTest : public ::testing::Test {
+protected:
+    WindowJobTest() {
+        model.setText(Control::saveFolderBox, folder.text());
+        for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg"}) {
+            server.serve(std::string("/p/") + name, std::string("picture ") + name, "image/jpeg");
+        }
+    }
+
+    std::string picture(const std::string& name) const { return server.url("/p/" + name); }
+    void setLines(const std::vector<std::string>& lines) {
+        std::string joined;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0) joined += "\r\n";
+            joined += lines[i];
+        }
+        model.setText(Control::itemUrlBox, textOfUtf8(joined));
+    }
+    // The start button's click, then the wait for the job to end; false when none started.
+    bool runJob() {
+        const bool started = jobs.start();
+        jobs.waitUntilEnded();
+        return started;
+    }
+    std::string textOf(Control control) const { return utf8OfText(model.text(control)); }
+    static std::string jobFolderName(int lineCount) {
+        return "20143587共淘图" + std::to_string(lineCount) + "个地址";
+    }
+    std::string jobFolder(int lineCount) const { return folder.native(jobFolderName(lineCount)); }
+
+    testing::FixtureServer server;
+    testing::TempFolder folder;
+    testing::RecordingHost host;
+    MainWindowModel model;
+    HttpClient http{testing::quickHttpOptions()};
+    testing::TestClock clock{DateTime{2014, 3, 5, 8, 7, 30}};
+    WindowJobs jobs{model, host, http, clock, kDefaultParallel};
+};
+
+// --- refusals ---------------------------------------------------------------------------
+
+struct RefusalCase {
+    const char* what;
+    bool noPictureKind;
+    std::optional<std::string> input;  // nullopt: the placeholder stays
+    const char* message;
+};
+
+class WindowJobRefusalTest : public WindowJobTest,
+                             public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(WindowJobRefusalTest, ShowsTheMessageAndChangesNothing) {
+    const RefusalCase& c = GetParam();
+    if (c.noPictureKind) {
+        for (Control kind :
+             {Control::mainImagesOption, Control::detailImagesOption, Control::otherImagesOption}) {
+            clickCheckBox(model, kind);
+        }
+    }
+    if (c.input) model.setText(Control::itemUrlBox, textOfUtf8(*c.input));
+    const testing::ModelSnapshot before = snapshotOf(model);
+
+    EXPECT_FALSE(runJob());
+
+    EXPECT_EQ(differences(before, snapshotOf(model)), "");
+    const auto messages = host.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(utf8OfText(messages[0].message), c.message);
+    EXPECT_EQ(utf8OfText(messages[0].title), "信息：");
+    EXPECT_EQ(listNativeFolder(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(server.requests().size(), 0u);
+}
+
+constexpr char kNoKind[] = "您还未选择要下载的是主图或细节图或其他图片呢！？";
+constexpr char kNoInput[] = "宝贝链接还未输入！";
+
+const RefusalCase kRefusals[] = {
+    {"no picture kind", true, "http://127.0.0.1:1/p/1.jpg", kNoKind},
+    {"no picture kind is told first", true, std::nullopt, kNoKind},
+    {"the placeholder", false, std::nullopt, kNoInput},
+    {"an empty box", false, "", kNoInput},
+    {"line breaks only", false, "\r\n\r\n", kNoInput},
+    {"an address without a full stop", false, "http://localhost/item", kNoInput},
+    {"a full-width full stop is not one", false, "http://localhost/item。htm", kNoInput},
+};
+
+INSTANTIATE_TEST_SUITE_P(Refusals, WindowJobRefusalTest, ::testing::ValuesIn(kRefusals));
+
+TEST_F(WindowJobTest, AnyOnePictureKindIsEnough) {
+    for (Control kept :
+         {Control::mainImagesOption, Control::detailImagesOption, Control::otherImagesOption}) {
+        for (Control kind :
+             {Control::mainImagesOption, Control::detailImagesOption, Control::otherImagesOption}) {
+            model.setChecked(kind, kind == kept);
+        }
+        setLines({picture("1.jpg")});
+        EXPECT_TRUE(runJob()) << controlName(kept);
+    }
+    EXPECT_EQ(host.messages().size(), 0u);
+}
+
+TEST_F(WindowJobTest, ATrailingLineBreakAddsNoLine) {
+    setLines({picture("1.jpg"), ""});
+
+    ASSERT_TRUE(runJob());
+
+    EXPECT_EQ(listNativeFolder(folder.path()), std::vector<std::string>{"20143587共淘图1个地址"});
+    EXPECT_EQ(readNativeFile(jobFolder(1) + "/1.jpg"), "picture 1.jpg");
+    EXPECT_EQ(textOf(Control::statusLabel), "（1/1）全部下载完毕！");
+}
+
+// --- the controls during and after a job --------------------------------------------------
+
+TEST_F(WindowJobTest, StatusTextsCarryTheTagOfTheLastLineTaken) {
+    PropertyHistory status(model, Control::statusLabel, Property::text);
+    setLines({picture("1.jpg"), picture("2.jpg"), picture("3.jpg")});
+    ASSERT_TRUE(runJob());
+
+    const std::string first = jobFolderName(3);
+    EXPECT_EQ(utf8Of(status.texts()), (std::vector<std::string>{
+                                          "（）正在创建文件夹名为：" + first,
+                                          "（）文件夹：《" + first + "》已创建成功！",
+                                          "（1/3）正在下载，请稍等……",
+                                          "（2/3）正在下载，请稍等……",
+                                          "（3/3）正在下载，请稍等……",
+                                          "（3/3）全部下载完毕！",
+                                      }));
+
+    PropertyHistory secondStatus(model, Control::statusLabel, Property::text);
+    setLines({picture("4.jpg"), ""});
+    ASSERT_TRUE(runJob());
+
+    const std::string second = jobFolderName(1);
+    EXPECT_EQ(utf8Of(secondStatus.texts()), (std::vector<std::string>{
+                                                "（3/3）正在创建文件夹名为：" + second,
+                                                "（3/3）文件夹：《" + second + "》已创建成功！",
+                                                "（1/1）正在下载，请稍等……",
+                                                "（1/1）全部下载完毕！",
+                                            }));
+}
+
+TEST_F(WindowJobTest, AfterTheLastLineTheWindowIsIdleAgain) {
+    setLines({picture("1.jpg"), picture("2.jpg"), server.url("/gone.jpg")});
+    const testing::ModelSnapshot before = snapshotOf(model);
+    PropertyHistory boxEnabled(model, Control::itemUrlBox, Property::enabled);
+    PropertyHistory buttonEnabled(model, Control::startButton, Property::enabled);
+    PropertyHistory counter(model, Control::counterLabel, Property::text);
+
+    ASSERT_TRUE(runJob());
+
+    EXPECT_EQ(boxEnabled.switches(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(buttonEnabled.switches(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(utf8Of(counter.texts()),
+              (std::vector<std::string>{"新下载：1个文件", "新下载：1个文件", "新下载：1个文件",
+                                        "新下载：0个文件", settings::contactLine}));
+    // Only the status and the log differ from the window before the start; counterLabel is
+    // back to its idle text, the caption to "立即下载", the bar to 0.
+    testing::ModelSnapshot expected = before;
+    expected.controls[static_cast<std::size_t>(Control::statusLabel)].text =
+        textOfUtf8("（3/3）全部下载完毕！有1个图片下载失败。");
+    expected.controls[static_cast<std::size_t>(Control::downloadLogBox)].text =
+        textOfUtf8(picture("1.jpg") + "\r\n" + picture("2.jpg") + "\r\n" +
+                   server.url("/gone.jpg") + "\r\n【失败】" + server.url("/gone.jpg") +
+                   "：HTTP 404\r\n");
+    EXPECT_EQ(differences(expected, snapshotOf(model)), "");
+    EXPECT_EQ(jobs.lastJobFolder(), folder.text() + "\\" + textOfUtf8(jobFolderName(3)));
+}
+
+// A box changed while a line runs applies from the next line: the line in hand keeps what it
+// started with.
+TEST_F(WindowJobTest, OptionsChangedDuringAJobApplyFromTheNextLine) {
+    const std::string base = server.url("");
+    for (const char* id : {"1", "2"}) {
+        server.serve(std::string("/m") + id + ".jpg", "main picture", "image/jpeg");
+    }
+    server.handle("/item1.htm", [&](const httplib::Request&, httplib::Response& r) {
+        clickCheckBox(model, Control::mainImagesOption);  // the user unticks it now
+        r.set_content("<title>a</title><img src=\"" + base + "/m1.jpg\">", "text/html");
+    });
+    server.serve("/item2.htm", "<title>b</title><img src=\"" + base + "/m2.jpg\">", "text/html");
+    model.setChecked(Control::otherImagesOption, false);
+    model.setChecked(Control::packageExportOption, false);
+    setLines({base + "/item1.htm?id=1", base + "/item2.htm?id=2"});
+
+    ASSERT_TRUE(runJob());
+
+    EXPECT_EQ(server.requestCount("/m1.jpg"), 1);
+    EXPECT_EQ(server.requestCount("/m2.jpg"), 0);
+    EXPECT_TRUE(nativeExists(jobFolder(2) + "/1_岚松集萃_a/主图及属性图/1.jpg"));
+    EXPECT_FALSE(nativeExists(jobFolder(2) + "/2_岚松集萃_b/主图及属性图"));
+}
+
+// --- a job that can't run ----------------------------------------------------------------
+
+TEST_F(WindowJobTest, AJobFolderThatCannotBeMadeIsNamedAndTheJobDoesNotStart) {
+    testing::writeNativeFile(folder.native("a file"), "x");
+    for (const char* saveFolder : {"missing", "a file"}) {
+        host.clear();
+        const Text save = folder.text() + "/" + saveFolder;
+        model.setText(Control::saveFolderBox, save);
+        setLines({picture("1.jpg")});
+
+        EXPECT_FALSE(runJob()) << saveFolder;
+
+        const auto messages = host.messages();
+        ASSERT_EQ(messages.size(), 1u) << saveFolder;
+        const std::string message = utf8OfText(messages[0].message);
+        // The path as the system writes it: "/" between the folders.
+        EXPECT_EQ(message.rfind("无法创建文件夹：" + utf8OfText(save) + "/" + jobFolderName(1) +
+                                    "\r\n请检查保存位置是否存在、是否可以写入。",
+                                0),
+                  0u)
+            << message;
+        EXPECT_EQ(utf8OfText(messages[0].title), "信息：");
+        EXPECT_EQ(textOf(Control::statusLabel), "（）文件夹：《" + jobFolderName(1) + "》创建失败！");
+        EXPECT_TRUE(model.enabled(Control::itemUrlBox));
+        EXPECT_TRUE(model.enabled(Control::startButton));
+        EXPECT_EQ(textOf(Control::startButton), "立即下载");
+        EXPECT_FALSE(jobs.running());
+    }
+    EXPECT_FALSE(nativeExists(folder.native("missing")));
+    EXPECT_EQ(server.requests().size(), 0u);
+}
+
+}  // namespace
+}  // namespace lansong
