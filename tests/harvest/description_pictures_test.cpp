@@ -151,14 +151,13 @@ TEST_P(DescriptionSourceTest, SavesThePicturesAndAnOfflineDescription) {
         EXPECT_EQ(saved.localFiles[i], inJob(kFolder + c.names[i]));
         EXPECT_TRUE(nativeExists(saved.localFiles[i])) << saved.localFiles[i];
     }
-    EXPECT_EQ(text(Control::scratchBox), readNativeFile(inJob(kFolder + "详情.html")));
 
     EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/item.htm", descPath, "/d/p.jpg",
                                                           "/d/q.gif", "/d/r.png"}));
-    EXPECT_EQ(boxLines(text(Control::downloadLogBox)), addresses);
-    EXPECT_EQ(log->progress.numbers(), c.progress);
-    EXPECT_EQ(log->status.texts().at(3), gbk("（1/1）正在下载宝贝描述中……"));
-    EXPECT_EQ(text(Control::statusLabel), gbk("（1/1）全部下载完毕！"));
+    EXPECT_EQ(boxLines(recorder.log()), addresses);
+    EXPECT_EQ(recorder.progress(), c.progress);
+    EXPECT_EQ(recorder.statuses().at(3), gbk("（1/1）正在下载宝贝描述中……"));
+    EXPECT_EQ(recorder.status(), gbk("（1/1）全部下载完毕！"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,17 +195,16 @@ TEST_F(DescriptionPicturesTest, LaterSourcesCarryTheOfflineDescriptionOn) {
               (std::vector<std::string>{"/item.htm", "/desc1", "/d/p1.jpg", "/desc2", "/d/q.jpg",
                                         "/desc3", "/d/u.gif"}));
     EXPECT_EQ(
-        boxLines(text(Control::downloadLogBox)),
+        boxLines(recorder.log()),
         (std::vector<std::string>{first[0], second[0], second[1], third[0], third[1], third[2]}));
-    EXPECT_EQ(log->counter.texts(),
+    EXPECT_EQ(recorder.counters(),
               (std::vector<Text>{"", gbk("新下载：1个文件"), gbk("新下载：2个文件"),
-                                 gbk("新下载：3个文件"), idleCounterText()}));
+                                 gbk("新下载：3个文件")}));
 
     // What the first source made offline is what the item keeps.
     const SavedDescription saved = readSavedDescription(inJob(kFolder + "详情.html"));
     EXPECT_EQ(saved.text, gbk(cleaned({"LOCAL"})));
     EXPECT_EQ(saved.localFiles, (std::vector<std::string>{inJob(kFolder + "A0.jpg")}));
-    EXPECT_EQ(text(Control::scratchBox), readNativeFile(inJob(kFolder + "详情.html")));
 }
 
 TEST_F(DescriptionPicturesTest, UnsortedSavingKeepsTheCleanedTextOfTheLastSource) {
@@ -223,9 +221,8 @@ TEST_F(DescriptionPicturesTest, UnsortedSavingKeepsTheCleanedTextOfTheLastSource
     EXPECT_EQ(namesIn(), (std::vector<std::string>{"p1.jpg", "p2.png", "s.gif"}));
     EXPECT_EQ(readNativeFile(inJob("p1.jpg")), pictureBody("/d/p1.jpg"));
     EXPECT_EQ(server.requestCount("/e/p1.jpg"), 0);
-    EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
+    EXPECT_EQ(boxLines(recorder.log()),
               (std::vector<std::string>{first[0], first[1], second[0], second[1]}));
-    EXPECT_EQ(text(Control::scratchBox), gbk(cleaned(second)));
 }
 
 TEST_F(DescriptionPicturesTest, PagesWithoutAUsableMarkerFetchNoDescription) {
@@ -242,9 +239,8 @@ TEST_F(DescriptionPicturesTest, PagesWithoutAUsableMarkerFetchNoDescription) {
     };
     for (const std::string& body : pages) {
         SCOPED_TRACE(body);
-        testing::TempFolder saveFolder;
-        model.setText(Control::saveFolderBox, saveFolder.text());
-        model.setText(Control::scratchBox, "left by an earlier item");
+        testing::TempFolder otherFolder;
+        saveFolder = otherFolder.text();
         const std::string page = servePage("/item.htm", "<title>描述</title>" + body);
         server.clearRequests();
 
@@ -253,8 +249,7 @@ TEST_F(DescriptionPicturesTest, PagesWithoutAUsableMarkerFetchNoDescription) {
         EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/item.htm"}));
         EXPECT_TRUE(namesIn(kFolder).empty());
         EXPECT_TRUE(nativeExists(inJob(kFolder)));
-        EXPECT_TRUE(text(Control::scratchBox).empty());
-        EXPECT_EQ(log->progress.numbers(), (std::vector<int>{1, 20, 25, 50, 70, 100, 0}));
+        EXPECT_EQ(recorder.progress(), (std::vector<int>{1, 20, 25, 50, 70, 100, 0}));
     }
 }
 
@@ -268,9 +263,8 @@ TEST_F(DescriptionPicturesTest, ADescriptionThatCannotBeFetchedLeavesNoOfflineFi
 
     EXPECT_EQ(server.requestCount("/desc2"), 1);
     EXPECT_TRUE(namesIn(kFolder).empty());
-    EXPECT_TRUE(text(Control::scratchBox).empty());
-    EXPECT_EQ(session.tally.failedDownloads, 1);
-    EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
+    EXPECT_EQ(job->tally().failedDownloads, 1);
+    EXPECT_EQ(boxLines(recorder.log()),
               (std::vector<std::string>{failureEntry(url("/desc2"), "HTTP 404")}));
 
     // The next run fetches the description; an empty file of an older run is no description.
@@ -281,13 +275,13 @@ TEST_F(DescriptionPicturesTest, ADescriptionThatCannotBeFetchedLeavesNoOfflineFi
 
     const SavedDescription saved = readSavedDescription(inJob(kFolder + "详情.html"));
     EXPECT_EQ(saved.text, gbk(cleaned({"LOCAL"})));
-    EXPECT_EQ(text(Control::scratchBox), readNativeFile(inJob(kFolder + "详情.html")));
 }
 
 // "详情.html" is read back to carry a description on: a symlink planted under its name is not
 // followed (its target would go into the data package), and writing the page replaces the link.
 TEST_F(DescriptionPicturesTest, APlantedOfflineDescriptionLinkIsNeitherReadNorWrittenThrough) {
     choose(PictureKinds{false, true, false, true});
+    options.package = true;
     serveDescription(Source::DescUrl, pictures({"/d/p.jpg"}));
     const std::string page = serveItem({Source::DescUrl});
     runJob({page + "?id=5"});
@@ -299,10 +293,14 @@ TEST_F(DescriptionPicturesTest, APlantedOfflineDescriptionLinkIsNeitherReadNorWr
 
     runJob({page + "?id=5"});
 
-    EXPECT_EQ(text(Control::scratchBox).find("SECRET"), Text::npos);
+    // Neither the offline page nor the package's description holds what the link points at.
+    const std::string package = readNativeFile(inJob("岚松集萃CSV复合数据包.csv"));
+    EXPECT_FALSE(package.empty());
+    EXPECT_EQ(package.find(std::string("S\0E\0C\0R\0E\0T\0", 12)), std::string::npos);
+    EXPECT_EQ(package.find("SECRET"), std::string::npos);
     EXPECT_EQ(readNativeFile(secret), "SECRET");
     EXPECT_FALSE(std::filesystem::is_symlink(saved));
-    EXPECT_EQ(text(Control::scratchBox), readNativeFile(saved));
+    EXPECT_EQ(readNativeFile(saved).find("SECRET"), std::string::npos);
 }
 
 // The same job folder again (a second start within the minute) with the item's folder swapped
@@ -321,7 +319,7 @@ TEST_F(DescriptionPicturesTest, NothingGoesThroughAPlantedItemFolderLink) {
     runJob({page + "?id=5"});
 
     EXPECT_TRUE(testing::listNativeFolder(elsewhere).empty());
-    EXPECT_GT(session.tally.failedDownloads, 0);
+    EXPECT_GT(job->tally().failedDownloads, 0);
 }
 
 // Letters count tens of pictures; the digit comes from the picture number for the first two

@@ -18,29 +18,26 @@ std::vector<std::string> boxLines(const Text& box) {
 }
 
 ItemPageJobTest::ItemPageJobTest() {
-    model.setText(Control::saveFolderBox, temp.text());
-    model.setChecked(Control::packageExportOption, false);
+    options.package = false;
     choose(PictureKinds{true, true, true, true});
 }
 
 void ItemPageJobTest::choose(PictureKinds kinds) {
-    model.setChecked(Control::mainImagesOption, kinds.main);
-    model.setChecked(Control::detailImagesOption, kinds.detail);
-    model.setChecked(Control::otherImagesOption, kinds.other);
-    model.setChecked(Control::sortedSaveOption, kinds.sorted);
+    options.mainPictures = kinds.main;
+    options.detailPictures = kinds.detail;
+    options.otherPictures = kinds.other;
+    options.sortedSaving = kinds.sorted;
 }
 
 void ItemPageJobTest::runJob(const std::vector<std::string>& lines) {
-    Text box;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) box += "\r\n";
-        box += textOfUtf8(lines[i]);
-    }
-    model.setText(Control::itemUrlBox, box);
-    log = std::make_unique<ControlLog>(model);
-    const JobRun run = testing::runJob(session);
-    ASSERT_TRUE(run.finished) << run.stall;
-    ASSERT_TRUE(host.messages().empty()) << utf8(host.messages().front().message);
+    TextList jobLines;
+    for (const std::string& line : lines) jobLines.push_back(textOfUtf8(line));
+    job.reset();
+    recorder.clear();
+    job = std::make_unique<Job>(JobSetup{jobLines, saveFolder, options}, http, clock, parallel);
+    job->listen(recorder);
+    ASSERT_TRUE(job->begin());
+    job->run();
 }
 
 std::string ItemPageJobTest::servePicture(const std::string& path) {
@@ -54,7 +51,7 @@ std::string ItemPageJobTest::servePage(const std::string& path, std::string_view
 }
 
 std::string ItemPageJobTest::jobFolder() const {
-    return nativePath(session.lastJobFolder);
+    return job ? nativePath(job->folder()) : std::string();
 }
 
 std::string ItemPageJobTest::inJob(const std::string& relativeUtf8) const {

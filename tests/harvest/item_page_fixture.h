@@ -1,6 +1,5 @@
-// What the item page suites share: a fixture server, a save folder, the window model and a
-// session, and a job run the way a host's loop runs it, with the history of the controls that
-// a job moves (progress bar, counter, status).
+// What the item page suites share: a fixture server, a save folder, the options, and a job run
+// to its end with a recorder of what it told (progress, counter, status, log).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,15 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "dispatch/session.h"
+#include "dispatch/job.h"
 #include "foundation/http_client.h"
 #include "foundation/text.h"
-#include "model/main_window_model.h"
+#include "jobs/job_options.h"
 #include "support/clock_override.h"
 #include "support/fixture_server.h"
-#include "support/job_runner.h"
+#include "support/job_recorder.h"
 #include "support/quick_http.h"
-#include "support/recording_host.h"
 #include "support/temp_folder.h"
 
 namespace lansong::testing {
@@ -37,26 +35,13 @@ struct PictureKinds {
     bool sorted = false;
 };
 
-// What a job did to the controls it moves, from whichever thread.
-struct ControlLog {
-    explicit ControlLog(MainWindowModel& model)
-        : progress(model, Control::progressBar, Property::number),
-          counter(model, Control::counterLabel, Property::text),
-          status(model, Control::statusLabel, Property::text) {}
-
-    PropertyHistory progress;
-    PropertyHistory counter;
-    PropertyHistory status;
-};
-
 class ItemPageJobTest : public ::testing::Test {
 protected:
     ItemPageJobTest();
 
-    // The check boxes of the picture kinds and of sorted saving; the package stays off.
+    // The picture kinds and sorted saving; the package stays off.
     void choose(PictureKinds kinds);
-    // One job of these lines (UTF-8), joined with CR LF as the list box holds them, run to its
-    // end; `log` records it.
+    // One job of these lines (UTF-8) with `options`, run to its end; `recorder` hears it.
     void runJob(const std::vector<std::string>& lines);
 
     std::string url(const std::string& path) const { return server.url(path); }
@@ -73,16 +58,15 @@ protected:
     // The paths the server was asked for, in order.
     std::vector<std::string> requestedPaths() const;
 
-    Text text(Control control) const { return model.text(control); }
-
     FixtureServer server;
     TempFolder temp;
-    RecordingHost host;
-    MainWindowModel model;
     HttpClient http{quickHttpOptions()};
     TestClock clock{DateTime{2014, 3, 5, 8, 7, 9}};
-    Session session{model, host, http, clock};
-    std::unique_ptr<ControlLog> log;
+    Text saveFolder = temp.text();
+    JobOptions options;
+    int parallel = 1;
+    JobRecorder recorder;
+    std::unique_ptr<Job> job;
 };
 
 }  // namespace lansong::testing

@@ -21,18 +21,28 @@ using testing::ItemPageJobTest;
 using testing::PictureKinds;
 using testing::utf8;
 
-// The head on its own: the line and the job folder name are set as dispatchTick sets them.
+// The head on its own: the line, the job folder and the options set as a job sets them.
 class ItemPageHeadTest : public ItemPageJobTest {
 protected:
+    ItemPageHeadTest() {
+        report.listen(recorder);
+        report.beginLine(1, 1);
+    }
     ItemPageState head(const std::string& line) {
-        session.job.currentLine = textOfUtf8(line);
-        session.job.jobFolderName = GBK_TEXT("任务");
-        session.job.progressTag = "1/1";
+        lineJob.currentLine = textOfUtf8(line);
+        lineJob.jobFolderName = GBK_TEXT("任务");
+        lineJob.folder = temp.text() + "\\" + GBK_TEXT("任务") + "\\";
+        lineJob.options = options;
         ItemPageState state;
-        LineContext context = session.lineContext();
+        LineContext context{report, lineJob, tally, io, clock};
         runItemPageHead(context, state);
         return state;
     }
+
+    JobReport report;
+    DownloadJob lineJob;
+    JobTally tally;
+    FoundationIo io{http, report, lineJob};
 };
 
 TEST_F(ItemPageHeadTest, ItemNumberAndFolderName) {
@@ -138,33 +148,26 @@ TEST_F(ItemPageHeadTest, JobAndItemFolderPaths) {
     const Text base = temp.text();
     const Text expectedJob = base + "\\" + GBK_TEXT("任务") + "\\";
 
-    for (const Text& saveFolder : {base, base + "\\"}) {
-        model.setText(Control::saveFolderBox, saveFolder);
-        choose(PictureKinds{true, true, true, true});
-        const ItemPageState sorted = head(url("/item.htm?id=7"));
-        EXPECT_EQ(sorted.jobFolder, expectedJob) << saveFolder;
-        EXPECT_EQ(sorted.itemFolder, expectedJob + GBK_TEXT("7_岚松集萃_T") + "\\");
+    choose(PictureKinds{true, true, true, true});
+    const ItemPageState sorted = head(url("/item.htm?id=7"));
+    EXPECT_EQ(sorted.jobFolder, expectedJob);
+    EXPECT_EQ(sorted.itemFolder, expectedJob + GBK_TEXT("7_岚松集萃_T") + "\\");
 
-        choose(PictureKinds{true, true, true, false});
-        const ItemPageState unsorted = head(url("/item.htm?id=7"));
-        EXPECT_EQ(unsorted.jobFolder, expectedJob) << saveFolder;
-        EXPECT_EQ(unsorted.itemFolder, expectedJob);
-    }
+    choose(PictureKinds{true, true, true, false});
+    const ItemPageState unsorted = head(url("/item.htm?id=7"));
+    EXPECT_EQ(unsorted.jobFolder, expectedJob);
+    EXPECT_EQ(unsorted.itemFolder, expectedJob);
 }
 
-TEST_F(ItemPageHeadTest, WindowStateAtTheStartOfAnItem) {
+TEST_F(ItemPageHeadTest, WhatAnItemTellsAtItsStart) {
     servePage("/item.htm", "<title>T</title>");
-    model.setText(Control::scratchBox, "description of the previous item");
-    model.setText(Control::counterLabel, "old");
 
     head(url("/item.htm?id=1"));
 
-    EXPECT_EQ(text(Control::startButton), gbk("正在下载中……"));
-    EXPECT_FALSE(model.enabled(Control::startButton));
-    EXPECT_EQ(text(Control::statusLabel), gbk("（1/1）正在分析并下载中，请稍等……"));
-    EXPECT_EQ(model.number(Control::progressBar), 1);
-    EXPECT_TRUE(text(Control::counterLabel).empty());
-    EXPECT_TRUE(text(Control::scratchBox).empty());
+    EXPECT_EQ(recorder.busy(), std::vector<bool>{true});
+    EXPECT_EQ(recorder.status(), gbk("（1/1）正在分析并下载中，请稍等……"));
+    EXPECT_EQ(recorder.progress(), std::vector<int>{1});
+    EXPECT_EQ(recorder.counters(), std::vector<Text>{Text()});
 }
 
 // Through a whole job: a number holding separators names one folder inside the job folder.

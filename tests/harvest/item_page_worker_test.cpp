@@ -49,24 +49,23 @@ TEST_F(ItemPageJobTest, EverySectionRunsInTurnOnOneItem) {
 
     EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/item.htm", "/img/m.jpg", "/desc3",
                                                           "/d/p.jpg", "/css/a.css", "/s/one.jpg"}));
-    EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
+    EXPECT_EQ(boxLines(recorder.log()),
               (std::vector<std::string>{url("/img/m.jpg"), url("/d/p.jpg"), url("/s/one.jpg")}));
-    EXPECT_EQ(text(Control::cssUrlBox), url("/css/a.css") + "\r\n\r\n");
+    EXPECT_EQ(recorder.styleSheets(), url("/css/a.css") + "\r\n\r\n");
     // The style sheet is the page's first match.
-    EXPECT_EQ(log->progress.numbers(),
+    EXPECT_EQ(recorder.progress(),
               (std::vector<int>{1, 10, 20, 25, 50, 60, 70, 90, 91, 100, 0}));
-    EXPECT_EQ(log->counter.texts(),
+    EXPECT_EQ(recorder.counters(),
               (std::vector<Text>{"", gbk("新下载：1个文件"), gbk("新下载：2个文件"),
-                                 gbk("新下载：3个文件"), idleCounterText()}));
-    const std::vector<Text> status = log->status.texts();
+                                 gbk("新下载：3个文件")}));
+    const std::vector<Text> status = recorder.statuses();
     ASSERT_EQ(status.size(), 6u);
     EXPECT_EQ(status[2], gbk("（1/1）正在分析并下载中，请稍等……"));
     EXPECT_EQ(status[3], gbk("（1/1）正在下载主图与属性图……"));
     EXPECT_EQ(status[4], gbk("（1/1）正在下载宝贝描述中……"));
     EXPECT_EQ(status[5], gbk("（1/1）全部下载完毕！"));
-    EXPECT_EQ(session.tally.newFiles, 3);
-    EXPECT_TRUE(model.enabled(Control::startButton));
-    EXPECT_EQ(text(Control::startButton), startCaption());
+    EXPECT_EQ(job->tally().newFiles, 3);
+    EXPECT_EQ(recorder.busy(), std::vector<bool>{true});
 }
 
 // A page that can't be had, or that holds neither a title nor a picture address (what a login
@@ -95,10 +94,9 @@ TEST_F(ItemPageJobTest, APageThatIsNoItemPageIsAFailedLineThatWritesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder save;
-        model.setText(Control::saveFolderBox, save.text());
-        model.setText(Control::downloadLogBox, Text());
-        model.setChecked(Control::packageExportOption, true);
-        model.setChecked(Control::detailImagesOption, true);
+        saveFolder = save.text();
+        options.package = true;
+        options.detailPictures = true;
         server.clearRequests();
         c.arrange();
 
@@ -107,19 +105,19 @@ TEST_F(ItemPageJobTest, APageThatIsNoItemPageIsAFailedLineThatWritesNothing) {
         // Only the next line's picture: no item folder, no package folder, no package file.
         EXPECT_EQ(namesIn(), (std::vector<std::string>{"next.jpg"}));
         EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/item.htm", "/p/next.jpg"}));
-        EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
+        EXPECT_EQ(boxLines(recorder.log()),
                   (std::vector<std::string>{failureEntry(url("/item.htm?id=8"), c.reason),
                                             url("/p/next.jpg")}));
-        const std::vector<Text> shown = log->status.texts();
+        const std::vector<Text> shown = recorder.statuses();
         ASSERT_GE(shown.size(), 4u);
         EXPECT_EQ(utf8(shown[2]), "（1/2）正在分析并下载中，请稍等……");
         EXPECT_EQ(utf8(shown[3]), c.status);
-        EXPECT_EQ(session.tally.failedLines, 1);
-        EXPECT_EQ(session.tally.failedDownloads, 0);
-        EXPECT_EQ(session.tally.newFiles, 1);
-        EXPECT_TRUE(session.combinedPackage.empty());
-        EXPECT_EQ(utf8(text(Control::statusLabel)), "（2/2）全部下载完毕！有1个地址处理失败。");
-        EXPECT_EQ(log->progress.numbers(), (std::vector<int>{1, 100, 0, 50, 100, 0}));
+        EXPECT_EQ(job->tally().failedLines, 1);
+        EXPECT_EQ(job->tally().failedDownloads, 0);
+        EXPECT_EQ(job->tally().newFiles, 1);
+        EXPECT_TRUE(job->combinedPackage().empty());
+        EXPECT_EQ(utf8(recorder.status()), "（2/2）全部下载完毕！有1个地址处理失败。");
+        EXPECT_EQ(recorder.progress(), (std::vector<int>{1, 100, 0, 50, 100, 0}));
     }
 }
 
@@ -134,7 +132,7 @@ TEST_F(ItemPageJobTest, APageWithATitleOrAPictureAloneIsHarvested) {
 
     EXPECT_EQ(namesIn(), (std::vector<std::string>{"1_岚松集萃_只有标题", "2_岚松集萃"}));
     EXPECT_EQ(readNativeFile(inJob("2_岚松集萃/主图及属性图/1.jpg")), pictureBody("/img/m.jpg"));
-    EXPECT_EQ(session.tally.failedLines, 0);
+    EXPECT_EQ(job->tally().failedLines, 0);
 }
 
 TEST_F(ItemPageJobTest, UnsortedItemsShareTheJobFolderAndCountTheirOwnDownloads) {
@@ -151,12 +149,12 @@ TEST_F(ItemPageJobTest, UnsortedItemsShareTheJobFolderAndCountTheirOwnDownloads)
 
     EXPECT_EQ(namesIn(), (std::vector<std::string>{"own.jpg", "shared.jpg"}));
     EXPECT_EQ(server.requestCount("/img/shared.jpg"), 1);
-    EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
+    EXPECT_EQ(boxLines(recorder.log()),
               (std::vector<std::string>{url("/img/shared.jpg"), url("/img/shared.jpg"),
                                         url("/img/own.jpg")}));
-    EXPECT_EQ(log->counter.texts(), (std::vector<Text>{"", gbk("新下载：1个文件"), "",
-                                                       gbk("新下载：1个文件"), idleCounterText()}));
-    EXPECT_EQ(log->status.texts().at(4), gbk("（2/2）正在分析并下载中，请稍等……"));
+    EXPECT_EQ(recorder.counters(), (std::vector<Text>{"", gbk("新下载：1个文件"), "",
+                                                       gbk("新下载：1个文件")}));
+    EXPECT_EQ(recorder.statuses().at(4), gbk("（2/2）正在分析并下载中，请稍等……"));
 }
 
 // lansong-cli runs the same job in-process.
@@ -196,16 +194,16 @@ TEST_F(CliItemPageTest, KeepsTheOrderOfAMixedJob) {
     EXPECT_EQ(requestedPaths(),
               (std::vector<std::string>{"/p/first.jpg", "/item1.htm", "/img/i1.jpg", "/item2.htm",
                                         "/img/i2.jpg", "/p/last.png"}));
-    const std::string job = cliJobFolder();
-    ASSERT_FALSE(job.empty());
-    EXPECT_EQ(listNativeFolder(job), (std::vector<std::string>{"1_岚松集萃_一", "2_岚松集萃_二",
+    const std::string folder = cliJobFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(listNativeFolder(folder), (std::vector<std::string>{"1_岚松集萃_一", "2_岚松集萃_二",
                                                                "first.jpg", "last.png"}));
-    EXPECT_EQ(readNativeFile(job + "/1_岚松集萃_一/主图及属性图/1.jpg"),
+    EXPECT_EQ(readNativeFile(folder + "/1_岚松集萃_一/主图及属性图/1.jpg"),
               pictureBody("/img/i1.jpg"));
-    EXPECT_EQ(readNativeFile(job + "/2_岚松集萃_二/主图及属性图/1.jpg"),
+    EXPECT_EQ(readNativeFile(folder + "/2_岚松集萃_二/主图及属性图/1.jpg"),
               pictureBody("/img/i2.jpg"));
     EXPECT_EQ(out.str(),
-              "job folder: " + job + "  new files: 4  failed downloads: 0  failed lines: 0\n");
+              "job folder: " + folder + "  new files: 4  failed downloads: 0  failed lines: 0\n");
 }
 
 TEST_F(CliItemPageTest, PrintsTheItemStatusLinesAndFailsOnAFailedPicture) {
@@ -217,8 +215,8 @@ TEST_F(CliItemPageTest, PrintsTheItemStatusLinesAndFailsOnAFailedPicture) {
     EXPECT_EQ(runCli({"--no-detail", "--no-other", "-o", temp.path(), page + "?id=6"}), 1)
         << err.str();
 
-    const std::string job = cliJobFolder();
-    EXPECT_EQ(listNativeFolder(job + "/6_岚松集萃_宝贝/主图及属性图"),
+    const std::string folder = cliJobFolder();
+    EXPECT_EQ(listNativeFolder(folder + "/6_岚松集萃_宝贝/主图及属性图"),
               (std::vector<std::string>{"1.jpg"}));
     const std::string printed = out.str();
     EXPECT_NE(printed.find("（1/1）正在分析并下载中，请稍等……\n"), std::string::npos) << printed;
@@ -228,7 +226,7 @@ TEST_F(CliItemPageTest, PrintsTheItemStatusLinesAndFailsOnAFailedPicture) {
     EXPECT_NE(printed.find("new files: 1  failed downloads: 1  failed lines: 0\n"),
               std::string::npos)
         << printed;
-    EXPECT_EQ(err.str(), "lansong-cli: 【失败】" + url("/img/gone.jpg") + "：HTTP 404\n");
+    EXPECT_EQ(err.str(), "lansong-cli: line 1: failed: " + url("/img/gone.jpg") + ": HTTP 404\n");
 }
 
 }  // namespace

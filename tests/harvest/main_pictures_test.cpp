@@ -85,19 +85,19 @@ TEST_F(MainPicturesTest, SortedNamingNumbersDownloadsOnly) {
     // The failed picture left its number to the next one.
     EXPECT_EQ(readNativeFile(inJob(folder + "4.jpg")), pictureBody("/img/e.jpg"));
 
-    EXPECT_EQ(boxLines(text(Control::downloadLogBox)), expectedLog());
+    EXPECT_EQ(boxLines(recorder.log()), expectedLog());
     // One fetch per address per item: 3.jpg is a copy of the first a.jpg.
     EXPECT_EQ(requestedPaths(),
               (std::vector<std::string>{"/item.htm", "/img/a.jpg", "/img/b.jpg_100x100.jpg",
                                         "/img/missing.jpg", "/img/e.jpg"}));
     EXPECT_EQ(
-        log->counter.texts(),
+        recorder.counters(),
         (std::vector<Text>{"", gbk("新下载：1个文件"), gbk("新下载：2个文件"),
                            gbk("新下载：3个文件"), gbk("新下载：4个文件"), gbk("新下载：3个文件"),
-                           gbk("新下载：4个文件"), text(Control::counterLabel)}));
-    EXPECT_EQ(session.tally.newFiles, 4);
-    EXPECT_EQ(session.tally.failedDownloads, 1);
-    EXPECT_EQ(text(Control::statusLabel), gbk("（1/1）全部下载完毕！有1个图片下载失败。"));
+                           gbk("新下载：4个文件")}));
+    EXPECT_EQ(job->tally().newFiles, 4);
+    EXPECT_EQ(job->tally().failedDownloads, 1);
+    EXPECT_EQ(recorder.status(), gbk("（1/1）全部下载完毕！有1个图片下载失败。"));
 }
 
 TEST_F(MainPicturesTest, UnsortedNamingTakesTheLastSegmentAndSkipsWhatIsThere) {
@@ -109,16 +109,16 @@ TEST_F(MainPicturesTest, UnsortedNamingTakesTheLastSegmentAndSkipsWhatIsThere) {
     EXPECT_EQ(readNativeFile(inJob("a.jpg")), pictureBody("/img/a.jpg"));
     EXPECT_EQ(readNativeFile(inJob("b.jpg_100x100.jpg")), pictureBody("/img/b.jpg_100x100.jpg"));
     // The second a.jpg is logged but found on disk: not asked for again.
-    EXPECT_EQ(boxLines(text(Control::downloadLogBox)), expectedLog());
+    EXPECT_EQ(boxLines(recorder.log()), expectedLog());
     EXPECT_EQ(server.requestCount("/img/a.jpg"), 1);
     EXPECT_EQ(server.requestCount("/img/missing.jpg"), 1);
     EXPECT_EQ(server.requestCount("/img/c.png"), 0);
     EXPECT_EQ(server.requestCount("/img/d.gif"), 0);
-    EXPECT_EQ(log->counter.texts(),
+    EXPECT_EQ(recorder.counters(),
               (std::vector<Text>{"", gbk("新下载：1个文件"), gbk("新下载：2个文件"),
                                  gbk("新下载：3个文件"), gbk("新下载：2个文件"),
-                                 gbk("新下载：3个文件"), text(Control::counterLabel)}));
-    EXPECT_EQ(session.tally.failedDownloads, 1);
+                                 gbk("新下载：3个文件")}));
+    EXPECT_EQ(job->tally().failedDownloads, 1);
 }
 
 TEST_F(MainPicturesTest, TheSameItemTwiceIsSavedAgainUnderSortedNaming) {
@@ -132,7 +132,7 @@ TEST_F(MainPicturesTest, TheSameItemTwiceIsSavedAgainUnderSortedNaming) {
     // Once per item: the item's second a.jpg is a copy of its first.
     EXPECT_EQ(server.requestCount("/img/a.jpg"), 2);
     EXPECT_EQ(server.requestCount("/img/e.jpg"), 2);
-    EXPECT_EQ(session.tally.newFiles, 8);
+    EXPECT_EQ(job->tally().newFiles, 8);
 }
 
 TEST_F(MainPicturesTest, AFailedPictureIsTriedAgainByTheNextJob) {
@@ -149,8 +149,8 @@ TEST_F(MainPicturesTest, AFailedPictureIsTriedAgainByTheNextJob) {
     EXPECT_EQ(server.requestCount("/img/missing.jpg"), 2);
     EXPECT_EQ(server.requestCount("/img/a.jpg"), 1);
     EXPECT_EQ(server.requestCount("/img/e.jpg"), 1);
-    EXPECT_EQ(session.tally.failedDownloads, 0);
-    EXPECT_EQ(text(Control::statusLabel), gbk("（1/1）全部下载完毕！"));
+    EXPECT_EQ(job->tally().failedDownloads, 0);
+    EXPECT_EQ(recorder.status(), gbk("（1/1）全部下载完毕！"));
 }
 
 TEST_F(ItemPageJobTest, NamesThatCannotBeFilesAreLoggedAndCountedAsFailed) {
@@ -165,15 +165,15 @@ TEST_F(ItemPageJobTest, NamesThatCannotBeFilesAreLoggedAndCountedAsFailed) {
 
     const std::string noName = "地址中没有可用的文件名";
     EXPECT_EQ(
-        boxLines(text(Control::downloadLogBox)),
+        boxLines(recorder.log()),
         (std::vector<std::string>{url("/img/x.jpg/.."), failureEntry(url("/img/x.jpg/.."), noName),
                                   url("/img/y.jpg/."), failureEntry(url("/img/y.jpg/."), noName),
                                   url("/img/z.jpg\\"), failureEntry(url("/img/z.jpg\\"), noName),
                                   url("/img/ok.jpg")}));
     EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/item.htm", "/img/ok.jpg"}));
     EXPECT_EQ(namesIn(), (std::vector<std::string>{"ok.jpg"}));
-    EXPECT_EQ(session.tally.failedDownloads, 3);
-    EXPECT_EQ(text(Control::statusLabel), gbk("（1/1）全部下载完毕！有3个图片下载失败。"));
+    EXPECT_EQ(job->tally().failedDownloads, 3);
+    EXPECT_EQ(recorder.status(), gbk("（1/1）全部下载完毕！有3个图片下载失败。"));
 }
 
 }  // namespace

@@ -75,18 +75,17 @@ TEST_F(StyleSheetPicturesTest, SortedNamingRestartsForEverySheet) {
               (std::vector<std::string>{"/item.htm", "/css/a.css", "/s/one.jpg", "/s/two.png",
                                         "/s/three.gif", "/css/b.css", "/s/four.jpg"}));
     EXPECT_EQ(server.requests().at(5).target, "/css/b.css?v=2");
-    EXPECT_EQ(text(Control::cssUrlBox),
+    EXPECT_EQ(recorder.styleSheets(),
               url("/css/a.css") + "\r\n\r\n" + url("/css/b.css?v=2") + "\r\n\r\n");
-    EXPECT_EQ(boxLines(text(Control::downloadLogBox)),
+    EXPECT_EQ(boxLines(recorder.log()),
               (std::vector<std::string>{url("/s/one.jpg"), url("/s/two.png"), url("/s/three.gif"),
                                         url("/s/four.jpg")}));
-    EXPECT_EQ(log->counter.texts(),
+    EXPECT_EQ(recorder.counters(),
               (std::vector<Text>{"", gbk("新下载：1个文件"), gbk("新下载：2个文件"),
-                                 gbk("新下载：3个文件"), gbk("新下载：4个文件"),
-                                 text(Control::counterLabel)}));
+                                 gbk("新下载：3个文件"), gbk("新下载：4个文件")}));
     // The section has no status text of its own.
-    EXPECT_EQ(log->status.texts().at(2), gbk("（1/1）正在分析并下载中，请稍等……"));
-    EXPECT_EQ(log->status.texts().at(3), gbk("（1/1）全部下载完毕！"));
+    EXPECT_EQ(recorder.statuses().at(2), gbk("（1/1）正在分析并下载中，请稍等……"));
+    EXPECT_EQ(recorder.statuses().at(3), gbk("（1/1）全部下载完毕！"));
 }
 
 TEST_F(StyleSheetPicturesTest, UnsortedNamingTakesTheLastSegment) {
@@ -114,11 +113,11 @@ TEST_F(ItemPageJobTest, ProgressRisesByTheMatchNumberOfEachSheet) {
 
     runJob({page + "?id=1"});
 
-    EXPECT_EQ(log->progress.numbers(), (std::vector<int>{1, 90, 105, 125, 100, 0}));
+    EXPECT_EQ(recorder.progress(), (std::vector<int>{1, 90, 105, 125, 100, 0}));
     // The same sheet twice: listed twice and its picture saved again, each fetched once (the
     // item keeps what it fetched).
     EXPECT_EQ(server.requestCount("/css/a.css"), 1);
-    EXPECT_EQ(text(Control::cssUrlBox),
+    EXPECT_EQ(recorder.styleSheets(),
               url("/css/a.css") + "\r\n\r\n" + url("/css/a.css") + "\r\n\r\n");
     EXPECT_EQ(server.requestCount("/s/one.jpg"), 1);
     EXPECT_EQ(server.requestCount("/n/1"), 0);
@@ -132,7 +131,7 @@ TEST_F(ItemPageJobTest, APageWithoutSheetsMakesTheFolderButFetchesNothingElse) {
     runJob({page + "?id=1"});
 
     EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/item.htm"}));
-    EXPECT_TRUE(text(Control::cssUrlBox).empty());
+    EXPECT_TRUE(recorder.styleSheets().empty());
     EXPECT_TRUE(namesIn("1_岚松集萃_T/其他图片").empty());
     EXPECT_TRUE(testing::nativeExists(inJob("1_岚松集萃_T/其他图片")));
 }
