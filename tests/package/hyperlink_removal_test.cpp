@@ -37,12 +37,5 @@ TEST(StripHyperlinksTest, ATagThatARemovalJoinsIsRemovedByItsLaterRepetition) {
     EXPECT_EQ(stripHyperlinks("<a<a y> x><a x>"), "");
 }
 
-TEST(StripHyperlinksTest, WorksOnScratchBox) {
-    MainWindowModel model;
-    model.setText(Control::scratchBox, R"(<a href="u">x</a>)");
-    stripHyperlinks(model);
-    EXPECT_EQ(model.text(Control::scratchBox), "x");
-}
-
 }  // namespace
 }  // namespace lansong

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/job.h"
 #include "foundation/bytes.h"
 #include "foundation/files.h"
 #include "package/package_file.h"
 #include "package/package_test_bed.h"
-#include "support/job_runner.h"
 
 #ifndef LANSONG_PACKAGE_TEST_DATA
 #error "LANSONG_PACKAGE_TEST_DATA names the folder of the expected package files"
@@ -75,30 +75,17 @@ protected:
         bed.fixtures.serve(path, bed.withServer(gbkText(utf8Page)));
     }
 
-    void choose(Control choice) {
-        bed.model.setChecked(Control::combinedPackageChoice,
-                             choice == Control::combinedPackageChoice);
-        bed.model.setChecked(Control::separatePackageChoice,
-                             choice == Control::separatePackageChoice);
-    }
+    enum class Kind { separate, combined };
+    void choose(Kind kind) { bed.options.separatePackage = kind == Kind::separate; }
 
     std::string combinedFile() const { return bed.inJob("岚松集萃CSV复合数据包.csv"); }
     std::string separateFile() const { return bed.inJob("岚松集萃CSV独立数据包.csv"); }
 
-    void recordStatuses() {
-        bed.model.subscribe([this](Control control, Property property) {
-            if (control == Control::statusLabel && property == Property::text) {
-                statuses.push_back(bed.model.text(Control::statusLabel));
-            }
-        });
-    }
-
     PackageTestBed bed;
-    std::vector<Text> statuses;
 };
 
 TEST_F(PackageExportTest, ASeparatePackageIsTheExpectedFileByteForByte) {
-    choose(Control::separatePackageChoice);
+    choose(Kind::separate);
     bed.runItem(bed.server() + kItemLine);
     EXPECT_EQ(readNativeFile(separateFile()), bed.withServer(expectedFile("separate_package.csv")));
     EXPECT_FALSE(nativeExists(combinedFile()));
@@ -109,24 +96,24 @@ TEST_F(PackageExportTest, ASeparatePackageIsTheExpectedFileByteForByte) {
 
 TEST_F(PackageExportTest, APackageFileThatCanNotBeWrittenIsCountedAsFailed) {
     // A folder stands where each package file would go, so the rename into place fails.
-    for (const Control choice : {Control::separatePackageChoice, Control::combinedPackageChoice}) {
+    for (const Kind choice : {Kind::separate, Kind::combined}) {
         choose(choice);
         const std::string target =
-            choice == Control::separatePackageChoice ? separateFile() : combinedFile();
+            choice == Kind::separate ? separateFile() : combinedFile();
         ASSERT_TRUE(testing::makeNativeFolder(target));
-        const int before = bed.session.tally.failedDownloads;
-        bed.model.setText(Control::downloadLogBox, Text());
+        const int before = bed.tally.failedDownloads;
+        bed.recorder.clear();
         bed.runItem(bed.server() + kItemLine);
-        EXPECT_EQ(bed.session.tally.failedDownloads, before + 1);
+        EXPECT_EQ(bed.tally.failedDownloads, before + 1);
         // Named as the system writes the path, after the description picture's address.
-        const Text log = bed.model.text(Control::downloadLogBox);
+        const Text log = bed.recorder.log();
         const Text failure = gbk("【失败】" + target + "：无法写入文件\r\n");
         EXPECT_EQ(log.substr(log.size() - std::min(log.size(), failure.size())), failure) << log;
     }
 }
 
 TEST_F(PackageExportTest, TheTbiFilesHoldThePicturesUnderTheirDigestNames) {
-    choose(Control::separatePackageChoice);
+    choose(Kind::separate);
     bed.runItem(bed.server() + kItemLine);
     const std::string folder = bed.inJob("岚松集萃CSV独立数据包/");
     const std::pair<const char*, const char*> files[] = {
@@ -177,7 +164,7 @@ TEST_F(PackageExportTest, TheCombinedPackageHoldsTheJobsRecordsNewestFirst) {
     EXPECT_EQ(rows[3].at(0), gbk("新款3(连衣裙\""));
     EXPECT_EQ(rows[4].at(0), gbk("新款2(连衣裙\""));
     EXPECT_EQ(rows[5].at(0), gbk("春季新款(连衣裙\""));
-    EXPECT_EQ(bed.session.combinedPackage.recordsText(), files[2].substr(header.size()));
+    EXPECT_EQ(bed.combinedPackage.recordsText(), files[2].substr(header.size()));
 }
 
 // What a standard reader gets back is what the columns hold, including the values that the
@@ -203,7 +190,7 @@ TEST_F(PackageExportTest, AStandardCsvReaderReadsTheValuesBack) {
 }
 
 TEST_F(PackageExportTest, CommasQuotesAndLineBreaksInAnyColumnStayInTheirField) {
-    bed.model.setChecked(Control::sortedSaveOption, true);
+    bed.options.sortedSaving = true;
     std::string page = kItemPage;
     page.replace(page.find("%E5%B0%8F%E6%98%8E"), 18, "a,b\"c");  // a bare column
     page.replace(page.find("50010850"), 8, "500,\r\n10");         // another one
@@ -226,7 +213,7 @@ TEST_F(PackageExportTest, CommasQuotesAndLineBreaksInAnyColumnStayInTheirField) 
 }
 
 TEST_F(PackageExportTest, StatusTextsOfAnExport) {
-    recordStatuses();
+    bed.recorder.clear();
     bed.runItem(bed.server() + kItemLine);
     const std::vector<Text> expected = {
         gbk("（1/1）正在分析并下载中，请稍等……"),
@@ -235,17 +222,17 @@ TEST_F(PackageExportTest, StatusTextsOfAnExport) {
         gbk("（1/1）正在删除CSV数据包中的超链接，很快就可以完成了。"),
         gbk("（1/1）正在分析CSV数据包的主图及属性图中……"),
     };
-    EXPECT_EQ(statuses, expected);
+    EXPECT_EQ(bed.recorder.statuses(), expected);
 }
 
 TEST_F(PackageExportTest, WithoutLinkStrippingTheDescriptionKeepsItsLinks) {
-    bed.model.setChecked(Control::stripLinksOption, false);
-    recordStatuses();
+    bed.options.stripLinks = false;
+    bed.recorder.clear();
     bed.runItem(bed.server() + kItemLine);
     const Rows rows = readCsvWithPython(combinedFile());
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_NE(rows[3].at(20).find("<a href="), std::string::npos);
-    for (const Text& status : statuses) {
+    for (const Text& status : bed.recorder.statuses()) {
         EXPECT_EQ(status.find(gbk("超链接")), Text::npos);
     }
 }
@@ -254,21 +241,21 @@ TEST_F(PackageExportTest, ALadderPricePageGivesNoRecordAndNoExportStatus) {
     std::string page = kItemPage;
     page.replace(page.find("<div class=\"tb-price\">"), 0, "<div class=\"price-title ladder-1\">");
     serveItem("/ladder.htm", page);
-    recordStatuses();
+    bed.recorder.clear();
     bed.runItem(bed.server() + "/ladder.htm?id=1");
     EXPECT_TRUE(nativeExists(bed.inJob("岚松集萃CSV复合数据包")));  // made by the head
     EXPECT_FALSE(nativeExists(combinedFile()));
-    EXPECT_EQ(statuses.back(), gbk("（1/1）正在下载宝贝描述中……"));
+    EXPECT_EQ(bed.recorder.statuses().back(), gbk("（1/1）正在下载宝贝描述中……"));
     EXPECT_EQ(bed.fixtures.requestCount("/img/T1main1.jpg"), 0);
 }
 
 TEST_F(PackageExportTest, AnAddressWithoutIdOrTheDetailHostShowsTheStatusButWritesNothing) {
     serveItem("/offer/1.html", kItemPage);
-    recordStatuses();
+    bed.recorder.clear();
     bed.runItem(bed.server() + "/offer/1.html");
-    EXPECT_EQ(statuses.back(), gbk("（1/1）正在导出CSV数据包中……"));
+    EXPECT_EQ(bed.recorder.statuses().back(), gbk("（1/1）正在导出CSV数据包中……"));
     EXPECT_FALSE(nativeExists(combinedFile()));
-    EXPECT_TRUE(bed.session.combinedPackage.empty());
+    EXPECT_TRUE(bed.combinedPackage.empty());
 }
 
 TEST_F(PackageExportTest, A1688DetailAddressExportsWithThe1688Rules) {
@@ -286,7 +273,6 @@ TEST_F(PackageExportTest, A1688DetailAddressExportsWithThe1688Rules) {
 }
 
 TEST_F(PackageExportTest, AnItemWithoutDescriptionExportsAnEmptyOne) {
-    bed.model.setText(Control::scratchBox, "left by an earlier item");
     std::string page = kItemPage;
     page.replace(page.find("\"descUrl\""), 9, "\"noDesc\"");
     serveItem("/nodesc.htm", page);
@@ -297,7 +283,7 @@ TEST_F(PackageExportTest, AnItemWithoutDescriptionExportsAnEmptyOne) {
 }
 
 TEST_F(PackageExportTest, NoExportWhileTheOptionIsOff) {
-    bed.model.setChecked(Control::packageExportOption, false);
+    bed.options.package = false;
     bed.runItem(bed.server() + kItemLine);
     EXPECT_FALSE(nativeExists(combinedFile()));
     EXPECT_FALSE(nativeExists(bed.inJob("岚松集萃CSV复合数据包")));
@@ -306,8 +292,8 @@ TEST_F(PackageExportTest, NoExportWhileTheOptionIsOff) {
 
 // Under sorted saving the separate package goes into the item's folder, with the item number.
 TEST_F(PackageExportTest, SortedSavingPutsTheSeparatePackageInTheItemFolder) {
-    bed.model.setChecked(Control::sortedSaveOption, true);
-    choose(Control::separatePackageChoice);
+    bed.options.sortedSaving = true;
+    choose(Kind::separate);
     bed.runItem(bed.server() + kItemLine);
     const std::string itemFolder = bed.inJob("520123_岚松集萃_春季新款(连衣裙\"/");
     const Rows rows = readCsvWithPython(itemFolder + "岚松集萃CSV独立数据包.csv");
@@ -319,10 +305,11 @@ TEST_F(PackageExportTest, SortedSavingPutsTheSeparatePackageInTheItemFolder) {
 // Two jobs of one run, started at the same minute so that they share a job folder: the second
 // job's combined package holds its own item only.
 TEST_F(PackageExportTest, EachJobsCombinedPackageHoldsOnlyItsOwnItems) {
-    for (int job = 1; job <= 2; ++job) {
-        bed.model.setText(Control::itemUrlBox, bed.server() + kItemLine);
-        const testing::JobRun run = testing::runJob(bed.session);
-        ASSERT_TRUE(run.finished) << run.stall;
+    for (int run = 1; run <= 2; ++run) {
+        Job job(JobSetup{{bed.server() + kItemLine}, bed.temp.text(), JobOptions{}}, bed.http,
+                bed.clock);
+        ASSERT_TRUE(job.begin());
+        job.run();
     }
     const Rows rows =
         readCsvWithPython(bed.temp.native("20143587共淘图1个地址/岚松集萃CSV复合数据包.csv"));
@@ -331,7 +318,7 @@ TEST_F(PackageExportTest, EachJobsCombinedPackageHoldsOnlyItsOwnItems) {
 
 struct FolderCase {
     bool exporting;
-    Control choice;
+    bool separate;
     bool sorted;
     const char* folder;  // under the job folder, as the logic writes it; "" is the job folder
     const char* made;    // the native folder made under the job folder; "" for none
@@ -339,24 +326,21 @@ struct FolderCase {
 
 TEST(ChoosePackageFolderTest, ByTheChoiceAndTheOption) {
     const FolderCase cases[] = {
-        {true, Control::combinedPackageChoice, false, "岚松集萃CSV复合数据包\\",
+        {true, false, false, "岚松集萃CSV复合数据包\\",
          "岚松集萃CSV复合数据包"},
-        {true, Control::combinedPackageChoice, true, "岚松集萃CSV复合数据包\\",
+        {true, false, true, "岚松集萃CSV复合数据包\\",
          "岚松集萃CSV复合数据包"},
-        {true, Control::separatePackageChoice, false, "岚松集萃CSV独立数据包\\",
+        {true, true, false, "岚松集萃CSV独立数据包\\",
          "岚松集萃CSV独立数据包"},
-        {true, Control::separatePackageChoice, true, "item\\岚松集萃CSV独立数据包\\",
+        {true, true, true, "item\\岚松集萃CSV独立数据包\\",
          "item/岚松集萃CSV独立数据包"},
-        {false, Control::combinedPackageChoice, true, "", ""},
-        {false, Control::separatePackageChoice, true, "", ""},
+        {false, false, true, "", ""},
+        {false, true, true, "", ""},
     };
     for (const FolderCase& c : cases) {
         PackageTestBed bed;
-        bed.model.setChecked(Control::packageExportOption, c.exporting);
-        bed.model.setChecked(Control::combinedPackageChoice,
-                             c.choice == Control::combinedPackageChoice);
-        bed.model.setChecked(Control::separatePackageChoice,
-                             c.choice == Control::separatePackageChoice);
+        bed.options.package = c.exporting;
+        bed.options.separatePackage = c.separate;
         ItemPageState state;
         state.jobFolder = bed.jobFolder();
         state.itemFolderName = c.sorted ? "item" : "";

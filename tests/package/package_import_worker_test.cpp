@@ -61,7 +61,6 @@ protected:
              {"/desc/a.jpg", "/desc/b.gif", "/pic/c.jpg", "/pic/d.jpg", "/other/c.jpg"}) {
             bed.fixtures.serve(picture, std::string("bytes of ") + picture, "image/jpeg");
         }
-        bed.session.job.cursor = 1;
     }
 
     // A package as Taobao Assistant exports it: a description with pictures in doubled quotes
@@ -77,7 +76,7 @@ protected:
 
     void runImport(const std::string& fileContent, const std::string& fileName = "货品.csv") {
         writeNativeFile(bed.temp.native(fileName), fileContent);
-        bed.session.job.currentLine = bed.temp.text() + "\\" + gbk(fileName);
+        bed.job.currentLine = bed.temp.text() + "\\" + gbk(fileName);
         packageImportWorker(bed.line);
     }
 
@@ -93,15 +92,13 @@ TEST_F(PackageImportWorkerTest, PicturesOfBothKindsGoToTheirFolders) {
     EXPECT_EQ(readNativeFile(importFolder() + "宝贝主图及属性图/c.jpg"), "bytes of /pic/c.jpg");
     EXPECT_EQ(readNativeFile(importFolder() + "宝贝主图及属性图/d.jpg"), "bytes of /pic/d.jpg");
     const Text server = bed.server();
-    EXPECT_EQ(bed.model.text(Control::downloadLogBox),
+    EXPECT_EQ(bed.recorder.log(),
               server + "/desc/a.jpg\r\n" + server + "/desc/b.gif\r\n" + server + "/pic/c.jpg\r\n" +
                   server + "/pic/d.jpg\r\n");
-    EXPECT_EQ(bed.model.text(Control::counterLabel), gbk("新下载：4个文件"));
-    EXPECT_EQ(bed.model.text(Control::statusLabel), gbk("（1/1）正在下载，请稍等……"));
-    EXPECT_EQ(bed.model.text(Control::startButton), gbk("正在下载中……"));
-    EXPECT_EQ(bed.model.number(Control::progressBar), 0);
-    EXPECT_EQ(bed.session.job.cursor, 2);
-    EXPECT_EQ(bed.model.number(Control::dispatchTimer), 1);
+    EXPECT_EQ(bed.recorder.counter(), gbk("新下载：4个文件"));
+    EXPECT_EQ(bed.recorder.status(), gbk("（1/1）正在下载，请稍等……"));
+    EXPECT_EQ(bed.recorder.busy(), std::vector<bool>{true});
+    EXPECT_EQ(bed.recorder.progress(), (std::vector<int>{30, 60, 100, 0}));
 }
 
 TEST_F(PackageImportWorkerTest, EveryByteOrderThatConvertsWholeIsRead) {
@@ -114,7 +111,7 @@ TEST_F(PackageImportWorkerTest, EveryByteOrderThatConvertsWholeIsRead) {
         const std::u16string text = u"\"\"http://" + utf16(host) + u"/desc/a.jpg\"\" |http://" +
                                     utf16(host) + u"/pic/c.jpg;";
         writeNativeFile(fresh.temp.native("p.csv"), ucs2(text, order));
-        fresh.session.job.currentLine = fresh.temp.text() + "\\p.csv";
+        fresh.job.currentLine = fresh.temp.text() + "\\p.csv";
         packageImportWorker(fresh.line);
         EXPECT_TRUE(nativeExists(fresh.inJob("pCSV文件淘图/宝贝详情/a.jpg")));
         EXPECT_TRUE(nativeExists(fresh.inJob("pCSV文件淘图/宝贝主图及属性图/c.jpg")));
@@ -144,27 +141,24 @@ TEST_F(PackageImportWorkerTest, AFileThatHoldsNoRecordIsAFailedLineThatMakesNoFo
         SCOPED_TRACE(c.what);
         const std::string file = bed.temp.native("货品.csv");
         std::filesystem::remove(file);
-        bed.model.setText(Control::downloadLogBox, Text());
-        bed.session.tally.reset();
-        bed.session.job.cursor = 1;
+        bed.recorder.clear();
+        bed.tally.reset();
         if (c.content) {
             runImport(*c.content);
         } else {
-            bed.session.job.currentLine = bed.temp.text() + "\\" + gbk("货品.csv");
+            bed.job.currentLine = bed.temp.text() + "\\" + gbk("货品.csv");
             packageImportWorker(bed.line);
         }
         const std::string reason =
             c.reason == notUcs2 ? "文件内容无法从UCS-2转为GBK，不是淘宝助理导出的数据包" : c.reason;
 
         EXPECT_FALSE(nativeExists(importFolder()));
-        EXPECT_EQ(bed.model.text(Control::downloadLogBox),
+        EXPECT_EQ(bed.recorder.log(),
                   gbk("【失败】" + file + "：" + reason + "\r\n"));
-        EXPECT_EQ(bed.model.text(Control::statusLabel),
+        EXPECT_EQ(bed.recorder.status(),
                   gbk("（1/1）数据包文件无法使用（" + reason + "），已跳过。"));
-        EXPECT_EQ(bed.session.tally.failedLines, 1);
-        EXPECT_EQ(bed.session.tally.failedDownloads, 0);
-        EXPECT_EQ(bed.session.job.cursor, 2);
-        EXPECT_EQ(bed.model.number(Control::dispatchTimer), 1);
+        EXPECT_EQ(bed.tally.failedLines, 1);
+        EXPECT_EQ(bed.tally.failedDownloads, 0);
     }
     EXPECT_TRUE(bed.fixtures.requests().empty());
 }
@@ -174,7 +168,7 @@ TEST_F(PackageImportWorkerTest, ARecordWithoutPictureAddressesGivesOnlyTheImport
                    Order::LittleWithMark));
     EXPECT_TRUE(nativeExists(importFolder()));
     EXPECT_TRUE(listNativeFolder(importFolder()).empty());
-    EXPECT_EQ(bed.session.tally.failedLines, 0);
+    EXPECT_EQ(bed.tally.failedLines, 0);
 }
 
 // A FIFO named like a package would hold the read (and the job) for ever, and a file larger
@@ -192,20 +186,18 @@ TEST_F(PackageImportWorkerTest, APackageThatIsNoRegularFileOrIsTooLargeIsNotRead
     int failed = 0;
     for (const auto& [name, reason] : cases) {
         SCOPED_TRACE(name);
-        bed.model.setText(Control::downloadLogBox, Text());
-        bed.session.job.cursor = 1;
+        bed.recorder.clear();
         const Text path = bed.temp.text() + "\\" + name;
-        bed.session.job.currentLine = path;
+        bed.job.currentLine = path;
 
         packageImportWorker(bed.line);
 
-        EXPECT_EQ(bed.model.text(Control::statusLabel),
+        EXPECT_EQ(bed.recorder.status(),
                   gbk(std::string("（1/1）数据包文件无法使用（") + reason + "），已跳过。"));
-        EXPECT_EQ(bed.model.text(Control::downloadLogBox),
+        EXPECT_EQ(bed.recorder.log(),
                   gbk("【失败】" + bed.temp.native(name) + "：" + reason + "\r\n"));
-        EXPECT_EQ(bed.session.tally.failedLines, ++failed);
-        EXPECT_EQ(bed.session.tally.failedDownloads, 0);
-        EXPECT_EQ(bed.session.job.cursor, 2);
+        EXPECT_EQ(bed.tally.failedLines, ++failed);
+        EXPECT_EQ(bed.tally.failedDownloads, 0);
         EXPECT_FALSE(nativeExists(bed.inJob(std::string(name, 4) + "CSV文件淘图")));
     }
     EXPECT_TRUE(bed.fixtures.requests().empty());
@@ -223,8 +215,8 @@ TEST_F(PackageImportWorkerTest,
     EXPECT_EQ(bed.fixtures.requestCount("/other/c.jpg"), 0);
     EXPECT_EQ(bed.fixtures.requestCount("/pic/d.jpg"), 0);
     EXPECT_EQ(readNativeFile(importFolder() + "宝贝主图及属性图/d.jpg"), "kept");
-    EXPECT_EQ(bed.model.text(Control::downloadLogBox), bed.server() + "/pic/c.jpg\r\n");
-    EXPECT_EQ(bed.model.text(Control::counterLabel), gbk("新下载：1个文件"));
+    EXPECT_EQ(bed.recorder.log(), bed.server() + "/pic/c.jpg\r\n");
+    EXPECT_EQ(bed.recorder.counter(), gbk("新下载：1个文件"));
     EXPECT_FALSE(nativeExists(importFolder() + "宝贝详情"));  // no description marker
 }
 
@@ -234,20 +226,20 @@ TEST_F(PackageImportWorkerTest, AFailedFetchLeavesNoFileAndIsCountedAsFailedOnly
     runImport(ucs2(text, Order::LittleWithMark));
     EXPECT_TRUE(listNativeFolder(importFolder() + "宝贝详情").empty());
     // Not logged as a fetched address, but reported as a failure.
-    EXPECT_EQ(bed.model.text(Control::downloadLogBox),
+    EXPECT_EQ(bed.recorder.log(),
               gbk("【失败】") + bed.server() + gbk("/desc/missing.jpg：HTTP 404\r\n"));
-    EXPECT_EQ(bed.session.tally.failedDownloads, 1);
-    EXPECT_EQ(bed.session.tally.newFiles, 0);
+    EXPECT_EQ(bed.tally.failedDownloads, 1);
+    EXPECT_EQ(bed.tally.newFiles, 0);
     EXPECT_FALSE(nativeExists(importFolder() + "宝贝主图及属性图"));  // no picture column marker
 }
 
 TEST_F(PackageImportWorkerTest, ANameThatCantBeAFileIsLoggedAndCountedAsFailed) {
     const std::string host = bed.server().substr(7);
     runImport(ucs2(u"|http://" + utf16(host) + u"/pic/..;", Order::LittleWithMark));
-    EXPECT_EQ(bed.model.text(Control::downloadLogBox),
+    EXPECT_EQ(bed.recorder.log(),
               bed.server() + "/pic/..\r\n" + gbk("【失败】") + bed.server() +
                   gbk("/pic/..：地址中没有可用的文件名\r\n"));
-    EXPECT_EQ(bed.session.tally.failedDownloads, 1);
+    EXPECT_EQ(bed.tally.failedDownloads, 1);
     EXPECT_TRUE(bed.fixtures.requests().empty());
 }
 

@@ -134,14 +134,14 @@ TEST_F(StorePackagePictureTest, FetchedOnceIntoADigestNamedFileHoldingTheBodyExa
     storePackagePicture(bed.line, state, bed.server() + "/p/a.jpg", name);
     EXPECT_EQ(readNativeFile(tbi(name)), std::string("\x89PNG\0body", 9));
     EXPECT_EQ(state.newDownloadCount, 1);
-    EXPECT_EQ(bed.model.text(Control::counterLabel), gbk("新下载：1个文件"));
+    EXPECT_EQ(bed.recorder.counter(), gbk("新下载：1个文件"));
 
     // A second address with the same last segment finds the file and fetches nothing.
     storePackagePicture(bed.line, state, bed.server() + "/other/a.jpg", name);
     EXPECT_EQ(bed.fixtures.requestCount("/p/a.jpg"), 1);
     EXPECT_EQ(bed.fixtures.requestCount("/other/a.jpg"), 0);
     EXPECT_EQ(state.newDownloadCount, 1);
-    EXPECT_EQ(bed.session.tally.newFiles, 1);
+    EXPECT_EQ(bed.tally.newFiles, 1);
 }
 
 TEST_F(StorePackagePictureTest, AFailedFetchLeavesNoFileIsCountedAsFailedAndIsTriedAgain) {
@@ -149,7 +149,7 @@ TEST_F(StorePackagePictureTest, AFailedFetchLeavesNoFileIsCountedAsFailedAndIsTr
     storePackagePicture(bed.line, state, bed.server() + "/missing.jpg", name);
     EXPECT_FALSE(testing::nativeExists(tbi(name)));
     EXPECT_EQ(state.newDownloadCount, 0);
-    EXPECT_EQ(bed.session.tally.failedDownloads, 1);
+    EXPECT_EQ(bed.tally.failedDownloads, 1);
     storePackagePicture(bed.line, state, bed.server() + "/missing.jpg", name);
     EXPECT_EQ(bed.fixtures.requestCount("/missing.jpg"), 2);
 }

@@ -36,19 +36,23 @@ Text gbk(const std::string& utf8) {
 
 PackageTestBed::PackageTestBed() {
     // One item at a time, and each test looks at the file after it.
-    session.combinedPackage.setPacing(CombinedPackage::everyRecord());
-    model.setText(Control::saveFolderBox, temp.text());
-    session.job.jobFolderName = "job";
-    session.job.progressTag = "1/1";
+    combinedPackage.setPacing(CombinedPackage::everyRecord());
+    report.listen(recorder);
+    report.beginLine(1, 1);
+    job.lines = {Text()};
+    job.lineCount = 1;
+    job.cursor = 1;
+    job.jobFolderName = "job";
+    job.folder = jobFolder();
+    io.workBelow(temp.text());
     EXPECT_TRUE(createFolder(jobFolder()));
-    model.setChecked(Control::mainImagesOption, false);
-    model.setChecked(Control::otherImagesOption, false);
-    model.setChecked(Control::detailImagesOption, true);
-    model.setChecked(Control::sortedSaveOption, false);
-    model.setChecked(Control::packageExportOption, true);
-    model.setChecked(Control::combinedPackageChoice, true);
-    model.setChecked(Control::separatePackageChoice, false);
-    model.setChecked(Control::stripLinksOption, true);
+    options.mainPictures = false;
+    options.otherPictures = false;
+    options.detailPictures = true;
+    options.sortedSaving = false;
+    options.package = true;
+    options.separatePackage = false;
+    options.stripLinks = true;
 }
 
 Text PackageTestBed::server() const {
@@ -68,8 +72,8 @@ Text PackageTestBed::jobFolder() const {
 }
 
 void PackageTestBed::runItem(const Text& address) {
-    session.job.currentLine = address;
-    itemPageWorker(line, session.combinedPackage);
+    job.currentLine = address;
+    itemPageWorker(line, combinedPackage);
 }
 
 std::vector<std::vector<std::string>> readCsvWithPython(const std::string& nativePath) {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/session.h"
 #include "foundation/http_client.h"
 #include "foundation/text.h"
-#include "model/main_window_model.h"
+#include "jobs/line_context.h"
+#include "package/combined_package.h"
 #include "support/clock_override.h"
 #include "support/fixture_server.h"
+#include "support/job_recorder.h"
 #include "support/quick_http.h"
-#include "support/recording_host.h"
 #include "support/temp_folder.h"
 
 namespace lansong::testing {
@@ -25,7 +25,8 @@ Text gbk(const std::string& utf8);
 
 class PackageTestBed {
 public:
-    // The job "job" under a fresh save folder, its folder made; the options: detail pictures and
+    // The job "job" under a fresh save folder, its folder made, at its line 1 of 1; the options:
+    // detail pictures and
     // the package on, main and other pictures and sorted saving off, combined package, links
     // stripped.
     PackageTestBed();
@@ -42,18 +43,23 @@ public:
     // The job folder as the logic writes paths, ending in a backslash.
     Text jobFolder() const;
 
-    // Runs the item page worker on `line`, on this thread.
+    // Runs the item page worker on `address` as the job's line 1, on this thread.
     void runItem(const Text& address);
 
     TestClock clock{DateTime{2014, 3, 5, 8, 7, 9}};
     TempFolder temp;
     FixtureServer fixtures;
-    MainWindowModel model;
-    RecordingHost host;
     HttpClient http{quickHttpOptions()};
-    Session session{model, host, http, clock};
-    // What a worker of the session's current line is given.
-    LineContext line = session.lineContext();
+    JobRecorder recorder;
+    JobReport report;
+    DownloadJob job;
+    // The options the line runs with.
+    JobOptions& options = job.options;
+    JobTally tally;
+    FoundationIo io{http, report, job};
+    CombinedPackage combinedPackage;
+    // What a worker of the job's line is given.
+    LineContext line{report, job, tally, io, clock};
 };
 
 // The rows of a CSV file as Python's csv module reads it (strict quoting, bytes kept as they
