@@ -2,20 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "support/model_snapshot.h"
-
 #include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "model/main_window_model.h"
 
 namespace lansong::cli {
 namespace {
 
-using testing::optionSummary;
 
 using Args = std::vector<std::string>;
 
@@ -32,17 +28,15 @@ TEST(CliOptionsTest, SortsArgumentsIntoLinesFilesFolderAndSwitches) {
     EXPECT_TRUE(o.quiet);
     EXPECT_FALSE(o.help);
     EXPECT_FALSE(o.version);
-    ASSERT_EQ(o.clicks.size(), 2u);
-    EXPECT_EQ(o.clicks[0].control, Control::mainImagesOption);
-    EXPECT_FALSE(o.clicks[0].wanted);
-    EXPECT_EQ(o.clicks[1].control, Control::separatePackageChoice);
+    EXPECT_FALSE(o.job.mainPictures);
+    EXPECT_TRUE(o.job.separatePackage);
 }
 
 TEST(CliOptionsTest, EverythingAfterADoubleDashIsALine) {
     const ParseResult parsed = parseCommandLine({"--", "--main", "-q", "-i"});
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.lines, (Args{"--main", "-q", "-i"}));
-    EXPECT_TRUE(parsed.options.clicks.empty());
+    EXPECT_EQ(parsed.options.job, JobOptions{});
     EXPECT_FALSE(parsed.options.quiet);
 }
 
@@ -187,29 +181,36 @@ TEST(CliOptionsTest, NumbersInRange) {
     }
 }
 
-// The option section after the flags, in the form of the interlock suite.
+// The options after the flags: those on, then the package's kind.
 std::string optionsAfter(const Args& flags) {
     const ParseResult parsed = parseCommandLine(flags);
     EXPECT_EQ(parsed.error, "");
-    MainWindowModel model;
-    applyClicks(model, parsed.options.clicks);
-    return optionSummary(model);
+    const JobOptions& o = parsed.options.job;
+    std::string shown;
+    for (const auto& [on, name] :
+         {std::pair{o.mainPictures, "main"}, std::pair{o.detailPictures, "detail"},
+          std::pair{o.otherPictures, "other"}, std::pair{o.sortedSaving, "sorted"},
+          std::pair{o.package, "package"}, std::pair{o.stripLinks, "links"}}) {
+        if (on) shown += std::string(shown.empty() ? "" : " ") + name;
+    }
+    return shown + (o.separatePackage ? " | separate" : " | combined");
 }
 
-TEST(CliOptionsTest, FlagsActAsClicksInTheOrderGiven) {
+// The same rules as the window's check boxes, in the order given.
+TEST(CliOptionsTest, FlagsApplyInTheOrderGiven) {
     const std::pair<Args, std::string> cases[] = {
         {{}, "main detail other sorted package links | combined"},
         {{"--main", "--detail", "--package"}, "main detail other sorted package links | combined"},
         {{"--no-main", "--no-main"}, "detail other sorted package links | combined"},
         {{"--no-detail", "--package"}, "main detail other sorted package | combined"},
-        {{"--package", "--no-detail"}, "main other sorted | combined, disabled"},
+        {{"--package", "--no-detail"}, "main other sorted | combined"},
         {{"--no-sorted", "--package"}, "main detail other package links | combined"},
-        {{"--package", "--no-sorted"}, "main detail other links | combined, disabled"},
-        {{"--no-sorted", "--sorted"}, "main detail other sorted links | combined, disabled"},
-        {{"--no-detail", "--strip-links"}, "main other sorted links | combined, disabled"},
+        {{"--package", "--no-sorted"}, "main detail other links | combined"},
+        {{"--no-sorted", "--sorted"}, "main detail other sorted links | combined"},
+        {{"--no-detail", "--strip-links"}, "main other sorted links | combined"},
         {{"--no-strip-links"}, "main detail other sorted package | combined"},
         {{"--separate"}, "main detail other sorted package links | separate"},
-        {{"--separate", "--no-package"}, "main detail other sorted links | separate, disabled"},
+        {{"--separate", "--no-package"}, "main detail other sorted links | separate"},
         {{"--separate", "--combined"}, "main detail other sorted package links | combined"},
     };
     for (const auto& [flags, expected] : cases) {

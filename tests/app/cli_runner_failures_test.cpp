@@ -16,6 +16,7 @@
 #include "app/cli/cli_runner.h"
 #include "foundation/edge_encoding.h"
 #include "support/clock_override.h"
+#include "support/environment_override.h"
 #include "support/failing_servers.h"
 #include "support/fixture_server.h"
 #include "support/quick_http.h"
@@ -162,6 +163,10 @@ void PrintTo(const KindCase& kindCase, std::ostream* out) {
 class CliFailuresTest : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(CliFailuresTest, EachFailingServerGivesItsTreeCountsStandardErrorAndExitStatus) {
+    // The reasons in the window's words: under a Chinese locale lansong-cli uses them too.
+    const testing::EnvironmentOverride all("LC_ALL", nullptr);
+    const testing::EnvironmentOverride messages("LC_MESSAGES", nullptr);
+    const testing::EnvironmentOverride lang("LANG", "zh_CN.UTF-8");
     const Kind kind = GetParam().kind;
     for (const ServerRow& row : serverRows()) {
         SCOPED_TRACE(row.what);
@@ -214,7 +219,7 @@ TEST_P(CliFailuresTest, EachFailingServerGivesItsTreeCountsStandardErrorAndExitS
         const std::string job = save.native("20143587共淘图1个地址");
         if (fails) {
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, "lansong-cli: 【失败】" + subject + "：" + reason + "\n");
+            EXPECT_EQ(r.err, "lansong-cli: 第1行：【失败】" + subject + "：" + reason + "\n");
             EXPECT_EQ(testing::nativeExists(job + "/" + expectedFile), false);
         } else {
             EXPECT_EQ(r.status, 0) << r.err;
@@ -225,9 +230,9 @@ TEST_P(CliFailuresTest, EachFailingServerGivesItsTreeCountsStandardErrorAndExitS
             EXPECT_TRUE(listNativeFolder(job).empty()) << "nothing of a failed line is written";
         }
         const std::string counts =
-            "  new files: " + std::to_string(fails ? 0 : 1) +
-            "  failed downloads: " + std::to_string(fails && !lineFails ? 1 : 0) +
-            "  failed lines: " + std::to_string(lineFails ? 1 : 0) + "\n";
+            "  新增文件：" + std::to_string(fails ? 0 : 1) +
+            "  下载失败：" + std::to_string(fails && !lineFails ? 1 : 0) +
+            "  地址处理失败：" + std::to_string(lineFails ? 1 : 0) + "\n";
         EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), counts.size())), counts)
             << r.out;
         EXPECT_EQ(countOf(r.out, "次重试："), row.retries) << r.out;
@@ -255,11 +260,11 @@ TEST(CliFailuresTest, PackageLinesThatGiveNothingToImportAreFailedLines) {
                                  save.native("empty.csv"), save.native("gbk.csv")});
 
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "lansong-cli: 【失败】" + save.native("missing.csv") + "：文件不存在\n" +
-                         "lansong-cli: 【失败】" + save.native("empty.csv") +
-                         "：文件为空或无法读取\n" + "lansong-cli: 【失败】" +
-                         save.native("gbk.csv") +
-                         "：文件内容无法从UCS-2转为GBK，不是淘宝助理导出的数据包\n");
+    EXPECT_EQ(r.err, "lansong-cli: line 1: failed: " + save.native("missing.csv") +
+                         ": no such file\n" + "lansong-cli: line 2: failed: " +
+                         save.native("empty.csv") + ": empty or unreadable\n" +
+                         "lansong-cli: line 3: failed: " + save.native("gbk.csv") +
+                         ": not in UCS-2: not a data package exported by Taobao Assistant\n");
     EXPECT_TRUE(listNativeFolder(save.native("20143587共淘图3个地址")).empty());
     EXPECT_NE(r.out.find("  failed downloads: 0  failed lines: 3\n"), std::string::npos) << r.out;
 }
@@ -274,9 +279,41 @@ TEST(CliFailuresTest, RetriesZeroTriesOnceAndQuietStillNamesTheFailure) {
         runWith({"-q", "--retries", "0", "-o", save.path(), server.url("/p/x.jpg")});
 
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "lansong-cli: 【失败】" + server.url("/p/x.jpg") + "：HTTP 503\n");
+    EXPECT_EQ(r.err, "lansong-cli: line 1: failed: " + server.url("/p/x.jpg") + ": HTTP 503\n");
     EXPECT_EQ(server.requestCount("/p/x.jpg"), 1);
     EXPECT_EQ(r.out.find("重试"), std::string::npos) << r.out;
+}
+
+// Each failure names the line it belongs to, so the same address failing on two lines can be
+// told apart; its reason is in the locale's language, as the summary is.
+TEST(CliFailuresTest, ReasonsAreInTheLocalesLanguageAndNameTheirLine) {
+    FixtureServer server;
+    const std::string refused = "http://127.0.0.1:1/p/a.jpg";
+    const std::string missing = server.url("/p/gone.jpg");
+    const struct {
+        const char* lang;
+        std::string err;
+    } cases[] = {
+        {"C.UTF-8", "lansong-cli: line 1: failed: " + missing + ": HTTP 404\n" +
+                        "lansong-cli: line 2: failed: " + refused + ": connection refused\n" +
+                        "lansong-cli: line 3: failed: " + missing + ": HTTP 404\n"},
+        {"zh_CN.UTF-8", "lansong-cli: 第1行：【失败】" + missing + "：HTTP 404\n" +
+                            "lansong-cli: 第2行：【失败】" + refused + "：连接被拒绝\n" +
+                            "lansong-cli: 第3行：【失败】" + missing + "：HTTP 404\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const testing::EnvironmentOverride all("LC_ALL", nullptr);
+        const testing::EnvironmentOverride messages("LC_MESSAGES", nullptr);
+        const testing::EnvironmentOverride lang("LANG", c.lang);
+        TempFolder save;
+
+        const CliResult r = runWith(
+            {"-q", "--retries", "0", "--parallel", "1", "-o", save.path(), missing, refused, missing});
+
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 TEST(CliFailuresTest, WaitSpacesTheRequestsToOneHost) {

@@ -105,7 +105,7 @@ TEST_F(CliRunnerTest, FailedDownloadsGiveExitStatusOne) {
     EXPECT_EQ(lines[lines.size() - 2], "（2/2）全部下载完毕！有1个图片下载失败。");
     EXPECT_EQ(lines.back(), "job folder: " + jobFolder(2) +
                                 "  new files: 1  failed downloads: 1  failed lines: 0");
-    EXPECT_EQ(r.err, "lansong-cli: 【失败】" + picture("gone.jpg") + "：HTTP 404\n");
+    EXPECT_EQ(r.err, "lansong-cli: line 2: failed: " + picture("gone.jpg") + ": HTTP 404\n");
     EXPECT_EQ(listNativeFolder(jobFolder(2)), std::vector<std::string>{"1.jpg"});
 }
 
@@ -334,7 +334,8 @@ TEST_F(CliRunnerTest, AFailedLineIsNamedBetweenTheBarsAndCountedOnTheBar) {
     EXPECT_EQ(status, 1);
     bool named = false;
     for (const ScreenPart& part : parts) {
-        named = named || part.lines.find("lansong-cli: 【失败】" + missing) != std::string::npos;
+        named = named ||
+                part.lines.find("lansong-cli: line 1: failed: " + missing) != std::string::npos;
     }
     EXPECT_TRUE(named);
     const std::string end = barAfter(parts, "（2/2）全部下载完毕！有1个地址处理失败。");
