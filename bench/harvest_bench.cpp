@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/session.h"
 #include "foundation/bytes.h"
 #include "foundation/clock.h"
 #include "foundation/files.h"
@@ -37,7 +36,8 @@
 #include "harvest/picture_rules.h"
 #include "harvest/style_sheet_pictures.h"
 #include "jobs/line_io.h"
-#include "model/main_window_model.h"
+#include "package/combined_package.h"
+#include "support/bench_line.h"
 #include "support/bench_fixtures.h"
 #include "support/linked_texts.h"
 #include "support/loopback_site.h"
@@ -46,9 +46,7 @@
 namespace {
 
 using lansong::Bytes;
-using lansong::Control;
 using lansong::ItemPageState;
-using lansong::Session;
 using lansong::Text;
 using lansong::TextList;
 
@@ -88,15 +86,15 @@ public:
     explicit OfflineIo(Text itemAddress) : itemAddress_(std::move(itemAddress)) {}
 
     lansong::FetchResult fetch(const Text& address) override {
-        if (address == itemAddress_) return {pageBytes(), Text()};
+        if (address == itemAddress_) return {pageBytes(), {}};
         if (lansong::findText(address, "desc.alicdn.com") != -1) {
-            return {descriptionBytes(), Text()};
+            return {descriptionBytes(), {}};
         }
         if (lansong::findText(address, ".css") != -1) {
             const std::vector<Bytes>& sheets = styleSheetBytes();
-            return {sheets[nextSheet_++ % sheets.size()], Text()};
+            return {sheets[nextSheet_++ % sheets.size()], {}};
         }
-        return {picture_, Text()};
+        return {picture_, {}};
     }
     bool fileExists(const Text&) override { return false; }
     bool createFolder(const Text&) override { return true; }
@@ -114,43 +112,28 @@ private:
     std::size_t nextSheet_ = 0;
 };
 
-// A session as the job loop leaves it for an item line, working through OfflineIo.
+// An item line as a job hands it to its worker, working through OfflineIo.
 struct OfflineSession {
-    explicit OfflineSession(bool sorted) {
-        model.setChecked(Control::sortedSaveOption, sorted);
-        model.setChecked(Control::packageExportOption, false);
-        model.setText(Control::saveFolderBox, "/tmp/lansong-bench-offline");
-        session.job.jobFolderName = "job";
-        session.job.progressTag = "1/1";
-        session.job.currentLine = kItemAddress;
-    }
-    // The boxes would grow over a job; each iteration starts them empty.
-    void clearBoxes() {
-        model.setText(Control::downloadLogBox, Text());
-        model.setText(Control::cssUrlBox, Text());
-    }
+    explicit OfflineSession(bool sorted) : bench(kItemAddress, optionsOf(sorted)) {}
     // An item with its head done, for the benchmarks of the later sections.
     ItemPageState headedItem() {
         ItemPageState state;
         lansong::runItemPageHead(line, state);
         return state;
     }
+    static lansong::JobOptions optionsOf(bool sorted) {
+        lansong::JobOptions options;
+        options.sortedSaving = sorted;
+        options.package = false;
+        return options;
+    }
 
     static constexpr const char* kItemAddress =
         "https://item.taobao.com/item.htm?spm=a1z10.1-c&id=612345678901&ns=1";
-    lansong::SilentHost host;
-    lansong::MainWindowModel model;
-    lansong::HttpClient http;
-    const lansong::SystemClock clock;
-    Session session{model, host, http, clock};
+    lansong::BenchLine bench;
     OfflineIo io{kItemAddress};
-    lansong::LineContext line = offlineContext();
-
-private:
-    lansong::LineContext offlineContext() {
-        session.io = &io;
-        return session.lineContext();
-    }
+    lansong::LineContext line = bench.context(io);
+    lansong::CombinedPackage combinedPackage;
 };
 
 void reportPage(benchmark::State& state) {
@@ -188,7 +171,6 @@ void mainPictures(benchmark::State& state) {
     OfflineSession offline(state.range(0) != 0);
     ItemPageState item = offline.headedItem();
     for (auto _ : state) {
-        offline.clearBoxes();
         item.newDownloadCount = 0;
         lansong::runMainPictures(offline.line, item);
     }
@@ -200,7 +182,6 @@ void descriptionPictures(benchmark::State& state) {
     OfflineSession offline(state.range(0) != 0);
     ItemPageState item = offline.headedItem();
     for (auto _ : state) {
-        offline.clearBoxes();
         item.newDownloadCount = 0;
         lansong::runDescriptionPictures(offline.line, item);
     }
@@ -213,7 +194,6 @@ void styleSheetPictures(benchmark::State& state) {
     OfflineSession offline(state.range(0) != 0);
     ItemPageState item = offline.headedItem();
     for (auto _ : state) {
-        offline.clearBoxes();
         item.newDownloadCount = 0;
         lansong::runStyleSheetPictures(offline.line, item);
     }
@@ -227,13 +207,11 @@ BENCHMARK(styleSheetPictures)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark
 // The worker itself, every section, through OfflineIo.
 void wholeItemOffline(benchmark::State& state) {
     OfflineSession offline(state.range(0) != 0);
-    const int before = offline.session.tally.newFiles;
+    const int before = offline.bench.tally.newFiles;
     for (auto _ : state) {
-        offline.clearBoxes();
-        offline.session.job.cursor = 1;
-        lansong::itemPageWorker(offline.line, offline.session.combinedPackage);
+        lansong::itemPageWorker(offline.line, offline.combinedPackage);
     }
-    state.counters["pictures"] = static_cast<double>(offline.session.tally.newFiles - before) /
+    state.counters["pictures"] = static_cast<double>(offline.bench.tally.newFiles - before) /
                                  static_cast<double>(state.iterations());
     reportPage(state);
 }
@@ -243,38 +221,32 @@ BENCHMARK(wholeItemOffline)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::
 // description, four style sheets and a 20 KB body for every picture, into a fresh save folder.
 void wholeItemOnLoopback(benchmark::State& state) {
     static lansong::LoopbackSite site(20 * 1024);
-    lansong::SilentHost host;
-    lansong::MainWindowModel model;
     lansong::HttpClient http;
-    const lansong::SystemClock clock;
-    Session session(model, host, http, clock);
-    model.setChecked(Control::sortedSaveOption, state.range(0) != 0);
-    model.setChecked(Control::packageExportOption, false);
-    session.job.jobFolderName = "job";
-    session.job.progressTag = "1/1";
-    session.job.currentLine = site.itemAddress();
+    lansong::BenchLine bench(site.itemAddress(), OfflineSession::optionsOf(state.range(0) != 0));
+    lansong::CombinedPackage combinedPackage;
     const std::size_t requestsBefore = site.requests();
     for (auto _ : state) {
         state.PauseTiming();
         {
             lansong::ScratchFolder folder;  // every picture is fetched anew
-            model.setText(Control::saveFolderBox, folder.text());
-            model.setText(Control::downloadLogBox, Text());
-            model.setText(Control::cssUrlBox, Text());
+            bench.inFolder(folder.text());
+            lansong::FoundationIo io(http, bench.report, bench.job);
+            io.workBelow(folder.text());
             if (!lansong::createFolder(folder.text() + "\\job")) state.SkipWithError("no folder");
-            lansong::LineContext line = session.lineContext();
+            lansong::LineContext line = bench.context(io);
             state.ResumeTiming();
-            lansong::itemPageWorker(line, session.combinedPackage);
+            lansong::itemPageWorker(line, combinedPackage);
             state.PauseTiming();
         }
         state.ResumeTiming();
     }
+    const lansong::JobTally& tally = bench.tally;
     const auto perItem = [&state](std::size_t count) {
         return static_cast<double>(count) / static_cast<double>(state.iterations());
     };
-    state.counters["pictures"] = perItem(static_cast<std::size_t>(session.tally.newFiles));
-    if (session.tally.failedDownloads > 0) {  // every picture should arrive
-        state.counters["failed"] = perItem(static_cast<std::size_t>(session.tally.failedDownloads));
+    state.counters["pictures"] = perItem(static_cast<std::size_t>(tally.newFiles));
+    if (tally.failedDownloads > 0) {  // every picture should arrive
+        state.counters["failed"] = perItem(static_cast<std::size_t>(tally.failedDownloads));
     }
     state.counters["requests"] = perItem(site.requests() - requestsBefore);
 }

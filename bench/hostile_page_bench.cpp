@@ -21,7 +21,7 @@
 #include "jobs/download_job.h"
 #include "jobs/line_context.h"
 #include "jobs/line_io.h"
-#include "model/main_window_model.h"
+#include "support/bench_line.h"
 #include "package/hyperlink_removal.h"
 #include "package/item_record.h"
 
@@ -150,19 +150,13 @@ void descriptionOfManyPictures(benchmark::State& state) {
             [](int n) { return "<img src=\"http://x/" + lansong::textOfInt(n) + ".jpg\">"; }) +
         "</p>';";
     MemoryIo io(description);
-    lansong::MainWindowModel model;
-    model.setChecked(lansong::Control::sortedSaveOption, true);
-    lansong::DownloadJob job;
-    job.progressTag = "1/1";
-    lansong::JobTally tally;
-    const lansong::SystemClock clock;
-    lansong::LineContext line{model, job, tally, io, clock};
+    lansong::BenchLine bench(Text(), lansong::JobOptions{});
+    lansong::LineContext line = bench.context(io);
     for (auto _ : state) {
         lansong::ItemPageState item;
         item.pageText = "{\"descUrl\":\"http://d/desc\"}";
         item.itemFolderName = "1_x";
         item.itemFolder = "/tmp/lansong-bench-offline\\1_x\\";
-        model.setText(lansong::Control::downloadLogBox, Text());
         lansong::runDescriptionPictures(line, item);
         benchmark::DoNotOptimize(item.descriptionText.data());
     }

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "dispatch/session.h"
+#include "support/bench_line.h"
 #include "foundation/clock.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
@@ -20,7 +20,6 @@
 #include "harvest/package_export.h"
 #include "harvest/picture_rules.h"
 #include "jobs/line_io.h"
-#include "model/main_window_model.h"
 #include "package/combined_package.h"
 #include "package/csv_record.h"
 #include "package/hyperlink_removal.h"
@@ -90,36 +89,33 @@ BENCHMARK(harvestAddresses)->Unit(benchmark::kMillisecond);
 void itemOnLoopback(benchmark::State& state) {
     static lansong::LoopbackSite site(30 * 1024);
     const bool exporting = state.range(0) != 0;
-    SilentHost host;
-    lansong::MainWindowModel model;
     lansong::HttpClient http;
-    const lansong::SystemClock clock;
-    lansong::Session session(model, host, http, clock);
-    using lansong::Control;
     // Left out so that these figures compare with those of earlier runs, made without them.
-    model.setChecked(Control::otherImagesOption, false);
-    model.setChecked(Control::sortedSaveOption, false);
-    model.setChecked(Control::packageExportOption, exporting);
-    session.job.jobFolderName = "job";
-    session.job.progressTag = "1/1";
-    session.job.currentLine = site.itemAddress();
+    lansong::JobOptions options;
+    options.otherPictures = false;
+    options.sortedSaving = false;
+    options.package = exporting;
+    lansong::BenchLine bench(site.itemAddress(), options);
+    lansong::CombinedPackage combinedPackage;
     for (auto _ : state) {
         state.PauseTiming();
         {
             ScratchFolder folder;  // every picture is fetched anew
-            model.setText(Control::saveFolderBox, folder.text());
+            bench.inFolder(folder.text());
+            lansong::FoundationIo io(http, bench.report, bench.job);
+            io.workBelow(folder.text());
             if (!lansong::createFolder(folder.text() + "\\job"))
                 state.SkipWithError("no job folder");
-            session.combinedPackage.clear();
-            lansong::LineContext line = session.lineContext();
+            combinedPackage.clear();
+            lansong::LineContext line = bench.context(io);
             state.ResumeTiming();
-            lansong::itemPageWorker(line, session.combinedPackage);
+            lansong::itemPageWorker(line, combinedPackage);
             state.PauseTiming();
         }
         state.ResumeTiming();
     }
     state.counters["newFiles"] =
-        static_cast<double>(session.tally.newFiles) / static_cast<double>(state.iterations());
+        static_cast<double>(bench.tally.newFiles) / static_cast<double>(state.iterations());
 }
 BENCHMARK(itemOnLoopback)
     ->ArgName("package")
@@ -143,9 +139,9 @@ const Text& sampleRecord() {
 struct PackageDisk {
     ScratchFolder folder;
     lansong::HttpClient http;
-    lansong::MainWindowModel model;
+    lansong::JobReport report;
     lansong::DownloadJob job;
-    lansong::FoundationIo io{http, model, job};
+    lansong::FoundationIo io{http, report, job};
     bool ready = lansong::createFolder(folder.text() + "\\job");
     Text path = folder.text() + "\\job\\package.csv";
 };

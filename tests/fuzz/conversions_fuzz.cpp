@@ -14,7 +14,7 @@
 #include "jobs/download_job.h"
 #include "jobs/line_context.h"
 #include "jobs/line_io.h"
-#include "model/main_window_model.h"
+#include "jobs/job_report.h"
 #include "package/package_import_worker.h"
 
 namespace {
@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (isAscii(input)) FUZZ_CHECK(fromUtf8 == Text(input.begin(), input.end()));
     if (!fromUcs2.empty()) FUZZ_CHECK(fromUcs2.size() <= input.size());
 
-    MainWindowModel model;
+    JobReport report;
+    report.beginLine(1, 1);
     MemoryIo io(input);
     const SystemClock clock;
     DownloadJob job;
@@ -75,14 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     job.cursor = 1;
     job.currentLine = "/in/p.csv";
     job.jobFolderName = "job";
-    job.progressTag = "1/1";
+    job.folder = "/save\\job\\";
     JobTally tally;
-    model.setText(Control::saveFolderBox, "/save");
-    LineContext line{model, job, tally, io, clock};
+    LineContext line{report, job, tally, io, clock};
 
     packageImportWorker(line);
 
-    FUZZ_CHECK(job.cursor == 2);
     const Text folder = "/save\\job\\p" + GBK_TEXT("CSV文件淘图\\");
     for (const Text& path : io.written) {
         FUZZ_CHECK(path.compare(0, folder.size(), folder) == 0);

@@ -59,14 +59,6 @@ private slots:
         QVERIFY(w.showActive());
         w.model.setText(Control::saveFolderBox, save.text());
 
-        // dispatchTick stops the timer first: every stop must come from the GUI thread.
-        std::atomic<int> ticks{0};
-        std::atomic<bool> tickOffGuiThread{false};
-        const int listener = w.model.subscribe([&](Control control, Property) {
-            if (control != Control::dispatchTimer || w.model.number(control) != 0) return;
-            ++ticks;
-            if (QThread::currentThread() != qApp->thread()) tickOffGuiThread = true;
-        });
         // The event loop keeps turning while the workers download.
         int turns = 0;
         QTimer heartbeat;
@@ -88,8 +80,7 @@ private slots:
                    findText(w.model.text(Control::statusLabel), GBK_TEXT("全部下载完毕")) != -1;
         };
         QTRY_VERIFY_WITH_TIMEOUT(finished(), kJobLimitMs);
-        w.session.threads.waitUntilIdle();
-        w.model.unsubscribe(listener);
+        w.jobs.waitUntilEnded();
 
         // The widgets show the end of the job.
         QTRY_VERIFY(start->isEnabled());
@@ -112,10 +103,8 @@ private slots:
         QVERIFY(server.requestCount("/item.htm") >= 1);
         QVERIFY(w.host.shown().empty());
 
-        // The blank line went when the click took the focus from the box: three lines and the
-        // end make four ticks, all on the GUI thread.
-        QCOMPARE(ticks.load(), 4);
-        QVERIFY(!tickOffGuiThread);
+        // The blank line went when the click took the focus from the box: three lines.
+        QCOMPARE(w.find<QLabel>(Control::statusLabel)->text(), u8("（3/3）全部下载完毕！"));
         QVERIFY(turns > 0);
     }
 
@@ -131,7 +120,7 @@ private slots:
             QString::fromStdString(server.url("/gone.jpg") + "\n" + server.url("/gone.htm?id=1")));
         QTest::mouseClick(w.find<QPushButton>(Control::startButton), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w.model.enabled(Control::startButton), kJobLimitMs);
-        w.session.threads.waitUntilIdle();
+        w.jobs.waitUntilEnded();
 
         QTRY_COMPARE(w.find<QLabel>(Control::statusLabel)->text(),
                      u8("（2/2）全部下载完毕！有1个地址处理失败，有1个图片下载失败。"));

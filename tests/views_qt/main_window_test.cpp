@@ -117,9 +117,6 @@ private slots:
             QCOMPARE(widget->geometry(), p.geometry);
             if (p.caption != nullptr) QCOMPARE(shownText(widget), u8(p.caption));
         }
-        // The model-only controls have no widget.
-        QVERIFY(w_->window.control(Control::scratchBox) == nullptr);
-        QVERIFY(w_->window.control(Control::dispatchTimer) == nullptr);
         const QStringList captions = {u8("淘宝地址："), u8("保存位置："), u8("CSS地址："),
                                       u8("图片文件：")};
         QStringList found;
@@ -146,7 +143,6 @@ private slots:
         QCOMPARE(box->toPlainText(), qt::qtText(placeholderText()));
         QCOMPARE(w_->find<QProgressBar>(Control::progressBar)->value(), 0);
         QCOMPARE(w_->find<QProgressBar>(Control::progressBar)->maximum(), 100);
-        QCOMPARE(w_->model.number(Control::dispatchTimer), 0);
         const QPixmap picture = w_->find<QLabel>(Control::servicePicture)->pixmap();
         QCOMPARE(picture.size(), QSize(320, 233));
     }

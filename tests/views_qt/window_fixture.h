@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/job_loop.h"
-#include "dispatch/session.h"
+#include "model/window_job.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/http_client.h"
 #include "model/host.h"
@@ -46,7 +45,7 @@ struct WindowFixture {
               ++closes;
               window.close();
           }) {}
-    ~WindowFixture() { session.threads.waitUntilIdle(); }
+    ~WindowFixture() { jobs.waitUntilEnded(); }
 
     template <typename W>
     W* find(Control control) {
@@ -64,13 +63,13 @@ struct WindowFixture {
     MessageRecorder host;
     HttpClient http{quickHttpOptions()};
     TestClock clock;
-    Session session{model, host, http, clock};
+    WindowJobs jobs{model, host, http, clock, kDefaultParallel};
     RecordingOpener opener;
     int closes = 0;
     MenuActions actions;
     qt::MainWindow window{
         model, actions,
-        qt::JobHandlers{[this] { startJob(session); }, [this] { dispatchTick(session); }}};
+        qt::JobHandlers{[this] { jobs.start(); }}};
 };
 
 inline QString u8(const char* utf8) {
