@@ -8,7 +8,7 @@
 namespace lansong {
 namespace {
 
-TEST(ControlPlaces, DrawEveryControlOnceInsideTheWindowExceptTheModelOnlyOnes) {
+TEST(ControlPlaces, DrawEveryControlOnceInsideTheWindow) {
     std::set<Control> drawn;
     for (const ControlPlace& place : controlPlaces()) {
         EXPECT_TRUE(drawn.insert(place.control).second) << controlName(place.control);
