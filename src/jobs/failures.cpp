@@ -45,6 +45,8 @@ Text writeFailureText(WriteFailure failure) {
             return Text();
         case WriteFailure::diskFull:
             return GBK_TEXT("磁盘已满");
+        case WriteFailure::noInodes:
+            return GBK_TEXT("磁盘已满（没有可用的索引节点）");
         case WriteFailure::permission:
             return GBK_TEXT("没有写入权限");
         case WriteFailure::noFolder:
