@@ -187,9 +187,7 @@ done
 
 # list FOLDER COUNT: the addresses of the first COUNT pictures of FOLDER
 make_list() {
-    for i in $(seq -f '%05g' 1 "$2"); do
-        echo "http://127.0.0.1:$port/$1/p$i.jpg"
-    done
+    seq -f "http://127.0.0.1:$port/$1/p%05g.jpg" 1 "$2"
 }
 # curl's config for a list: each picture to the output folder $OUT under its own name.
 make_curl_config() {
@@ -202,7 +200,7 @@ declare -A set_count set_bytes set_sum set_list set_curl
 set_up() {
     local name="$1" folder="$2" n="$3" bytes="$4"
     mkdir -p "$tmp/ref-$name"
-    for i in $(seq -f '%05g' 1 "$n"); do ln -s "$site/$folder/p$i.jpg" "$tmp/ref-$name/p$i.jpg"; done
+    seq -f "$site/$folder/p%05g.jpg" 1 "$n" | xargs ln -s -t "$tmp/ref-$name"
     set_count[$name]="$n"
     set_bytes[$name]="$bytes"
     set_sum[$name]="$(content_sum_links "$tmp/ref-$name")"
