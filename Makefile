@@ -69,8 +69,14 @@ test-windows: windows
 screenshot-windows: windows
 	scripts/screenshot-windows docs/window-windows.png
 
+# Every benchmark: the Google Benchmark programs, then the end-to-end comparisons with curl and
+# wget on loopback servers. BENCH_SHORT=1 is a quick look: short runs, one round, fewer items.
+BENCH_PROGRAMS := foundation_bench harvest_bench package_bench hostile_page_bench
+BENCH_MIN_TIME := $(if $(BENCH_SHORT),--benchmark_min_time=0.01,)
 bench: build
-	./build/release/bin/foundation_bench
+	set -e; for program in $(BENCH_PROGRAMS); do ./build/release/bin/$$program $(BENCH_MIN_TIME); done
+	BENCH_SHORT=$(BENCH_SHORT) bench/parallel_vs_curl.sh
+	BENCH_SHORT=$(BENCH_SHORT) bench/direct_pictures_vs_wget.sh
 
 # The Debian package (.deb) of a release build of the two programs, in build/package/.
 package: deps

@@ -5,14 +5,19 @@ front of this server). Each request's path is appended to LOG, one a line.
 
     site.py PORT PUBLIC_PORT LOG PICTURE_BYTES
 
-/p/NAME.jpg           a picture of PICTURE_BYTES (PICTURE_BYTES=64M style suffixes work: 64M)
+/p/NAME.jpg           a picture of PICTURE_BYTES (64M style suffixes work) whose bytes name it
+                      (see site_content.py)
 /item/N.htm?id=N      an item page: 20 main pictures, a description of 30 pictures, 2 sheets
 /desc/N.js            the description of item N
 /css/N-K.css          style sheet K of item N, naming 6 pictures"""
 import http.server
+import os
 import socketserver
 import sys
 import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from site_content import name_of_picture_path, picture_chunks  # noqa: E402
 
 PORT, PUBLIC, LOG = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 size_arg = sys.argv[4]
@@ -59,7 +64,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with log_lock:
             log_file.write(self.path + "\n")
         if path.startswith("/p/"):
-            self.answer(b"", "image/jpeg", PICTURE_BYTES)
+            self.answer_picture(name_of_picture_path(path))
         elif path.startswith("/item/"):
             self.answer(item_page(int(path[6:-4])), "text/html; charset=gbk")
         elif path.startswith("/desc/"):
@@ -69,19 +74,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.send_error(404)
 
-    def answer(self, body, kind, length=None):
+    def answer(self, body, kind):
         self.send_response(200)
         self.send_header("Content-Type", kind)
-        self.send_header("Content-Length", str(len(body) if length is None else length))
+        self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        if length is None:
-            self.wfile.write(body)
-            return
-        chunk = b"p" * 65536
-        left = length
-        while left > 0:
-            self.wfile.write(chunk[:min(left, len(chunk))])
-            left -= len(chunk)
+        self.wfile.write(body)
+
+    def answer_picture(self, name):
+        self.send_response(200)
+        self.send_header("Content-Type", "image/jpeg")
+        self.send_header("Content-Length", str(PICTURE_BYTES))
+        self.end_headers()
+        for piece in picture_chunks(name, PICTURE_BYTES):
+            self.wfile.write(piece)
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):

@@ -1,7 +1,24 @@
 // What files.h offers the same way on every platform, on top of each platform's FolderTree.
 #include "foundation/files.h"
 
+#include "foundation/folder_memo.h"
+
 namespace lansong {
+
+FolderTree::FolderTree(Text base) : base_(std::move(base)) {
+    if (!base_.empty()) memo_ = std::make_shared<Memo>();
+}
+
+bool FolderTree::ensureFolder(const Text& path) const {
+    if (memo_ && memo_->holdsFolder(path)) return true;
+    if (!makeOrFindFolder(path)) return false;
+    if (memo_) memo_->rememberFolder(path);
+    return true;
+}
+
+void FolderTree::forgetFolders() const {
+    if (memo_) memo_->forgetFolders();
+}
 
 bool FolderTree::writeFile(const Text& path, std::initializer_list<const Bytes*> parts) const {
     return writeFileWithReason(path, parts) == WriteFailure::none;

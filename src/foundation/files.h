@@ -30,6 +30,7 @@ struct FileContent {
 enum class WriteFailure {
     none,        // it was written
     diskFull,    // no space left, or over the quota
+    noInodes,    // no room for one more file or folder: the file system's inodes are used up
     permission,  // the folder or file may not be written, or the file system is read-only
     noFolder,    // the folder it goes into is not there
     other,       // anything else (a folder of that name in the way, a refused name, ...)
@@ -43,6 +44,7 @@ struct PartFile {
     std::string temporary;  // native path
     int fd = -1;
     int error = 0;
+    bool noInodes = false;  // it could not be made for want of an inode
     // The folder that holds it, when a FolderTree made it: it is renamed and removed there
     // rather than by path. -1 otherwise.
     int folder = -1;
@@ -57,9 +59,15 @@ struct PartFile {
 // reached through a link that someone planted there. A path that is not below the base (and
 // every path, when the base is empty) is resolved by the system up to its last name; the last
 // name is never followed when it is a symlink.
+//
+// A tree and its copies remember the folders ensureFolder made or found and, on POSIX, the
+// system's form of the folders they reached, so that neither is worked out again for each file
+// of a folder. That holds nothing open and skips no check on the way to a file: every operation
+// still walks the levels as above. A folder that went missing since is made again once a write
+// below the base found a level missing.
 class FolderTree {
 public:
-    explicit FolderTree(Text base = Text()) : base_(std::move(base)) {}
+    explicit FolderTree(Text base = Text());
 
     // True when a file, folder or link of exactly that name exists ("*" and "?" are plain
     // characters). A path that ends in a separator gives false.
@@ -69,7 +77,8 @@ public:
     [[nodiscard]] bool createFolder(const Text& path) const;
     // Creates one folder unless a folder of that name is there. True when a folder (not a link
     // to one) is there afterwards. A folder that was there already is rid of the temporary
-    // files that a killed run of the program left in it.
+    // files that a killed run of the program left in it. Asked again for a folder it made or
+    // found, the tree answers from memory.
     [[nodiscard]] bool ensureFolder(const Text& path) const;
     // A regular file whole, not through a symlink; a FIFO or device is refused without waiting
     // on it.
@@ -86,8 +95,17 @@ public:
     // even when the folder's path has since been made to lead elsewhere.
     [[nodiscard]] PartFile startPartFile(const Text& path) const;
 
+    // What the tree and its copies remember; shared, and safe to use from several threads.
+    struct Memo;
+
 private:
+    // ensureFolder's work on the disk.
+    [[nodiscard]] bool makeOrFindFolder(const Text& path) const;
+    // The folders made or found are forgotten: one of them may be gone.
+    void forgetFolders() const;
+
     Text base_;
+    std::shared_ptr<Memo> memo_;  // none without a base
 };
 
 // The same, for paths resolved by the system up to their last name.

@@ -4,6 +4,17 @@
 #include <utility>
 
 namespace lansong {
+namespace {
+
+std::string downloadKey(const Download& download) {
+    return download.address + '\n' + download.path;
+}
+
+std::string aheadKey(int line, const Text& address) {
+    return std::to_string(line) + '\n' + address;
+}
+
+}  // namespace
 
 LookAhead::LookAhead(int parallel, int perHost, Fetch fetch, Discard discard, HostOf hostOf)
     : parallel_(std::max(parallel, 1)),
@@ -19,173 +30,171 @@ LookAhead::LookAhead(int parallel, int perHost, Fetch fetch, Discard discard, Ho
 }
 
 LookAhead::~LookAhead() {
+    forget();
     {
-        std::unique_lock<std::mutex> lock(mutex_);
+        const std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
-    forget();
-    changed_.notify_all();
+    startable_.notify_all();
     for (std::thread& thread : threads_) thread.join();
 }
 
 void LookAhead::expect(const std::vector<Download>& upcoming) {
     if (threads_.empty()) return;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        for (const Download& download : upcoming) {
-            Entry entry;
-            entry.download = download;
-            entry.host = hostOf_(download.address);
-            entries_.push_back(std::move(entry));
-        }
+    // Made outside the lock: the transfer threads need not wait on the parsing.
+    std::vector<EntryPointer> entries;
+    entries.reserve(upcoming.size());
+    for (const Download& download : upcoming) {
+        auto entry = std::make_shared<Entry>();
+        entry->download = download;
+        entry->host = hostOf_(download.address);
+        entry->key = downloadKey(download);
+        entries.push_back(std::move(entry));
     }
-    changed_.notify_all();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (EntryPointer& entry : entries) {
+        entry->place = QueuePlace{++added_, 0};
+        downloads_.queue.add(std::move(entry));
+    }
+    wakeOneIfStartable();
 }
 
 void LookAhead::expectAhead(const std::vector<AheadFetch>& upcoming) {
     if (threads_.empty()) return;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        int through = aheadThrough_;
-        for (const AheadFetch& fetch : upcoming) {
-            if (fetch.line <= aheadThrough_) continue;
-            Entry entry;
-            entry.download = fetch.download;
-            entry.host = hostOf_(fetch.download.address);
-            entry.line = fetch.line;
-            entry.then = fetch.then;
-            ahead_.push_back(std::move(entry));
-            through = std::max(through, fetch.line);
-        }
-        aheadThrough_ = through;
+    std::vector<EntryPointer> entries;
+    for (const AheadFetch& fetch : upcoming) {
+        auto entry = std::make_shared<Entry>();
+        entry->download = fetch.download;
+        entry->host = hostOf_(fetch.download.address);
+        entry->key = aheadKey(fetch.line, fetch.download.address);
+        entry->ahead = true;
+        entry->line = fetch.line;
+        entry->then = fetch.then;
+        entries.push_back(std::move(entry));
     }
-    changed_.notify_all();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    int through = aheadThrough_;
+    for (EntryPointer& entry : entries) {
+        if (entry->line <= aheadThrough_) continue;
+        through = std::max(through, entry->line);
+        entry->place = QueuePlace{++added_, 0};
+        ahead_.queue.add(std::move(entry));
+    }
+    aheadThrough_ = through;
+    wakeOneIfStartable();
 }
 
-Prefetched LookAhead::waitFor(std::unique_lock<std::mutex>& lock, Entries& list,
-                              Entries::iterator entry) {
-    changed_.wait(lock, [&entry] { return entry->state == Entry::State::done; });
+Prefetched LookAhead::waitFor(std::unique_lock<std::mutex>& lock, const EntryPointer& entry) {
+    entry->awaited = true;
+    finished_.wait(lock, [&entry] { return entry->state == Entry::State::done; });
     Prefetched result = std::move(entry->result);
-    list.erase(entry);
-    changed_.notify_all();
+    Kind& kind = kindOf(*entry);
+    kind.queue.remove(*entry);
+    --kind.done;
+    wakeOneIfStartable();  // one result fewer waits: another may start
     return result;
 }
 
 std::optional<Prefetched> LookAhead::take(const Download& download) {
     std::unique_lock<std::mutex> lock(mutex_);
-    auto found = std::find_if(entries_.begin(), entries_.end(), [&download](const Entry& e) {
-        return !e.dropped && e.download == download;
-    });
-    if (found == entries_.end()) return std::nullopt;
-    for (auto it = entries_.begin(); it != found;) {
-        const auto next = std::next(it);
-        if (!it->dropped) drop(entries_, it);
-        it = next;
+    const EntryPointer found = downloads_.queue.find(downloadKey(download));
+    if (!found) return std::nullopt;
+    for (EntryPointer before = downloads_.queue.first(); before != found;
+         before = downloads_.queue.first()) {
+        drop(before);
     }
-    if (found->state == Entry::State::waiting) {
-        entries_.erase(found);  // not started: the worker's own fetch is as quick
-        changed_.notify_all();
+    if (found->waiting()) {
+        downloads_.queue.remove(*found);  // not started: the worker's own fetch is as quick
+        wakeOneIfStartable();
         return std::nullopt;
     }
-    return waitFor(lock, entries_, found);
+    return waitFor(lock, found);
 }
 
 std::optional<Prefetched> LookAhead::takeAhead(int line, const Text& address) {
     std::unique_lock<std::mutex> lock(mutex_);
-    for (auto it = ahead_.begin(); it != ahead_.end();) {
-        const auto next = std::next(it);
-        if (it->line < line && !it->dropped) drop(ahead_, it);
-        it = next;
+    // Lines come in order, so the bodies of earlier lines are the first ones.
+    for (EntryPointer first = ahead_.queue.first(); first && first->line < line;
+         first = ahead_.queue.first()) {
+        drop(first);
     }
-    auto found = std::find_if(ahead_.begin(), ahead_.end(), [line, &address](const Entry& e) {
-        return !e.dropped && e.line == line && e.download.address == address;
-    });
-    if (found == ahead_.end()) return std::nullopt;
-    if (found->state == Entry::State::waiting) {
-        ahead_.erase(found);
-        changed_.notify_all();
+    const EntryPointer found = ahead_.queue.find(aheadKey(line, address));
+    if (!found) {
+        wakeOneIfStartable();
         return std::nullopt;
     }
-    return waitFor(lock, ahead_, found);
+    if (found->waiting()) {
+        ahead_.queue.remove(*found);
+        wakeOneIfStartable();
+        return std::nullopt;
+    }
+    return waitFor(lock, found);
 }
 
 void LookAhead::forget() {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        for (Entries* list : {&entries_, &ahead_}) {
-            for (auto it = list->begin(); it != list->end();) {
-                const auto next = std::next(it);
-                if (!it->dropped) drop(*list, it);
-                it = next;
-            }
-        }
-        aheadThrough_ = 0;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (Kind* kind : {&downloads_, &ahead_}) {
+        while (EntryPointer first = kind->queue.first()) drop(first);
     }
-    changed_.notify_all();
+    aheadThrough_ = 0;
 }
 
-void LookAhead::drop(Entries& list, Entries::iterator entry) {
+void LookAhead::drop(const EntryPointer& entry) {
+    Kind& kind = kindOf(*entry);
+    kind.queue.remove(*entry);
     switch (entry->state) {
         case Entry::State::running:
             entry->dropped = true;  // its thread discards it when the transfer ends
-            return;
+            break;
         case Entry::State::done:
+            --kind.done;
             if (entry->result.ready) discard_(entry->result);
             break;
         case Entry::State::waiting:
             break;
     }
-    list.erase(entry);
 }
 
-LookAhead::Entry* LookAhead::nextToStart(Entries*& list) {
+LookAhead::EntryPointer LookAhead::nextToStart() {
     if (running_ >= parallel_) return nullptr;
+    const auto hostFits = [this](const std::string& host) {
+        const auto found = runningPerHost_.find(host);
+        return found == runningPerHost_.end() || found->second < perHost_;
+    };
     // Finished results wait in files; their number is capped for the downloads and, apart,
     // for the bodies ahead, so that neither crowds the other out.
-    std::size_t waiting = 0;
-    for (const Entry& entry : entries_) {
-        if (entry.state == Entry::State::done) ++waiting;
+    if (downloads_.done + downloads_.running < mostWaiting_) {
+        if (EntryPointer entry = downloads_.queue.firstWaiting(hostFits)) return entry;
     }
-    if (waiting + static_cast<std::size_t>(running_ - runningAhead_) < mostWaiting_) {
-        for (Entry& entry : entries_) {
-            if (entry.state != Entry::State::waiting) continue;
-            if (runningPerHost_[entry.host] < perHost_) {
-                list = &entries_;
-                return &entry;
-            }
-        }
-    }
-    std::size_t waitingAhead = 0;
-    for (const Entry& entry : ahead_) {
-        if (entry.state == Entry::State::done) ++waitingAhead;
-    }
-    if (waitingAhead + static_cast<std::size_t>(runningAhead_) >= mostWaiting_) return nullptr;
-    for (Entry& entry : ahead_) {
-        if (entry.state != Entry::State::waiting) continue;
-        if (runningPerHost_[entry.host] < perHost_) {
-            list = &ahead_;
-            return &entry;
-        }
-    }
-    return nullptr;
+    if (ahead_.done + ahead_.running >= mostWaiting_) return nullptr;
+    return ahead_.queue.firstWaiting(hostFits);
+}
+
+void LookAhead::wakeOneIfStartable() {
+    if (idle_ == 0 || wakePending_ || stopping_ || !nextToStart()) return;
+    wakePending_ = true;
+    startable_.notify_one();
 }
 
 void LookAhead::serve() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        Entry* entry = nullptr;
-        Entries* list = nullptr;
-        changed_.wait(lock, [this, &entry, &list] {
-            if (stopping_) return true;
-            entry = nextToStart(list);
-            return entry != nullptr;
-        });
+        EntryPointer entry;
+        while (!stopping_ && !(entry = nextToStart())) {
+            ++idle_;
+            startable_.wait(lock);
+            --idle_;
+            wakePending_ = false;
+        }
         if (stopping_) return;
-        const bool isAhead = list == &ahead_;
+        Kind& kind = kindOf(*entry);
+        kind.queue.started(*entry);
         entry->state = Entry::State::running;
         ++running_;
-        if (isAhead) ++runningAhead_;
+        ++kind.running;
         ++runningPerHost_[entry->host];
+        // More may start than this one: the next idle thread sees to it.
+        wakeOneIfStartable();
         const Download download = entry->download;
         const auto then = entry->then;
         lock.unlock();
@@ -194,28 +203,35 @@ void LookAhead::serve() {
         // next fetches are under way as early as can be.
         std::vector<Download> following;
         if (then && result.ready) following = then(result);
+        std::vector<EntryPointer> named;
+        for (const Download& next : following) {
+            auto added = std::make_shared<Entry>();
+            added->download = next;
+            added->host = hostOf_(next.address);
+            added->key = aheadKey(entry->line, next.address);
+            added->ahead = entry->ahead;
+            added->line = entry->line;
+            named.push_back(std::move(added));
+        }
         lock.lock();
         --running_;
-        if (isAhead) --runningAhead_;
-        --runningPerHost_[entry->host];
-        entry->state = Entry::State::done;
-        entry->result = std::move(result);
-        const auto at = std::find_if(list->begin(), list->end(),
-                                     [entry](const Entry& e) { return &e == entry; });
+        --kind.running;
+        const auto host = runningPerHost_.find(entry->host);
+        if (--host->second == 0) runningPerHost_.erase(host);
         if (entry->dropped) {
-            if (entry->result.ready) discard_(entry->result);
-            list->erase(at);
+            if (result.ready) discard_(result);
         } else {
-            auto before = std::next(at);
-            for (const Download& next : following) {
-                Entry added;
-                added.download = next;
-                added.host = hostOf_(next.address);
-                added.line = entry->line;
-                list->insert(before, std::move(added));
+            entry->state = Entry::State::done;
+            entry->result = std::move(result);
+            ++kind.done;
+            int count = entry->place.named;
+            for (EntryPointer& next : named) {
+                next->place = QueuePlace{entry->place.added, ++count};
+                kind.queue.add(std::move(next));
             }
+            if (entry->awaited) finished_.notify_all();
         }
-        changed_.notify_all();
+        // This thread looks for its next start itself; others are woken from there.
     }
 }
 

@@ -15,18 +15,19 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <list>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "foundation/text.h"
 #include "jobs/reason.h"
+#include "jobs/start_queue.h"
 
 namespace lansong {
 
@@ -97,22 +98,38 @@ private:
     struct Entry {
         Download download;
         std::string host;
+        std::string key;  // what take() or takeAhead() finds it by
         enum class State { waiting, running, done } state = State::waiting;
         Prefetched result;
         bool dropped = false;  // nobody will take it; discard when done
+        bool ahead = false;    // a body of a line, not a download
+        bool awaited = false;  // a taker waits for it
         int line = 0;          // of a body ahead
+        QueuePlace place;
         std::function<std::vector<Download>(const Prefetched& body)> then;
+
+        bool waiting() const { return state == State::waiting; }
     };
-    using Entries = std::list<Entry>;
+    using EntryPointer = std::shared_ptr<Entry>;
+    using Queue = StartQueue<Entry>;
+    // A queue and its entries that run or wait, done, to be taken.
+    struct Kind {
+        Queue queue;
+        std::size_t running = 0;
+        std::size_t done = 0;
+    };
 
     void serve();
     // The first waiting entry that may start now, or nullptr; downloads of the line in hand go
     // first, bodies ahead after them.
-    Entry* nextToStart(Entries*& list);
+    EntryPointer nextToStart();
+    // Wakes one idle transfer thread when one may start; that thread wakes the next.
+    void wakeOneIfStartable();
     // Nobody will take `entry`: gone now, or discarded when its transfer ends.
-    void drop(Entries& list, Entries::iterator entry);
+    void drop(const EntryPointer& entry);
     // Waits until `entry` is done and hands its result over.
-    Prefetched waitFor(std::unique_lock<std::mutex>& lock, Entries& list, Entries::iterator entry);
+    Prefetched waitFor(std::unique_lock<std::mutex>& lock, const EntryPointer& entry);
+    Kind& kindOf(const Entry& entry) { return entry.ahead ? ahead_ : downloads_; }
 
     const int parallel_;
     const int perHost_;
@@ -122,13 +139,16 @@ private:
     HostOf hostOf_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
-    Entries entries_;       // downloads, in the worker's order
-    Entries ahead_;         // bodies of lines, in the lines' order
+    std::condition_variable startable_;  // transfer threads wait here for work
+    std::condition_variable finished_;   // a taker waits here for its entry
+    int idle_ = 0;                       // transfer threads waiting for work
+    bool wakePending_ = false;           // one was woken and has not looked yet
+    Kind downloads_;                     // downloads, in the worker's order
+    Kind ahead_;                         // bodies of lines, in the lines' order
+    std::uint64_t added_ = 0;
     int aheadThrough_ = 0;  // the last line whose bodies were told
-    std::map<std::string, int> runningPerHost_;
+    std::unordered_map<std::string, int> runningPerHost_;
     int running_ = 0;
-    int runningAhead_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -39,6 +39,8 @@ Reason reasonOf(WriteFailure failure) {
             return Reason{};
         case WriteFailure::diskFull:
             return reasonOf(ReasonKind::diskFull);
+        case WriteFailure::noInodes:
+            return reasonOf(ReasonKind::noInodes);
         case WriteFailure::permission:
             return reasonOf(ReasonKind::permission);
         case WriteFailure::noFolder:

@@ -5,6 +5,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -408,6 +409,51 @@ TEST_F(FolderTreeTest, NamesThatClimbAreRefused) {
     EXPECT_TRUE(names("save/job").empty());
 }
 
+// A tree remembers the folders it made or found; that never lets a write through a link.
+TEST_F(FolderTreeTest, AFolderRememberedAndThenReplacedByALinkIsNotWrittenThrough) {
+    const Bytes picture = bytes("JPEG");
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    ASSERT_TRUE(tree.ensureFolder(inSave("job\\item")));
+    std::filesystem::remove(folder.native("save/job/item"));
+    plantLink(folder.native("elsewhere"), folder.native("save/job/item"));
+
+    EXPECT_TRUE(tree.ensureFolder(inSave("job\\item"))) << "answered from memory";
+    EXPECT_FALSE(tree.writeFile(inSave("job\\item\\1.jpg"), {&picture}));
+    PartFile part = tree.startPartFile(inSave("job\\item\\2.jpg"));
+    EXPECT_EQ(part.fd, -1);
+    EXPECT_EQ(names("elsewhere"), std::vector<std::string>{"secret.txt"});
+    // The failed write made the tree look again.
+    EXPECT_FALSE(tree.ensureFolder(inSave("job\\item")));
+}
+
+TEST_F(FolderTreeTest, AFolderRemovedDuringAJobIsMadeAgainOnceAWriteMissedIt) {
+    const Bytes picture = bytes("JPEG");
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    ASSERT_TRUE(tree.ensureFolder(inSave("job\\desc")));
+    std::filesystem::remove_all(folder.native("save/job/desc"));
+
+    EXPECT_EQ(tree.writeFileWithReason(inSave("job\\desc\\1.jpg"), {&picture}),
+              WriteFailure::noFolder);
+    EXPECT_TRUE(tree.ensureFolder(inSave("job\\desc")));
+    EXPECT_TRUE(tree.writeFile(inSave("job\\desc\\1.jpg"), {&picture}));
+    EXPECT_EQ(readNativeFile(folder.native("save/job/desc/1.jpg")), "JPEG");
+}
+
+// The folders of a path are converted once and joined to its last name: a second byte that
+// looks like a backslash (昞 is 95 5C in GBK) must not be taken for the folders' end.
+TEST_F(FolderTreeTest, FoldersAreSplitFromTheNameAtARealSeparator) {
+    const Bytes picture = bytes("JPEG");
+    const Text odd = textOfUtf8("昞");
+    ASSERT_TRUE(tree.ensureFolder(inSave(odd)));
+    ASSERT_TRUE(tree.ensureFolder(inSave(odd + "\\" + odd)));
+    for (const Text& name : {odd + ".jpg", textOfUtf8("主图") + odd + ".jpg"}) {
+        EXPECT_TRUE(tree.writeFile(inSave(odd + "\\" + name), {&picture}));
+        EXPECT_TRUE(tree.writeFile(inSave(odd + "\\" + odd + "\\" + name), {&picture}));
+    }
+    EXPECT_EQ(names("save/昞"), (std::vector<std::string>{"主图昞.jpg", "昞", "昞.jpg"}));
+    EXPECT_EQ(names("save/昞/昞"), (std::vector<std::string>{"主图昞.jpg", "昞.jpg"}));
+}
+
 TEST_F(FolderTreeTest, AFileReadBackIsNeverALink) {
     ASSERT_TRUE(tree.ensureFolder(inSave("job")));
     writeNativeFile(folder.native("save/job/own.html"), "OWN");
@@ -533,6 +579,42 @@ TEST_F(FilesTest, AFolderWrittenAgainLosesTheTemporaryFilesOfAKilledRun) {
         EXPECT_TRUE(nativeExists(folder.native("shop/" + kept))) << kept;
     }
 }
+
+#ifndef _WIN32
+// Out of inodes, a file system says "no space" for a new file and a new folder; a folder that
+// could not be made then shows as a missing one. Both are named for what they are, apart from a
+// disk whose blocks are used up. A small tmpfs of its own shows it; where the system refuses
+// to mount one (no privilege), the test is skipped.
+TEST_F(FilesTest, OutOfInodesIsToldApartFromAFullDiskAndAMissingFolder) {
+    const std::string tiny = folder.native("tiny");
+    ASSERT_TRUE(makeNativeFolder(tiny));
+    if (::mount("tmpfs", tiny.c_str(), "tmpfs", 0, "size=64k,nr_inodes=8") != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{tiny};
+    const FolderTree tree(at("tiny"));
+    const Bytes picture = bytes("JPEG");
+
+    const Bytes tooLarge(256 * 1024, 'x');
+    EXPECT_EQ(tree.writeFileWithReason(at("tiny\\large.jpg"), {&tooLarge}), WriteFailure::diskFull);
+    for (int i = 0; i < 100 && tree.createFolder(at("tiny\\" + std::to_string(i))); ++i) {
+    }
+
+    EXPECT_EQ(tree.writeFileWithReason(at("tiny\\1.jpg"), {&picture}), WriteFailure::noInodes);
+    EXPECT_FALSE(tree.ensureFolder(at("tiny\\item")));
+    EXPECT_EQ(tree.writeFileWithReason(at("tiny\\item\\1.jpg"), {&picture}),
+              WriteFailure::noInodes);
+    PartFile inTree = tree.startPartFile(at("tiny\\item\\2.jpg"));
+    EXPECT_EQ(partFailure(inTree), WriteFailure::noInodes);
+    EXPECT_EQ(finishPartFile(inTree, at("tiny\\item\\2.jpg")), WriteFailure::noInodes);
+    PartFile plain = startPartFile(at("tiny\\3.jpg"));
+    EXPECT_EQ(partFailure(plain), WriteFailure::noInodes);
+    discardPartFile(plain);
+}
+#endif
 
 // --- part files, copies and what a folder holds ---------------------------------------------
 

@@ -308,7 +308,8 @@ TEST_F(RetryTest, PassingFailuresAreTriedAgainAfterTheDelaysOthersAreFinal) {
     };
     const Case cases[] = {
         {"503 then 200", failing(1, 503), true, 2, FetchFailure::httpStatus},
-        {"500, 502 and 504 are passing", failing(2, 502), true, 3, FetchFailure::httpStatus},
+        {"500 then 200", failing(1, 500), true, 2, FetchFailure::httpStatus},
+        {"502 twice then 200", failing(2, 502), true, 3, FetchFailure::httpStatus},
         {"408", failing(1, 408), true, 2, FetchFailure::httpStatus},
         {"504 three times", failing(3, 504), false, 3, FetchFailure::httpStatus},
         {"404 is final", failing(1, 404), false, 1, FetchFailure::httpStatus},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <random>
@@ -34,6 +35,7 @@ public:
         int seen = mostInFlight.load();
         while (now > seen && !mostInFlight.compare_exchange_weak(seen, now)) {
         }
+        holdFirstOnes();
         {
             const std::lock_guard<std::mutex> lock(mutex);
             const std::string host = download.address.substr(0, download.address.find('/'));
@@ -53,11 +55,25 @@ public:
         return result;
     }
 
+    // The first `gate` fetches wait until that many are under way (at most a few seconds), so
+    // that a test sees the most that may run at once, however slowly the threads start.
+    void holdFirstOnes() {
+        std::unique_lock<std::mutex> lock(gateMutex);
+        if (gated >= gate) return;
+        ++gated;
+        gateOpen.notify_all();
+        gateOpen.wait_for(lock, std::chrono::seconds(5), [this] { return gated >= gate; });
+    }
+
     int delay() {
         const std::lock_guard<std::mutex> lock(mutex);
         return std::uniform_int_distribution<int>(0, 15)(random);
     }
 
+    int gate = 0;
+    int gated = 0;
+    std::mutex gateMutex;
+    std::condition_variable gateOpen;
     std::mutex mutex;
     std::mt19937 random{7};
     std::atomic<int> inFlight{0};
@@ -76,8 +92,25 @@ std::vector<Download> downloads(const std::string& host, int count) {
     return out;
 }
 
+// Until `address` has been asked for (a slow machine may take a while): a result not started
+// yet is not waited for but left to the taker.
+void waitUntilFetched(FakeNetwork& network, const Text& address) {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        {
+            const std::lock_guard<std::mutex> lock(network.mutex);
+            if (std::find(network.fetched.begin(), network.fetched.end(), address) !=
+                network.fetched.end()) {
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 TEST(LookAhead, ResultsComeInTheTakersOrderWithinTheLimits) {
     FakeNetwork network;
+    network.gate = 6;
     std::vector<Download> all = downloads("a", 30);
     const std::vector<Download> other = downloads("b", 30);
     all.insert(all.end(), other.begin(), other.end());
@@ -85,17 +118,16 @@ TEST(LookAhead, ResultsComeInTheTakersOrderWithinTheLimits) {
         LookAhead ahead = network.make(6, 4);
         ahead.expect(all);
         for (const Download& d : all) {
+            // Each is fetched ahead, sooner or later; once under way it is waited for.
+            waitUntilFetched(network, d.address);
             const std::optional<Prefetched> got = ahead.take(d);
-            // One not started yet comes back empty: the taker fetches it itself.
-            if (got) {
-                EXPECT_EQ(got->part.temporary, "tmp:" + d.address);
-            }
+            ASSERT_TRUE(got.has_value()) << d.address;
+            EXPECT_EQ(got->part.temporary, "tmp:" + d.address);
         }
     }
-    const std::set<Text> unique(network.fetched.begin(), network.fetched.end());
-    EXPECT_EQ(unique.size(), network.fetched.size()) << "each download is fetched at most once";
-    EXPECT_LE(network.mostInFlight.load(), 6);
-    EXPECT_LE(network.mostPerHost, 4);
+    EXPECT_EQ(network.fetched.size(), all.size()) << "each download is fetched once";
+    EXPECT_EQ(network.mostInFlight.load(), 6);
+    EXPECT_EQ(network.mostPerHost, 4);
     EXPECT_TRUE(network.discarded.empty());
 }
 
@@ -136,22 +168,6 @@ AheadFetch page(int line, const Text& address, std::vector<Text> following = {})
         };
     }
     return fetch;
-}
-
-// Until `address` has been asked for (a slow machine may take a while): a result not started
-// yet is not waited for but left to the taker.
-void waitUntilFetched(FakeNetwork& network, const Text& address) {
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-        {
-            const std::lock_guard<std::mutex> lock(network.mutex);
-            if (std::find(network.fetched.begin(), network.fetched.end(), address) !=
-                network.fetched.end()) {
-                return;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
 }
 
 TEST(LookAhead, BodiesOfLinesWaitForTheirLineAndBringWhatTheyName) {
@@ -195,14 +211,27 @@ TEST(LookAhead, BodiesOfLinesWaitForTheirLineAndBringWhatTheyName) {
     }
 }
 
-TEST(LookAhead, OneAtATimeFetchesNothingAhead) {
-    FakeNetwork network;
-    const std::vector<Download> all = downloads("a", 5);
-    LookAhead ahead = network.make(1, 1);
-    ahead.expect(all);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    for (const Download& d : all) EXPECT_FALSE(ahead.take(d).has_value());
-    EXPECT_TRUE(network.fetched.empty());
+// The same steps that see two fetched ahead at two at once see none at one at a time.
+TEST(LookAhead, OneAtATimeFetchesNothingAheadWhereTwoAtOnceWould) {
+    for (const int parallel : {2, 1}) {
+        SCOPED_TRACE(parallel);
+        FakeNetwork network;
+        const std::vector<Download> all = downloads("a", 5);
+        LookAhead ahead = network.make(parallel, parallel);
+        ahead.expect(all);
+        if (parallel > 1) {
+            waitUntilFetched(network, all[1].address);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        const std::optional<Prefetched> first = ahead.take(all[0]);
+        {
+            const std::lock_guard<std::mutex> lock(network.mutex);
+            EXPECT_EQ(network.fetched.size() >= 2, parallel > 1);
+            EXPECT_EQ(network.fetched.empty(), parallel == 1);
+        }
+        EXPECT_EQ(first.has_value(), parallel > 1);
+    }
 }
 
 }  // namespace

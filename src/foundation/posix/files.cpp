@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/folder_memo.h"
 #include "foundation/native_path.h"
 
 namespace lansong {
@@ -91,12 +93,32 @@ Route plainRoute(const Text& path) {
     return route;
 }
 
+// How much of `path` names its folders: up to its last separator, which must be one of its
+// own (not the second byte of a character).
+std::size_t folderPartLength(const Text& path) {
+    std::size_t length = 0;
+    for (std::size_t p = 0; p < path.size(); p += characterLength(path, p)) {
+        if (path[p] == '\\' || path[p] == '/') length = p + 1;
+    }
+    return length;
+}
+
+// nativePath of a path below the base; its folders are converted once per tree.
+std::string nativeBelow(const Text& relative, FolderTree::Memo* memo) {
+    const std::size_t cut = memo != nullptr ? folderPartLength(relative) : 0;
+    if (cut == 0) return nativePath(relative);
+    // Names are converted one by one, so the folders' form and the last name's join as the
+    // whole path's would.
+    return memo->nativeFolder(relative.substr(0, cut), nativePath) +
+           nativePath(relative.substr(cut));
+}
+
 // `relative` below `base`: every name of it is walked, and none may climb.
-Route routeBelow(const Text& base, const Text& relative) {
+Route routeBelow(const Text& base, const Text& relative, FolderTree::Memo* memo) {
     Route route;
-    route.base = nativePath(base);
+    route.base = memo != nullptr ? memo->nativeBase(base, nativePath) : nativePath(base);
     if (route.base.empty()) route.base = ".";
-    std::string native = nativePath(relative);
+    std::string native = nativeBelow(relative, memo);
     route.endsWithSeparator = cutTrailingSeparators(native);
     std::size_t from = 0;
     while (from <= native.size()) {
@@ -265,18 +287,34 @@ WriteFailure writeFailureOf(int error) {
 }
 
 // Below the base when the path starts with it and a separator follows it.
-Route routeOf(const Text& base, const Text& path) {
+Route routeOf(const Text& base, const Text& path, FolderTree::Memo* memo) {
     if (path.empty()) return Route();
     const bool below =
         !base.empty() && path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
         (endsWithSeparator(base) || path[base.size()] == '\\' || path[base.size()] == '/');
-    return below ? routeBelow(base, path.substr(base.size())) : plainRoute(path);
+    return below ? routeBelow(base, path.substr(base.size()), memo) : plainRoute(path);
+}
+
+// Whether the file system of the folder (a descriptor, or else a path) has no inode left.
+// Some file systems keep no count of them (f_files is 0).
+bool noInodesLeft(int folder, const std::string& path) {
+    struct statvfs info {};
+    const int got = folder >= 0 ? ::fstatvfs(folder, &info) : ::statvfs(path.c_str(), &info);
+    return got == 0 && info.f_files > 0 && info.f_favail == 0;
+}
+
+// Why a file could not be made in a folder. Out of inodes, the system says "no space", and a
+// folder that could not be made shows later as a missing one: both are named for what they are.
+WriteFailure creationFailureOf(int error, int folder, const std::string& path) {
+    const WriteFailure failure = writeFailureOf(error);
+    const bool couldBeInodes = error == ENOSPC || failure == WriteFailure::noFolder;
+    return couldBeInodes && noInodesLeft(folder, path) ? WriteFailure::noInodes : failure;
 }
 
 }  // namespace
 
 bool FolderTree::fileExists(const Text& path) const {
-    const Route route = routeOf(base_, path);
+    const Route route = routeOf(base_, path, memo_.get());
     if (!route.usable || route.endsWithSeparator) return false;
     const Descriptor holder = openHolder(route);
     struct stat info {};
@@ -285,7 +323,7 @@ bool FolderTree::fileExists(const Text& path) const {
 }
 
 bool FolderTree::createFolder(const Text& path) const {
-    const Route route = routeOf(base_, path);
+    const Route route = routeOf(base_, path, memo_.get());
     if (!route.usable) return false;
     const Descriptor holder = openHolder(route);
     if (!holder.valid() || ::mkdirat(holder.get(), route.name.c_str(), 0777) != 0) return false;
@@ -294,8 +332,8 @@ bool FolderTree::createFolder(const Text& path) const {
            S_ISDIR(info.st_mode);
 }
 
-bool FolderTree::ensureFolder(const Text& path) const {
-    const Route route = routeOf(base_, path);
+bool FolderTree::makeOrFindFolder(const Text& path) const {
+    const Route route = routeOf(base_, path, memo_.get());
     if (!route.usable) return false;
     const Descriptor holder = openHolder(route);
     if (!holder.valid()) return false;
@@ -313,7 +351,7 @@ bool FolderTree::ensureFolder(const Text& path) const {
 
 FileContent FolderTree::readFile(const Text& path, std::size_t maxBytes) const {
     FileContent content;
-    const Route route = routeOf(base_, path);
+    const Route route = routeOf(base_, path, memo_.get());
     if (!route.usable || route.endsWithSeparator) {
         content.failure = ReadFailure::Missing;
         return content;
@@ -342,15 +380,19 @@ FileContent FolderTree::readFile(const Text& path, std::size_t maxBytes) const {
 
 WriteFailure FolderTree::writeFileWithReason(const Text& path,
                                              std::initializer_list<const Bytes*> parts) const {
-    const Route route = routeOf(base_, path);
+    const Route route = routeOf(base_, path, memo_.get());
     if (!route.usable || route.endsWithSeparator) return WriteFailure::other;
     const Descriptor holder = openHolder(route);
-    if (!holder.valid()) return writeFailureOf(errno);
+    if (!holder.valid()) {
+        const int error = errno;
+        forgetFolders();
+        return creationFailureOf(error, -1, route.base);
+    }
     const std::string temporary = temporaryName();
     // The kernel applies the umask to 0666, as for any new file.
     const int fd = ::openat(holder.get(), temporary.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return writeFailureOf(errno);
+    if (fd < 0) return creationFailureOf(errno, holder.get(), std::string());
     int error = 0;
     for (const Bytes* part : parts) {
         if (error == 0 && part != nullptr && !writeAll(fd, part->data(), part->size())) {
@@ -369,7 +411,7 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
 
 PartFile FolderTree::startPartFile(const Text& path) const {
     PartFile part;
-    const Route route = routeOf(base_, path);
+    const Route route = routeOf(base_, path, memo_.get());
     if (!route.usable || route.endsWithSeparator) {
         part.error = EINVAL;
         return part;
@@ -377,6 +419,8 @@ PartFile FolderTree::startPartFile(const Text& path) const {
     Descriptor holder = openHolder(route);
     if (!holder.valid()) {
         part.error = errno;
+        forgetFolders();
+        part.noInodes = creationFailureOf(part.error, -1, route.base) == WriteFailure::noInodes;
         return part;
     }
     const std::string name = temporaryName();
@@ -384,6 +428,8 @@ PartFile FolderTree::startPartFile(const Text& path) const {
                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (part.fd < 0) {
         part.error = errno;
+        part.noInodes =
+            creationFailureOf(part.error, holder.get(), std::string()) == WriteFailure::noInodes;
         return part;
     }
     std::string shown = route.base;
@@ -424,7 +470,11 @@ PartFile startPartFile(const Text& path) {
     part.temporary = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
                      temporaryName();
     part.fd = ::open(part.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (part.fd < 0) part.error = errno;
+    if (part.fd < 0) {
+        part.error = errno;
+        const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+        part.noInodes = creationFailureOf(part.error, -1, folder) == WriteFailure::noInodes;
+    }
     return part;
 }
 
@@ -445,6 +495,7 @@ void closePartFile(PartFile& part) {
 }
 
 WriteFailure finishPartFile(PartFile& part, const Text& path) {
+    if (part.noInodes) return WriteFailure::noInodes;
     if (part.temporary.empty()) return writeFailureOf(part.error != 0 ? part.error : EINVAL);
     int error = part.fd >= 0 && ::close(part.fd) != 0 ? errno : 0;
     part.fd = -1;
@@ -468,6 +519,7 @@ WriteFailure finishPartFile(PartFile& part, const Text& path) {
 }
 
 WriteFailure partFailure(const PartFile& part) {
+    if (part.noInodes) return WriteFailure::noInodes;
     return writeFailureOf(part.error != 0 ? part.error : EIO);
 }
 

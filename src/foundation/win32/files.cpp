@@ -458,7 +458,7 @@ bool FolderTree::createFolder(const Text& path) const {
            !isLink(entry.attributes, entry.tag);
 }
 
-bool FolderTree::ensureFolder(const Text& path) const {
+bool FolderTree::makeOrFindFolder(const Text& path) const {
     const Route route = routeOf(base_, path);
     if (!route.usable) return false;
     const Holder holder(route);
@@ -515,7 +515,10 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
     const Route route = routeOf(base_, path);
     if (!route.usable || route.endsWithSeparator) return WriteFailure::other;
     const Holder holder(route);
-    if (!holder.valid()) return writeFailureOf(holder.error());
+    if (!holder.valid()) {
+        forgetFolders();
+        return writeFailureOf(holder.error());
+    }
     const std::wstring temporary = holder.pathOf(temporaryName());
     Handle file(::CreateFileW(systemPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -542,6 +545,7 @@ PartFile FolderTree::startPartFile(const Text& path) const {
     }
     auto holder = std::make_shared<Holder>(route);
     if (!holder->valid()) {
+        forgetFolders();
         PartFile part;
         part.error = static_cast<int>(holder->error());
         return part;
