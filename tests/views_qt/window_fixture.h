@@ -19,6 +19,7 @@
 #include "model/recording_opener.h"
 #include "support/clock_override.h"
 #include "support/quick_http.h"
+#include "support/test_maker_addresses.h"
 #include "views/qt/main_window.h"
 #include "views/qt/qt_text.h"
 
@@ -40,12 +41,18 @@ private:
     std::vector<std::string> shown_;
 };
 
+// The maker's addresses are all set, as in a release build, unless the test gives others.
 struct WindowFixture {
-    explicit WindowFixture(Bytes helpPage = bytesOfText("<html>help</html>"))
-        : actions(opener, clock, std::move(helpPage), [this] {
-              ++closes;
-              window.close();
-          }) {}
+    explicit WindowFixture(Bytes helpPage = bytesOfText("<html>help</html>"),
+                           MakerAddresses pages = testMakerAddresses())
+        : addresses(std::move(pages)),
+          actions(
+              opener, clock, std::move(helpPage),
+              [this] {
+                  ++closes;
+                  window.close();
+              },
+              addresses) {}
     ~WindowFixture() { session.threads.waitUntilIdle(); }
 
     template <typename W>
@@ -67,10 +74,16 @@ struct WindowFixture {
     Session session{model, host, http, clock};
     RecordingOpener opener;
     int closes = 0;
+    // Jobs started from the window, by the button or the keyboard.
+    int starts = 0;
+    MakerAddresses addresses;
     MenuActions actions;
-    qt::MainWindow window{
-        model, actions,
-        qt::JobHandlers{[this] { startJob(session); }, [this] { dispatchTick(session); }}};
+    qt::MainWindow window{model, actions,
+                          qt::JobHandlers{[this] {
+                                              ++starts;
+                                              startJob(session);
+                                          },
+                                          [this] { dispatchTick(session); }}};
 };
 
 inline QString u8(const char* utf8) {
