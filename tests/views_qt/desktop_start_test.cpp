@@ -162,14 +162,18 @@ TEST(DesktopStartTest, AtAScaleFactorOfOneAndAHalfTheWindowIsDrawnInMorePixels) 
 
 TEST(DesktopStartTest, WhatItDoesNotKnowIsRefusedInChinese) {
     const Scratch scratch;
-    const Started unknown = runWithoutDisplay({"-platform", "offscreen", "--frobnicate"});
+    // Qt says nothing of its own when the runtime folder is there.
+    ASSERT_EQ(::mkdir(scratch.path("run").c_str(), 0700), 0);
+    const std::vector<std::string> profile = {"HOME=" + scratch.path(),
+                                              "XDG_CONFIG_HOME=" + scratch.path("config"),
+                                              "XDG_RUNTIME_DIR=" + scratch.path("run")};
+    const Started unknown = runWithoutDisplay({"-platform", "offscreen", "--frobnicate"}, profile);
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.err, "lansong：未知的选项“--frobnicate”；lansong --help 列出可用的选项。\n");
 
     const std::string unwritable = scratch.path("no/such/folder/window.png");
     const Started shot =
-        runWithoutDisplay({"-platform", "offscreen", "--screenshot", unwritable},
-                          {"HOME=" + scratch.path(), "XDG_CONFIG_HOME=" + scratch.path("config")});
+        runWithoutDisplay({"-platform", "offscreen", "--screenshot", unwritable}, profile);
     EXPECT_EQ(shot.status, 1);
     EXPECT_EQ(shot.err, "lansong：无法写入 " + unwritable + "\n");
 }

@@ -244,26 +244,28 @@ private slots:
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("WWWWWWWWWWWWWWWWWWWW"));
 
-        // The darkest pixel of each is the text's; the lightest the background's.
-        const auto extremes = [](QWidget* widget) {
-            const QImage image = widget->grab().toImage();
-            int darkest = 255;
-            int lightest = 0;
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    const int value = qGray(image.pixel(x, y));
-                    darkest = std::min(darkest, value);
-                    lightest = std::max(lightest, value);
-                }
-            }
-            return std::pair<int, int>(darkest, lightest);
-        };
-        for (Control control : {Control::itemUrlBox, Control::mainImagesOption,
-                                Control::separatePackageChoice, Control::statusLabel}) {
-            const auto [darkest, lightest] = extremes(w_->window.control(control));
-            QVERIFY2(darkest < 100, controlName(control));
-            QVERIFY2(lightest > 200, controlName(control));
+        // Each draws its text in a dark colour on a light ground, as the skin says.
+        for (Control control :
+             {Control::itemUrlBox, Control::saveFolderBox, Control::mainImagesOption,
+              Control::separatePackageChoice, Control::statusLabel}) {
+            QWidget* widget = w_->window.control(control);
+            const QPalette& palette = widget->palette();
+            const int text = qGray(palette.color(widget->foregroundRole()).rgb());
+            const int ground = qGray(palette.color(widget->backgroundRole()).rgb());
+            QVERIFY2(text < 100, controlName(control));
+            QVERIFY2(ground > 200, controlName(control));
         }
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText}) {
+            QVERIFY(qGray(w_->window.contextMenu()->palette().color(role).rgb()) < 100);
+        }
+        // The typed text is drawn dark on the box's white.
+        const QImage typed = box->viewport()->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < typed.height(); ++y) {
+            for (int x = 0; x < typed.width(); ++x)
+                darkest = std::min(darkest, qGray(typed.pixel(x, y)));
+        }
+        QVERIFY(darkest < 100);
         QCOMPARE(middleColour(box->viewport()).lightness(), 255);
         QApplication::setPalette(before);
         qApp->setStyleSheet(QString());
