@@ -107,7 +107,7 @@ completed=$(cd "$work/complete" && bash -c '
 
 # lintian's errors (its warnings are advice).
 if command -v lintian >/dev/null; then
-    lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
+    lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
     if grep -q '^E: ' "$work/lintian.txt"; then
         cat "$work/lintian.txt" >&2
         fail "lintian reports errors"
