@@ -12,13 +12,20 @@ build: deps
 	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DLANSONG_WERROR=ON
 	cmake --build build/release -j $(JOBS)
 
-run: build
+# Builds only the window and what it needs (no tests, no benchmarks), saying so, then opens it.
+run: deps
+	@echo "make run: configuring the release build in build/release"
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DLANSONG_WERROR=ON
+	@echo "make run: building the window (lansong) and the libraries it needs; make test builds the rest"
+	cmake --build build/release -j $(JOBS) --target lansong
+	@echo "make run: starting build/release/bin/lansong"
 	./build/release/bin/lansong
 
 # Draws the window once on a virtual display and saves it for the README, with a neutral save
-# folder (see the script).
+# folder (see the script), at the normal size and at a scale factor of 1.5.
 screenshot: build
 	scripts/screenshot docs/window.png
+	SCALE=1.5 scripts/screenshot docs/window-150.png
 
 test: deps
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLANSONG_SANITIZE=ON -DLANSONG_WERROR=ON

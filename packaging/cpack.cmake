@@ -1,8 +1,7 @@
 # `cpack -G DEB` in a build folder (`make package`): one Debian package with both programs and
 # everything packaging/CMakeLists.txt installs. The dependencies are read off the programs'
 # libraries by dpkg-shlibdeps.
-set(LANSONG_PACKAGE_MAINTAINER "Lansong maintainers <maintainers@lansong.invalid>"
-    CACHE STRING "The Maintainer field of the Debian package")
+# LANSONG_PACKAGE_MAINTAINER is set in packaging/CMakeLists.txt, which writes the changelog too.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lansong)

@@ -3,6 +3,7 @@
 #include "foundation/bytes.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
+#include "foundation/native_path.h"
 #include "model/input_box_rules.h"
 #include "model/window_helpers.h"
 
@@ -21,11 +22,38 @@ void giveItemBoxFocus(MainWindowModel& model, ItemBoxFocus& focus) {
     onItemBoxFocusIn(model);
 }
 
+Text unreadableDropMessage(const Text& path, ReadFailure failure) {
+    Text reason;
+    switch (failure) {
+        case ReadFailure::Missing:
+            reason = GBK_TEXT("文件不存在");
+            break;
+        case ReadFailure::NotARegularFile:
+            reason = GBK_TEXT("不是普通文件");
+            break;
+        case ReadFailure::TooLarge:
+            reason = GBK_TEXT("文件太大");
+            break;
+        case ReadFailure::None:
+        case ReadFailure::Unreadable:
+            reason = GBK_TEXT("没有读取权限或读取出错");
+            break;
+    }
+    return GBK_TEXT("无法读取拖入的文件：") + displayPath(path) + GBK_TEXT("（") + reason +
+           GBK_TEXT("）");
+}
+
 void takeDroppedFiles(MainWindowModel& model, ItemBoxFocus& focus, const Text& dropText) {
     const Text suffix = rightText(dropText, 4);
     if (suffix == ".txt") {
+        const FileContent content = readUserFile(dropText);
+        if (content.failure != ReadFailure::None) {
+            // The box keeps what it holds; the status line says why nothing came.
+            model.setText(Control::statusLabel, unreadableDropMessage(dropText, content.failure));
+            return;
+        }
         // A file of lines is platform text: UTF-8 becomes GBK, anything else stays as it is.
-        model.setText(Control::itemUrlBox, textOfUtf8(textOfBytes(readFile(dropText))));
+        model.setText(Control::itemUrlBox, textOfUtf8(textOfBytes(content.bytes)));
         giveItemBoxFocus(model, focus);
     } else if (suffix == ".csv") {
         giveItemBoxFocus(model, focus);

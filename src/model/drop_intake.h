@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "foundation/files.h"
 #include "foundation/text.h"
 #include "model/main_window_model.h"
 
@@ -18,13 +19,17 @@ public:
     virtual void focusItemBox() = 0;
 };
 
+// The status line's text for a dropped list file that can't be read.
+Text unreadableDropMessage(const Text& path, ReadFailure failure);
+
 // One path stands alone; several are each followed by CR LF, so that no suffix test passes.
 Text dropTextOf(const std::vector<Text>& paths);
 
 // Gives the box the focus; when it did not have it, the got-focus handler runs now.
 void giveItemBoxFocus(MainWindowModel& model, ItemBoxFocus& focus);
 
-// Kinds other than ".txt" and ".csv" (exact, lower case) change nothing.
+// Kinds other than ".txt" and ".csv" (exact, lower case) change nothing. A ".txt" file that
+// can't be read leaves the box as it is and says why on the status line.
 void takeDroppedFiles(MainWindowModel& model, ItemBoxFocus& focus, const Text& dropText);
 
 }  // namespace lansong

@@ -3,6 +3,7 @@
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
+#include "model/desktop_settings.h"
 #include "model/settings.h"
 
 namespace lansong {
@@ -11,8 +12,8 @@ const Text& contextMenuTitle() {
     return GBK_TEXT("右键菜单");
 }
 
-const std::vector<MenuEntry>& contextMenuEntries() {
-    static const std::vector<MenuEntry> entries = {
+std::vector<MenuEntry> contextMenuEntries(const MakerAddresses& addresses) {
+    static const std::vector<MenuEntry> all = {
         {false, MenuCommand::openShop, GBK_TEXT("打开作者淘宝店")},
         {false, MenuCommand::favouriteShop, GBK_TEXT("收藏作者淘宝店")},
         {false, MenuCommand::favouriteServiceShop, GBK_TEXT("收藏客服淘宝店")},
@@ -24,23 +25,34 @@ const std::vector<MenuEntry>& contextMenuEntries() {
         {false, MenuCommand::showHelp, GBK_TEXT("使用帮助")},
         {false, MenuCommand::closeProgram, GBK_TEXT("关闭程序")},
     };
+    std::vector<MenuEntry> entries;
+    for (const MenuEntry& entry : all) {
+        if (entry.separator) {
+            if (!entries.empty() && !entries.back().separator) entries.push_back(entry);
+            continue;
+        }
+        const bool opensPage =
+            entry.command != MenuCommand::showHelp && entry.command != MenuCommand::closeProgram;
+        if (!opensPage || !menuAddress(entry.command, addresses).empty()) entries.push_back(entry);
+    }
+    // The last entries are never separators, so none is left at the end.
     return entries;
 }
 
-Text menuAddress(MenuCommand command) {
+Text menuAddress(MenuCommand command, const MakerAddresses& addresses) {
     switch (command) {
         case MenuCommand::openShop:
-            return GBK_TEXT(settings::shopAddress);
+            return addresses.shop;
         case MenuCommand::favouriteShop:
-            return GBK_TEXT(settings::shopFavouriteAddress);
+            return addresses.shopFavourite;
         case MenuCommand::favouriteServiceShop:
-            return GBK_TEXT(settings::serviceShopFavouriteAddress);
+            return addresses.serviceShopFavourite;
         case MenuCommand::openSite:
-            return GBK_TEXT(settings::siteAddress);
+            return addresses.site;
         case MenuCommand::downloadNewVersion:
-            return GBK_TEXT(settings::downloadAddress);
+            return addresses.download;
         case MenuCommand::openPromotedProgram:
-            return GBK_TEXT(settings::promotedAddress);
+            return addresses.promoted;
         case MenuCommand::showHelp:
         case MenuCommand::closeProgram:
             break;
@@ -48,9 +60,9 @@ Text menuAddress(MenuCommand command) {
     return Text();
 }
 
-Text serviceChatAddressAt(int hour) {
-    if (hour > 17 || hour < 9) return GBK_TEXT(settings::serviceChat2Address);
-    return GBK_TEXT(settings::serviceChat1Address);
+Text serviceChatAddressAt(int hour, const MakerAddresses& addresses) {
+    if (hour > 17 || hour < 9) return addresses.serviceChat2;
+    return addresses.serviceChat1;
 }
 
 Text helpFilePath() {
@@ -74,11 +86,27 @@ bool createFolderPath(const Text& path) {
 
 void showHelpFile(Opener& opener, const Bytes& helpPage) {
     const Text path = helpFilePath();
+    DesktopSettings remembered = loadDesktopSettings();
+    const bool current = fileExists(path) && remembered.helpPageVersion == settings::version;
     // Opened even when it can't be written: the opener then says what is missing.
-    if (!fileExists(path) && createFolderPath(windowsDirectory())) {
-        static_cast<void>(writeFile(path, helpPage));
+    if (!current && createFolderPath(windowsDirectory()) && writeFile(path, helpPage)) {
+        remembered.helpPageVersion = settings::version;
+        static_cast<void>(saveDesktopSettings(remembered));
     }
     opener.shellOpen(path);
+}
+
+MenuActions::MenuActions(Opener& opener, const Clock& clock, Bytes helpPage,
+                         std::function<void()> closeProgram, MakerAddresses addresses)
+    : opener_(opener),
+      clock_(clock),
+      helpPage_(std::move(helpPage)),
+      closeProgram_(std::move(closeProgram)),
+      addresses_(std::move(addresses)),
+      menuEntries_(contextMenuEntries(addresses_)) {}
+
+bool MenuActions::servicePictureClickable() const {
+    return !addresses_.serviceChat1.empty() || !addresses_.serviceChat2.empty();
 }
 
 void MenuActions::run(MenuCommand command) {
@@ -90,13 +118,16 @@ void MenuActions::run(MenuCommand command) {
             if (closeProgram_) closeProgram_();
             return;
         default:
-            opener_.openAddress(menuAddress(command));
+            if (const Text address = menuAddress(command, addresses_); !address.empty()) {
+                opener_.openAddress(address);
+            }
             return;
     }
 }
 
 void MenuActions::openServiceChat() {
-    opener_.openAddress(serviceChatAddressAt(hourOf(clock_.now())));
+    const Text address = serviceChatAddressAt(hourOf(clock_.now()), addresses_);
+    if (!address.empty()) opener_.openAddress(address);
 }
 
 }  // namespace lansong

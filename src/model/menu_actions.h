@@ -8,6 +8,7 @@
 #include "foundation/bytes.h"
 #include "foundation/clock.h"
 #include "foundation/text.h"
+#include "model/maker_addresses.h"
 #include "model/opener.h"
 
 namespace lansong {
@@ -30,18 +31,20 @@ struct MenuEntry {
 };
 
 const Text& contextMenuTitle();
-// In the order the menu shows them, separators included.
-const std::vector<MenuEntry>& contextMenuEntries();
+// In the order the menu shows them, separators included; an entry whose address is empty is
+// left out, and so is a separator that would then begin or end the menu or follow another.
+std::vector<MenuEntry> contextMenuEntries(const MakerAddresses& addresses);
 // The address an entry opens; empty for help and close.
-Text menuAddress(MenuCommand command);
+Text menuAddress(MenuCommand command, const MakerAddresses& addresses);
 
 // Customer service 1 from 09:00 to 17:59, customer service 2 at every other hour.
-Text serviceChatAddressAt(int hour);
+Text serviceChatAddressAt(int hour, const MakerAddresses& addresses);
 
 // The help page's place: the program's data folder, which stands in for the Windows folder.
 Text helpFilePath();
-// Writes the page there unless a file of that name exists (the data folder is made first, one
-// level at a time), then opens it. An existing file is never rewritten.
+// Writes the page there unless a file of that name exists that this version of the program
+// wrote (the version is kept in the desktop settings; the data folder is made first, one level
+// at a time), then opens it. So an upgrade brings its own page.
 void showHelpFile(Opener& opener, const Bytes& helpPage);
 
 // Creates every missing folder of `path`, one level at a time; true when it exists afterwards.
@@ -50,12 +53,10 @@ bool createFolderPath(const Text& path);
 class MenuActions {
 public:
     MenuActions(Opener& opener, const Clock& clock, Bytes helpPage,
-                std::function<void()> closeProgram)
-        : opener_(opener),
-          clock_(clock),
-          helpPage_(std::move(helpPage)),
-          closeProgram_(std::move(closeProgram)) {}
+                std::function<void()> closeProgram,
+                MakerAddresses addresses = builtInMakerAddresses());
 
+    // An entry or click whose address is empty does nothing.
     void run(MenuCommand command);
     // A click on servicePicture: the chat of the hour now.
     void openServiceChat();
@@ -64,11 +65,22 @@ public:
     void showHelp() { run(MenuCommand::showHelp); }
     Opener& opener() { return opener_; }
 
+    // The menu the views build, in its order.
+    const std::vector<MenuEntry>& menuEntries() const { return menuEntries_; }
+    // A link label is shown only with an address to open.
+    Text linkAddress(Control link) const { return linkAddressOf(link, addresses_); }
+    // The picture answers a click when a chat address is set, counterLabel when the shop
+    // favourites' is.
+    bool servicePictureClickable() const;
+    bool counterClickable() const { return !addresses_.shopFavourite.empty(); }
+
 private:
     Opener& opener_;
     const Clock& clock_;
     Bytes helpPage_;
     std::function<void()> closeProgram_;
+    MakerAddresses addresses_;
+    std::vector<MenuEntry> menuEntries_;
 };
 
 }  // namespace lansong

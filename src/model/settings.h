@@ -40,37 +40,38 @@ inline constexpr const char* version = "7.1";
 #endif
 inline constexpr int windowParallel = LANSONG_WINDOW_PARALLEL;
 
-// The maker's pages that the menu, the links and the update notice open. The defaults are
-// placeholders of the reserved example domain; a release build supplies its own.
+// The maker's pages that the menu, the links, the service picture and the update notice open.
+// Empty by default: the window then leaves out each entry and link whose address is empty, and
+// the picture takes no clicks. A release build supplies its own (-DLANSONG_SHOP_ADDRESS=...).
 #ifndef LANSONG_SHOP_ADDRESS
-#define LANSONG_SHOP_ADDRESS "https://shop.lansong.example.com/"
+#define LANSONG_SHOP_ADDRESS ""
 #endif
 #ifndef LANSONG_SHOP_FAVOURITE_ADDRESS
-#define LANSONG_SHOP_FAVOURITE_ADDRESS "https://shop.lansong.example.com/favourite"
+#define LANSONG_SHOP_FAVOURITE_ADDRESS ""
 #endif
 #ifndef LANSONG_SHOP_FAVOURITE_LINK_ADDRESS
 #define LANSONG_SHOP_FAVOURITE_LINK_ADDRESS LANSONG_SHOP_FAVOURITE_ADDRESS
 #endif
 #ifndef LANSONG_SERVICE_SHOP_FAVOURITE_ADDRESS
-#define LANSONG_SERVICE_SHOP_FAVOURITE_ADDRESS "https://service.lansong.example.com/favourite"
+#define LANSONG_SERVICE_SHOP_FAVOURITE_ADDRESS ""
 #endif
 #ifndef LANSONG_SITE_ADDRESS
-#define LANSONG_SITE_ADDRESS "https://www.lansong.example.com/"
+#define LANSONG_SITE_ADDRESS ""
 #endif
 #ifndef LANSONG_DOWNLOAD_ADDRESS
-#define LANSONG_DOWNLOAD_ADDRESS "https://www.lansong.example.com/download"
+#define LANSONG_DOWNLOAD_ADDRESS ""
 #endif
 #ifndef LANSONG_PROMOTED_CAPTION
 #define LANSONG_PROMOTED_CAPTION "下载岚松宝贝上传助手"
 #endif
 #ifndef LANSONG_PROMOTED_ADDRESS
-#define LANSONG_PROMOTED_ADDRESS "https://www.lansong.example.com/download/uploader"
+#define LANSONG_PROMOTED_ADDRESS ""
 #endif
 #ifndef LANSONG_SERVICE_CHAT_1_ADDRESS
-#define LANSONG_SERVICE_CHAT_1_ADDRESS "https://chat.lansong.example.com/service1"
+#define LANSONG_SERVICE_CHAT_1_ADDRESS ""
 #endif
 #ifndef LANSONG_SERVICE_CHAT_2_ADDRESS
-#define LANSONG_SERVICE_CHAT_2_ADDRESS "https://chat.lansong.example.com/service2"
+#define LANSONG_SERVICE_CHAT_2_ADDRESS ""
 #endif
 
 inline constexpr const char* shopAddress = LANSONG_SHOP_ADDRESS;

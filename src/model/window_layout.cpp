@@ -1,7 +1,6 @@
 #include "model/window_layout.h"
 
 #include "foundation/edge_encoding.h"
-#include "model/settings.h"
 
 namespace lansong {
 
@@ -52,17 +51,6 @@ const std::vector<CaptionPlace>& staticCaptions() {
         {"图片文件：", 8, 501, 88, 24},
     };
     return captions;
-}
-
-Text linkAddress(Control link) {
-    switch (link) {
-        case Control::serviceChatLink1:
-            return GBK_TEXT(settings::serviceChat1Address);
-        case Control::serviceChatLink2:
-            return GBK_TEXT(settings::serviceChat2Address);
-        default:
-            return GBK_TEXT(settings::shopFavouriteLinkAddress);
-    }
 }
 
 const SkinColours& skinColours() {

@@ -51,9 +51,6 @@ struct CaptionPlace {
 // The static captions; they are made before the controls so the boxes lie on top of them.
 const std::vector<CaptionPlace>& staticCaptions();
 
-// The address a link label opens; its caption lives in the model.
-Text linkAddress(Control link);
-
 struct Rgb {
     std::uint8_t red, green, blue;
 };

@@ -166,6 +166,19 @@ TEST(CliOptionsTest, TheHelpNamesEveryOptionWithinEightyColumns) {
     }
 }
 
+TEST(CliOptionsTest, TheHelpSaysWhereTheProxyComesFromOnItsPlatform) {
+    const std::string usage = usageText();
+#ifdef _WIN32
+    EXPECT_NE(usage.find("the system's proxy settings apply"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("are not read"), std::string::npos) << usage;
+#else
+    EXPECT_NE(usage.find("Proxies: the variables http_proxy, https_proxy, all_proxy and no_proxy"),
+              std::string::npos)
+        << usage;
+    EXPECT_EQ(usage.find("system's proxy"), std::string::npos) << usage;
+#endif
+}
+
 TEST(CliOptionsTest, NumbersInRange) {
     const std::tuple<const char*, bool, int> cases[] = {
         {"0", true, 0},   {"7", true, 7},

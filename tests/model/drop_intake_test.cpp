@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "foundation/edge_encoding.h"
+#include "foundation/native_path.h"
 #include "model/initial_texts.h"
 #include "model/main_window_model.h"
 #include "support/temp_folder.h"
@@ -67,8 +69,25 @@ TEST_F(DropIntakeTest, ATextFileInUtf8BecomesGbkAndOneInGbkStaysAsItIs) {
     EXPECT_EQ(box(), gbk);
 }
 
-TEST_F(DropIntakeTest, AnUnreadableTextFileEmptiesTheBox) {
-    drop(textOfUtf8(folder.native("missing.txt")));
+TEST_F(DropIntakeTest, AnUnreadableTextFileLeavesTheBoxAndSaysWhyInChinese) {
+    model.setText(Control::itemUrlBox, "http://a.cn/1");
+    const Text missing = textOfUtf8(folder.native("missing.txt"));
+    drop(missing);
+    EXPECT_EQ(box(), "http://a.cn/1");
+    EXPECT_EQ(model.text(Control::statusLabel),
+              GBK_TEXT("无法读取拖入的文件：") + displayPath(missing) + GBK_TEXT("（文件不存在）"));
+    EXPECT_EQ(focus.moves, 0);
+
+    // A folder that only looks like a list file is no file of lines either.
+    std::filesystem::create_directory(folder.native("folder.txt"));
+    drop(textOfUtf8(folder.native("folder.txt")));
+    EXPECT_NE(utf8OfText(model.text(Control::statusLabel)).find("不是普通文件"), std::string::npos);
+    EXPECT_EQ(box(), "http://a.cn/1");
+}
+
+TEST_F(DropIntakeTest, AnEmptyTextFileEmptiesTheBox) {
+    model.setText(Control::itemUrlBox, "http://a.cn/1");
+    drop(file("empty.txt", ""));
     EXPECT_EQ(box(), "");
     EXPECT_TRUE(focus.has);
 }

@@ -11,56 +11,84 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/native_path.h"
+#include "model/desktop_settings.h"
 #include "model/recording_opener.h"
 #include "model/settings.h"
 #include "support/temp_folder.h"
+#include "support/test_maker_addresses.h"
 
 namespace lansong {
 namespace {
 
 using testing::RecordingOpener;
 using testing::TempFolder;
+using testing::testMakerAddresses;
 
-std::string address(const char* setting) {
-    return std::string("address ") + setting;
+std::string address(const Text& page) {
+    return "address " + utf8OfText(page);
 }
 
-// Points the program's data folder at a folder of the test for its lifetime.
-class DataHome {
+// Points one of the program's folders at a folder of the test for its lifetime.
+class FolderVariable {
 public:
-#ifdef _WIN32
-    static constexpr const char* kVariable = "LOCALAPPDATA";
-    static void set(const char* value) {
-        ::_putenv_s(kVariable, value);
-    }
-    static void unset() {
-        ::_putenv_s(kVariable, "");
-    }
-#else
-    static constexpr const char* kVariable = "XDG_DATA_HOME";
-    static void set(const char* value) {
-        ::setenv(kVariable, value, 1);
-    }
-    static void unset() {
-        ::unsetenv(kVariable);
-    }
-#endif
-
-    explicit DataHome(const std::string& path) {
-        if (const char* old = std::getenv(kVariable)) old_ = old;
+    FolderVariable(const char* name, const std::string& path) : name_(name) {
+        if (const char* old = std::getenv(name_)) old_ = old;
         set(path.c_str());
     }
-    ~DataHome() {
+    ~FolderVariable() {
         if (old_) {
             set(old_->c_str());
         } else {
-            unset();
+            set(nullptr);
         }
     }
+    FolderVariable(const FolderVariable&) = delete;
+    FolderVariable& operator=(const FolderVariable&) = delete;
 
 private:
+    void set(const char* value) {
+#ifdef _WIN32
+        // An empty value takes the variable away.
+        ::_putenv_s(name_, value != nullptr ? value : "");
+#else
+        if (value != nullptr) {
+            ::setenv(name_, value, 1);
+        } else {
+            ::unsetenv(name_);
+        }
+#endif
+    }
+
+    const char* name_;
     std::optional<std::string> old_;
 };
+
+#ifdef _WIN32
+constexpr const char* kDataVariable = "LOCALAPPDATA";
+constexpr const char* kConfigVariable = "APPDATA";
+#else
+constexpr const char* kDataVariable = "XDG_DATA_HOME";
+constexpr const char* kConfigVariable = "XDG_CONFIG_HOME";
+#endif
+
+// The data folder where the help page goes, and a settings folder of its own.
+class DataHome {
+public:
+    explicit DataHome(const std::string& path) : data_(kDataVariable, path) {}
+
+private:
+    FolderVariable data_;
+    TempFolder configFolder_;
+    FolderVariable config_{kConfigVariable, configFolder_.path()};
+};
+
+std::vector<std::string> captionsOf(const std::vector<MenuEntry>& entries) {
+    std::vector<std::string> shown;
+    for (const MenuEntry& entry : entries) {
+        shown.push_back(entry.separator ? "-" : utf8OfText(entry.caption));
+    }
+    return shown;
+}
 
 // A native path as the file layer writes it: "\\" between names on Windows.
 std::string systemForm(std::string path) {
@@ -85,60 +113,116 @@ private:
 
 const FixedHour kNoon{12, 0};
 
-TEST(ContextMenu, HasItsEntriesInOrder) {
-    std::vector<std::string> shown;
-    for (const MenuEntry& entry : contextMenuEntries()) {
-        shown.push_back(entry.separator ? "-" : utf8OfText(entry.caption));
-    }
-    const std::vector<std::string> expected = {
-        "打开作者淘宝店", "收藏作者淘宝店", "收藏客服淘宝店",          "-",
-        "打开官方网站",   "下载新版本",     settings::promotedCaption, "-",
-        "使用帮助",       "关闭程序",
+TEST(ContextMenu, HasItsEntriesInOrderLessThoseWithoutAnAddress) {
+    const MakerAddresses all = testMakerAddresses();
+    MakerAddresses siteOnly;
+    siteOnly.site = all.site;
+    MakerAddresses shopOnly;
+    shopOnly.shop = all.shop;
+    const struct {
+        const char* name;
+        MakerAddresses addresses;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"all",
+         all,
+         {"打开作者淘宝店", "收藏作者淘宝店", "收藏客服淘宝店", "-", "打开官方网站", "下载新版本",
+          settings::promotedCaption, "-", "使用帮助", "关闭程序"}},
+        // A default build: no separator is left alone at the top.
+        {"none", MakerAddresses(), {"使用帮助", "关闭程序"}},
+        {"site only", siteOnly, {"打开官方网站", "-", "使用帮助", "关闭程序"}},
+        {"shop only", shopOnly, {"打开作者淘宝店", "-", "使用帮助", "关闭程序"}},
     };
-    EXPECT_EQ(shown, expected);
+    for (const auto& c : cases) {
+        EXPECT_EQ(captionsOf(contextMenuEntries(c.addresses)), c.expected) << c.name;
+        RecordingOpener opener;
+        EXPECT_EQ(
+            captionsOf(MenuActions(opener, kNoon, Bytes(), nullptr, c.addresses).menuEntries()),
+            c.expected)
+            << c.name;
+    }
     EXPECT_EQ(utf8OfText(contextMenuTitle()), "右键菜单");
 }
 
 TEST(ContextMenu, EachAddressEntryOpensItsPage) {
     RecordingOpener opener;
     int closes = 0;
-    MenuActions actions(opener, kNoon, Bytes(), [&closes] { ++closes; });
-    for (const MenuEntry& entry : contextMenuEntries()) {
+    const MakerAddresses pages = testMakerAddresses();
+    MenuActions actions(
+        opener, kNoon, Bytes(), [&closes] { ++closes; }, pages);
+    for (const MenuEntry& entry : actions.menuEntries()) {
         if (!entry.separator && entry.command != MenuCommand::showHelp) actions.run(entry.command);
     }
     actions.openShopFavourites();  // a click on counterLabel
     const std::vector<std::string> expected = {
-        address(settings::shopAddress),
-        address(settings::shopFavouriteAddress),
-        address(settings::serviceShopFavouriteAddress),
-        address(settings::siteAddress),
-        address(settings::downloadAddress),
-        address(settings::promotedAddress),
-        address(settings::shopFavouriteAddress),
+        address(pages.shop),
+        address(pages.shopFavourite),
+        address(pages.serviceShopFavourite),
+        address(pages.site),
+        address(pages.download),
+        address(pages.promoted),
+        address(pages.shopFavourite),
     };
     EXPECT_EQ(opener.requests, expected);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(actions.servicePictureClickable());
+    EXPECT_TRUE(actions.counterClickable());
+    EXPECT_EQ(actions.linkAddress(Control::shopFavouriteLink), pages.shopFavouriteLink);
+    EXPECT_EQ(actions.linkAddress(Control::serviceChatLink2), pages.serviceChat2);
+}
+
+TEST(ContextMenu, WithoutAddressesNothingOpensAndNothingIsClickable) {
+    RecordingOpener opener;
+    int closes = 0;
+    MenuActions actions(
+        opener, kNoon, Bytes(), [&closes] { ++closes; }, MakerAddresses());
+    for (MenuCommand command :
+         {MenuCommand::openShop, MenuCommand::favouriteShop, MenuCommand::favouriteServiceShop,
+          MenuCommand::openSite, MenuCommand::downloadNewVersion,
+          MenuCommand::openPromotedProgram}) {
+        actions.run(command);
+    }
+    actions.openShopFavourites();
+    actions.openServiceChat();
+    EXPECT_EQ(opener.requests, std::vector<std::string>());
+    EXPECT_FALSE(actions.servicePictureClickable());
+    EXPECT_FALSE(actions.counterClickable());
+    for (Control link :
+         {Control::serviceChatLink1, Control::serviceChatLink2, Control::shopFavouriteLink}) {
+        EXPECT_EQ(actions.linkAddress(link), Text());
+    }
+    actions.run(MenuCommand::closeProgram);
     EXPECT_EQ(closes, 1);
 }
 
 TEST(ServiceChat, OfficeHoursGoToServiceOneAndTheRestToServiceTwo) {
+    const MakerAddresses pages = testMakerAddresses();
     const struct {
         int hour;
         int minute;
-        const char* chat;
+        Text chat;
     } cases[] = {
-        {0, 0, settings::serviceChat2Address},   {8, 59, settings::serviceChat2Address},
-        {9, 0, settings::serviceChat1Address},   {12, 30, settings::serviceChat1Address},
-        {17, 59, settings::serviceChat1Address}, {18, 0, settings::serviceChat2Address},
-        {23, 59, settings::serviceChat2Address},
+        {0, 0, pages.serviceChat2},   {8, 59, pages.serviceChat2},  {9, 0, pages.serviceChat1},
+        {12, 30, pages.serviceChat1}, {17, 59, pages.serviceChat1}, {18, 0, pages.serviceChat2},
+        {23, 59, pages.serviceChat2},
     };
     for (const auto& c : cases) {
         const FixedHour clock(c.hour, c.minute);
         RecordingOpener opener;
-        MenuActions actions(opener, clock, Bytes(), nullptr);
+        MenuActions actions(opener, clock, Bytes(), nullptr, pages);
         actions.openServiceChat();
         EXPECT_EQ(opener.requests, std::vector<std::string>{address(c.chat)})
             << c.hour << ":" << c.minute;
     }
+    // Only the office-hours chat set: the picture still answers, and at night opens nothing.
+    MakerAddresses dayOnly;
+    dayOnly.serviceChat1 = pages.serviceChat1;
+    RecordingOpener opener;
+    const FixedHour night(22, 0);
+    MenuActions actions(opener, night, Bytes(), nullptr, dayOnly);
+    EXPECT_TRUE(actions.servicePictureClickable());
+    actions.openServiceChat();
+    EXPECT_EQ(opener.requests, std::vector<std::string>());
 }
 
 TEST(HelpFile, IsWrittenOnceIntoANewDataFolderAndOpenedEachTime) {
@@ -152,13 +236,31 @@ TEST(HelpFile, IsWrittenOnceIntoANewDataFolderAndOpenedEachTime) {
     EXPECT_EQ(testing::readNativeFile(folder.native("data/share/lansong/lsjc7_help.html")),
               "<html>first</html>");
 
-    // A page that is there already is never rewritten, even when the program carries another.
+    // A page this version wrote is not written again, even when the program carries another.
     MenuActions actions(opener, kNoon, bytesOfText("<html>second</html>"), nullptr);
     actions.showHelp();
     EXPECT_EQ(testing::readNativeFile(folder.native("data/share/lansong/lsjc7_help.html")),
               "<html>first</html>");
     const std::string open = "open " + utf8OfText(path);
     EXPECT_EQ(opener.requests, (std::vector<std::string>{open, open}));
+}
+
+TEST(HelpFile, IsRewrittenWhenAnotherVersionWroteIt) {
+    TempFolder folder;
+    const DataHome home(folder.native("data"));
+    const std::string page = folder.native("data/lansong/lsjc7_help.html");
+    RecordingOpener opener;
+    // A page left by an older version, which kept no version or another one.
+    for (const char* earlier : {"", "7.0"}) {
+        testing::makeNativeFolder(folder.native("data/lansong"));
+        testing::writeNativeFile(page, "<html>old</html>");
+        DesktopSettings settings;
+        settings.helpPageVersion = earlier;
+        ASSERT_TRUE(saveDesktopSettings(settings));
+        showHelpFile(opener, bytesOfText("<html>new</html>"));
+        EXPECT_EQ(testing::readNativeFile(page), "<html>new</html>") << earlier;
+        EXPECT_EQ(loadDesktopSettings().helpPageVersion, settings::version);
+    }
 }
 
 TEST(HelpFile, IsStillOpenedWhenItCanNotBeWritten) {

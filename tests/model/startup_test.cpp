@@ -8,37 +8,15 @@
 #include <string>
 
 #include "foundation/files.h"
+#include "foundation/native_path.h"
+#include "foundation/user_folders.h"
 #include "model/main_window_model.h"
+#include "model/menu_actions.h"
 #include "support/temp_folder.h"
 
 namespace lansong {
 namespace {
 
-TEST(StartupSaveFolder, IsTheWorkingFolderUnlessAnArchiveToolUnpackedUsThere) {
-    const struct {
-        Text working;
-        Text expected;
-    } cases[] = {
-        {"/home/u/pictures", "/home/u/pictures"},
-        {"/tmp/Rar$EXa1234.5678", "/home/u"},
-        {"/tmp/x/Rar$/y", "/home/u"},
-        {"/tmp/rar$EX", "/tmp/rar$EX"},  // case-sensitive
-        {"/", "/"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(startupSaveFolder(c.working, "/home/u"), c.expected) << c.working;
-    }
-}
-
-TEST(FillSaveFolder, TakesTheProcessWorkingFolder) {
-    MainWindowModel model;
-    fillSaveFolder(model);
-    EXPECT_EQ(model.text(Control::saveFolderBox), workingDirectory());
-    EXPECT_FALSE(model.enabled(Control::saveFolderBox));
-}
-
-// Windows keeps no cookies file (the WinHTTP transport does not read one), and has no setenv.
-#ifndef _WIN32
 // Sets an environment variable (or takes it away) while it lives.
 class ScopedVariable {
 public:
@@ -90,6 +68,82 @@ std::string systemForm(std::string path) {
     return path;
 }
 
+// The settings folder of a fresh profile for the test's lifetime; on Linux its pictures folder
+// too (Windows takes it from the system).
+struct FreshProfile {
+    testing::TempFolder config;
+    ScopedVariable variable{kConfigVariable, config.path()};
+#ifndef _WIN32
+    testing::TempFolder pictures;
+    ScopedVariable picturesVariable{"XDG_PICTURES_DIR", pictures.path()};
+#endif
+    std::string settingsFile() const {
+        return config.native("lansong/settings.conf");
+    }
+};
+
+TEST(SaveFolder, AFreshProfileStartsInThePicturesFolder) {
+    const FreshProfile profile;
+    MainWindowModel model;
+    fillSaveFolder(model);
+    EXPECT_EQ(model.text(Control::saveFolderBox), picturesDirectory());
+#ifndef _WIN32
+    EXPECT_EQ(model.text(Control::saveFolderBox), profile.pictures.text());
+#endif
+    EXPECT_NE(model.text(Control::saveFolderBox), workingDirectory());
+    EXPECT_FALSE(model.enabled(Control::saveFolderBox));
+    EXPECT_FALSE(testing::nativeExists(profile.settingsFile())) << "nothing is written at start";
+}
+
+TEST(SaveFolder, TheFolderChosenLastIsShownAgainAfterARestartWhileItExists) {
+    const FreshProfile profile;
+    testing::TempFolder chosen;
+    {
+        MainWindowModel first;
+        fillSaveFolder(first);
+        takeChosenSaveFolder(first, chosen.text());
+        EXPECT_EQ(first.text(Control::saveFolderBox), chosen.text());
+        takeChosenSaveFolder(first, Text());  // a cancelled chooser
+        EXPECT_EQ(first.text(Control::saveFolderBox), chosen.text());
+    }
+    EXPECT_EQ(testing::readNativeFile(profile.settingsFile()),
+              "save_folder=" + systemForm(chosen.path()) + "\n");
+
+    MainWindowModel restarted;
+    fillSaveFolder(restarted);
+    EXPECT_EQ(restarted.text(Control::saveFolderBox), chosen.text());
+
+    // Once the folder is gone, the pictures folder again; the file still names it.
+    std::filesystem::remove(chosen.path());
+    MainWindowModel third;
+    fillSaveFolder(third);
+    EXPECT_EQ(third.text(Control::saveFolderBox), picturesDirectory());
+}
+
+TEST(SaveFolder, ChoosingKeepsTheOtherSettingsOfTheFile) {
+    const FreshProfile profile;
+    std::filesystem::create_directory(profile.config.native("lansong"));
+    testing::writeNativeFile(profile.settingsFile(),
+                             "# a newer version's\nzoom=2\nhelp_page_version=7.0\n");
+    testing::TempFolder chosen;
+    MainWindowModel model;
+    takeChosenSaveFolder(model, chosen.text());
+    EXPECT_EQ(testing::readNativeFile(profile.settingsFile()),
+              "save_folder=" + systemForm(chosen.path()) + "\nhelp_page_version=7.0\nzoom=2\n");
+}
+
+TEST(StartupSettingsText, SaysWhatTheWindowWouldStartWithOneKeyALine) {
+    const FreshProfile profile;
+    const std::string text = startupSettingsText();
+    const std::string expected = "save_folder=" + nativePath(picturesDirectory()) + "\n" +
+                                 "cookie_file=\n" + "parallel=16\n" +
+                                 "settings_file=" + systemForm(profile.settingsFile()) + "\n" +
+                                 "help_page=" + nativePath(helpFilePath()) + "\n";
+    EXPECT_EQ(text, expected);
+}
+
+// Windows has no setenv for the home folder's fallback below.
+#ifndef _WIN32
 TEST(DesktopHttpOptions, TakeTheCookiesOfTheSettingsFolderWhenThereAreAny) {
     testing::TempFolder config;
     testing::TempFolder home;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Debian package of a build folder, unpacks it into a throwaway root and tries it as a
-# user would: the programs run, man shows both pages, the desktop entry is valid and its icon is
-# in the theme at every size, the documents are there.
+# user would: the programs run, man shows both pages, the desktop entry and its AppStream
+# metainfo are valid and the icon is in the theme at every size up to 256 pixels, bash completes
+# lansong-cli's options, the copyright, changelog and documents are there, and lintian finds no
+# error.
 #   deb_package_test.sh CPACK BUILD_FOLDER VERSION GUI(ON|OFF)
 set -euo pipefail
 cpack=$1 build=$2 version=$3 gui=$4
@@ -60,10 +62,17 @@ if [ "$gui" = ON ]; then
     [ -z "$validation" ] || fail "desktop-file-validate: $validation"
     grep -qx 'Exec=lansong' "$entry" && [ -x "$bin/lansong" ] || fail "the entry's Exec is not there"
     grep -qx 'Icon=lansong' "$entry" || fail "the entry's Icon is not lansong"
-    for size in 16 22 24 32 48; do
+    for size in 16 22 24 32 48 64 128 256; do
         icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/lansong.png
         file -b "$icon" | grep -q "^PNG image data, $size x $size," || fail "no $size pixel icon"
     done
+    [ -s "$root/usr/share/icons/hicolor/scalable/apps/lansong.svg" ] || fail "no scalable icon"
+    metainfo=$(find "$root/usr/share/metainfo" -name '*.metainfo.xml')
+    [ "$(wc -l <<<"$metainfo")" = 1 ] && [ -n "$metainfo" ] || fail "not one metainfo file: $metainfo"
+    validation=$(appstreamcli validate --no-color "$metainfo" 2>&1) ||
+        fail "appstreamcli validate: $validation"
+    grep -q '<launchable type="desktop-id">lansong.desktop</launchable>' "$metainfo" ||
+        fail "the metainfo does not launch lansong.desktop"
     # The window starts from the package's place and draws itself.
     if ! QT_QPA_PLATFORM=offscreen HOME=$work XDG_DATA_HOME=$work/data \
         "$bin/lansong" --screenshot "$work/window.png" 2>"$work/lansong.err"; then
@@ -73,8 +82,36 @@ if [ "$gui" = ON ]; then
     file -b "$work/window.png" | grep -q "^PNG image data" || fail "lansong drew no window"
 fi
 
-for document in README.md copyright docs/window.png; do
+for document in README.md copyright changelog.gz docs/window.png; do
     [ -s "$root/usr/share/doc/lansong/$document" ] || fail "no $document in the doc folder"
 done
+doc=$root/usr/share/doc/lansong
+head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in Debian's format"
+grep -q '^License: Expat$' "$doc/copyright" || fail "the copyright names no MIT (Expat) licence"
+zcat "$doc/changelog.gz" >"$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
+    fail "the changelog's version is not $version"
+
+# Bash completes the options and names the folders after --save.
+completion=$root/usr/share/bash-completion/completions/lansong-cli
+[ -s "$completion" ] || fail "no bash completion for lansong-cli"
+mkdir -p "$work/complete/shop" && : >"$work/complete/list.txt"
+completed=$(cd "$work/complete" && bash -c '
+    source "$1"
+    complete_words() { COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _lansong_cli; echo "${COMPREPLY[*]}"; }
+    complete_words lansong-cli --no-s
+    complete_words lansong-cli -o ""' bash "$completion") || fail "the completion fails"
+[ "$completed" = "$(printf '%s\n' '--no-sorted --no-strip-links' 'shop')" ] ||
+    fail "the completion gives: $completed"
+
+# lintian's errors (its warnings are advice).
+if command -v lintian >/dev/null; then
+    lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
+    if grep -q '^E: ' "$work/lintian.txt"; then
+        cat "$work/lintian.txt" >&2
+        fail "lintian reports errors"
+    fi
+fi
 
 echo "deb_package_test: $(basename "$deb") installs and works"

@@ -25,10 +25,13 @@ private slots:
     void init() {
         data_ = std::make_unique<TempFolder>();
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data_->native("share")));
+        // The help page's version goes into the settings, which stay the test's own.
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(data_->native("config")));
     }
     void cleanup() {
         data_.reset();
         qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
     }
 
     void qtsOwnDialogsSpeakChinese() {

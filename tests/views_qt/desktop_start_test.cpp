@@ -1,13 +1,18 @@
 // The desktop program as a user starts it, without a display: it says so in one line and ends
-// with status 2, while --help and --version answer as usual.
+// with status 2, while --help, --version and --print-settings answer as usual; with a platform
+// named it draws itself, at a scale factor too, and refuses what it does not know in Chinese.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -30,15 +35,20 @@ std::string readAll(int fd) {
     return text;
 }
 
-// Runs the built program with `arguments`, in this environment less every display variable.
-Started runWithoutDisplay(const std::vector<std::string>& arguments) {
-    std::vector<std::string> keep;
+// Runs the built program with `arguments`, in this environment less every display variable,
+// with `extra` ("NAME=value") in place of the variables of those names.
+Started runWithoutDisplay(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> keep = extra;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable = *entry;
-        const bool display = variable.rfind("DISPLAY=", 0) == 0 ||
-                             variable.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-                             variable.rfind("QT_QPA_PLATFORM=", 0) == 0;
-        if (!display) keep.push_back(variable);
+        bool replaced = variable.rfind("DISPLAY=", 0) == 0 ||
+                        variable.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+                        variable.rfind("QT_QPA_PLATFORM=", 0) == 0;
+        for (const std::string& given : extra) {
+            replaced = replaced || variable.rfind(given.substr(0, given.find('=') + 1), 0) == 0;
+        }
+        if (!replaced) keep.push_back(variable);
     }
     std::vector<char*> environment;
     for (std::string& variable : keep) environment.push_back(variable.data());
@@ -102,6 +112,105 @@ TEST(DesktopStartTest, APlatformNamedOnTheCommandLineNeedsNoDisplay) {
     EXPECT_EQ(::access(picture.c_str(), F_OK), 0);
     ::unlink(picture.c_str());
     ::rmdir(folder);
+}
+
+// The width and height of a PNG file, from its header.
+std::pair<unsigned, unsigned> pngSize(const std::string& path) {
+    unsigned char header[24] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {0, 0};
+    const ssize_t got = ::read(fd, header, sizeof header);
+    ::close(fd);
+    if (got != static_cast<ssize_t>(sizeof header)) return {0, 0};
+    const auto number = [&header](int at) {
+        return (unsigned{header[at]} << 24) | (unsigned{header[at + 1]} << 16) |
+               (unsigned{header[at + 2]} << 8) | unsigned{header[at + 3]};
+    };
+    return {number(16), number(20)};
+}
+
+// A folder of the test's own, removed with what is in it.
+class Scratch {
+public:
+    Scratch() {
+        char folder[] = "/tmp/lansong-start-XXXXXX";
+        if (::mkdtemp(folder) != nullptr) path_ = folder;
+    }
+    ~Scratch() {
+        if (!path_.empty()) std::filesystem::remove_all(path_);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::string path(const std::string& below = "") const {
+        return below.empty() ? path_ : path_ + "/" + below;
+    }
+
+private:
+    std::string path_;
+};
+
+// Drawn at 1.5 times, the window is the same layout in more pixels (the README's picture).
+TEST(DesktopStartTest, AtAScaleFactorOfOneAndAHalfTheWindowIsDrawnInMorePixels) {
+    const Scratch scratch;
+    const std::string picture = scratch.path("window.png");
+    const Started run = runWithoutDisplay({"-platform", "offscreen", "--screenshot", picture},
+                                          {"QT_SCALE_FACTOR=1.5", "HOME=" + scratch.path(),
+                                           "XDG_CONFIG_HOME=" + scratch.path("config")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(pngSize(picture), (std::pair<unsigned, unsigned>(1602, 972)));
+}
+
+TEST(DesktopStartTest, WhatItDoesNotKnowIsRefusedInChinese) {
+    const Scratch scratch;
+    // Qt says nothing of its own when the runtime folder is there.
+    ASSERT_EQ(::mkdir(scratch.path("run").c_str(), 0700), 0);
+    const std::vector<std::string> profile = {"HOME=" + scratch.path(),
+                                              "XDG_CONFIG_HOME=" + scratch.path("config"),
+                                              "XDG_RUNTIME_DIR=" + scratch.path("run")};
+    const Started unknown = runWithoutDisplay({"-platform", "offscreen", "--frobnicate"}, profile);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "lansong：未知的选项“--frobnicate”；lansong --help 列出可用的选项。\n");
+
+    const std::string unwritable = scratch.path("no/such/folder/window.png");
+    const Started shot =
+        runWithoutDisplay({"-platform", "offscreen", "--screenshot", unwritable}, profile);
+    EXPECT_EQ(shot.status, 1);
+    EXPECT_EQ(shot.err, "lansong：无法写入 " + unwritable + "\n");
+}
+
+TEST(DesktopStartTest, PrintSettingsSaysWhatTheWindowWouldStartWith) {
+    const Scratch scratch;
+    ASSERT_EQ(::mkdir(scratch.path("图片").c_str(), 0700), 0);
+    const std::vector<std::string> profile = {
+        "HOME=" + scratch.path(), "XDG_CONFIG_HOME=" + scratch.path("config"),
+        "XDG_DATA_HOME=" + scratch.path("data"), "XDG_PICTURES_DIR="};
+    const Started fresh = runWithoutDisplay({"--print-settings"}, profile);
+    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_EQ(fresh.err, "");
+    EXPECT_EQ(fresh.out,
+              "save_folder=" + scratch.path("图片") + "\n" + "cookie_file=\n" + "parallel=16\n" +
+                  "settings_file=" + scratch.path("config/lansong/settings.conf") + "\n" +
+                  "help_page=" + scratch.path("data/lansong/lsjc7_help.html") + "\n");
+
+    // A folder chosen before, and a cookie file.
+    ASSERT_EQ(::mkdir(scratch.path("config").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(scratch.path("config/lansong").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(scratch.path("shop").c_str(), 0700), 0);
+    for (const auto& [name, content] :
+         {std::pair<std::string, std::string>("settings.conf",
+                                              "save_folder=" + scratch.path("shop") + "\n"),
+          std::pair<std::string, std::string>("cookies.txt", "")}) {
+        const int fd = ::open(scratch.path("config/lansong/" + name).c_str(),
+                              O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, content.data(), content.size()),
+                  static_cast<ssize_t>(content.size()));
+        ::close(fd);
+    }
+    const Started chosen = runWithoutDisplay({"--print-settings"}, profile);
+    EXPECT_EQ(chosen.out.substr(0, chosen.out.find('\n', chosen.out.find('\n') + 1) + 1),
+              "save_folder=" + scratch.path("shop") + "\n" +
+                  "cookie_file=" + scratch.path("config/lansong/cookies.txt") + "\n");
 }
 
 TEST(DesktopStartTest, HelpAndVersionNeedNoDisplay) {

@@ -4,6 +4,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -70,6 +71,37 @@ private slots:
         QCOMPARE(w_->model.text(Control::itemUrlBox), placeholderText());
         QCOMPARE(box_->toPlainText(), qt::qtText(placeholderText()));
         QVERIFY(!box_->hasFocus());
+    }
+
+    void ctrlReturnStartsTheJobAndTypesNoLineBreak() {
+        box_->setFocus();
+        QTest::keyClicks(box_, QStringLiteral("abc"));
+        QTest::keyClick(box_, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(w_->starts, 1);
+        QCOMPARE(box_->toPlainText(), QStringLiteral("abc"));
+        // The start's own rules ran: a list without an address is refused with its message.
+        QCOMPARE(w_->host.shown().size(), std::size_t{1});
+        QTest::keyClick(box_, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(w_->starts, 2);
+
+        // Return alone is a line break.
+        QTest::keyClick(box_, Qt::Key_Return);
+        QCOMPARE(w_->starts, 2);
+        QCOMPARE(box_->toPlainText(), QStringLiteral("abc\n"));
+
+        // While a job runs the start button is disabled, and the keys start nothing either.
+        w_->model.setEnabled(Control::startButton, false);
+        QTest::keyClick(box_, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(w_->starts, 2);
+    }
+
+    void anUnreadableListLeavesTheBoxAndSaysWhy() {
+        w_->model.setText(Control::itemUrlBox, "http://a.cn/1");
+        QVERIFY(drop(files({QString::fromStdString(folder_->native("gone.txt"))})));
+        QCOMPARE(box_->toPlainText(), QStringLiteral("http://a.cn/1"));
+        QVERIFY(w_->find<QLabel>(Control::statusLabel)
+                    ->text()
+                    .startsWith(QString::fromUtf8("无法读取拖入的文件：")));
     }
 
 private:

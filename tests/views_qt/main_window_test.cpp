@@ -15,12 +15,15 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "foundation/clock.h"
 #include "foundation/native_path.h"
 #include "model/initial_texts.h"
 #include "model/settings.h"
+#include "model/startup.h"
 #include "support/temp_folder.h"
 #include "views/qt/skin.h"
 #include "window_fixture.h"
@@ -91,12 +94,14 @@ private slots:
     void init() {
         data_ = std::make_unique<TempFolder>();
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data_->native("share")));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(data_->native("config")));
         w_ = std::make_unique<WindowFixture>();
     }
     void cleanup() {
         w_.reset();
         data_.reset();
         qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
     }
 
     void windowIsPlacedAndTitledFromTheSettings() {
@@ -169,27 +174,97 @@ private slots:
     }
 
     void theLinksShowTheirCaptionsAndOpenTheirTargets() {
+        const MakerAddresses& pages = w_->addresses;
         const struct {
             Control link;
             const char* caption;
-            const char* target;
+            Text target;
         } links[] = {
-            {Control::serviceChatLink1, settings::serviceChat1Caption,
-             settings::serviceChat1Address},
-            {Control::serviceChatLink2, settings::serviceChat2Caption,
-             settings::serviceChat2Address},
-            {Control::shopFavouriteLink, settings::shopFavouriteCaption,
-             settings::shopFavouriteLinkAddress},
+            {Control::serviceChatLink1, settings::serviceChat1Caption, pages.serviceChat1},
+            {Control::serviceChatLink2, settings::serviceChat2Caption, pages.serviceChat2},
+            {Control::shopFavouriteLink, settings::shopFavouriteCaption, pages.shopFavouriteLink},
         };
         std::vector<std::string> expected;
+        w_->showActive();
         for (const auto& l : links) {
             auto* label = w_->find<QLabel>(l.link);
+            QVERIFY(label->isVisible());
             QCOMPARE(QTextDocumentFragment::fromHtml(label->text()).toPlainText(), u8(l.caption));
-            QVERIFY(label->text().contains(u8(l.target)));
-            emit label->linkActivated(u8(l.target));
-            expected.push_back(std::string("address ") + l.target);
+            QVERIFY(label->text().contains(qt::qtText(l.target)));
+            emit label->linkActivated(qt::qtText(l.target));
+            expected.push_back("address " + utf8OfText(l.target));
         }
         QCOMPARE(w_->opener.requests, expected);
+    }
+
+    // A default build: no maker's address is set.
+    void withoutAddressesNoLinkNoPageEntryAndNoClickablePicture() {
+        w_ = std::make_unique<WindowFixture>(bytesOfText("<html>help</html>"), MakerAddresses());
+        w_->showActive();
+        for (Control link :
+             {Control::serviceChatLink1, Control::serviceChatLink2, Control::shopFavouriteLink}) {
+            QVERIFY2(!w_->window.control(link)->isVisible(), controlName(link));
+        }
+        QStringList entries;
+        for (QAction* action : w_->window.contextMenu()->actions()) entries << action->text();
+        QCOMPARE(entries, (QStringList{u8("使用帮助"), u8("关闭程序")}));
+
+        QWidget* picture = w_->window.control(Control::servicePicture);
+        QWidget* counter = w_->window.control(Control::counterLabel);
+        QCOMPARE(picture->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(counter->cursor().shape(), Qt::ArrowCursor);
+        QTest::mousePress(picture, Qt::LeftButton);
+        QTest::mousePress(counter, Qt::LeftButton);
+        QVERIFY(w_->opener.requests.empty());
+        // The right button still brings the menu.
+        QTest::mousePress(picture, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+        QVERIFY(w_->window.contextMenu()->isVisible());
+        w_->window.contextMenu()->hide();
+    }
+
+    // Whatever the desktop's theme, the skin's light backgrounds carry its dark text.
+    void underADarkDesktopPaletteTheTextStaysReadable() {
+        const QPalette before = QApplication::palette();
+        QPalette dark;
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+            dark.setColor(role, QColor(0x23, 0x26, 0x29));
+        }
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            dark.setColor(role, QColor(0xef, 0xf0, 0xf1));
+        }
+        QApplication::setPalette(dark);
+        QVERIFY(qt::applySkin(*qApp));
+        w_->showActive();
+        auto* box = w_->find<QPlainTextEdit>(Control::itemUrlBox);
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("WWWWWWWWWWWWWWWWWWWW"));
+
+        // Each draws its text in a dark colour on a light ground, as the skin says.
+        for (Control control :
+             {Control::itemUrlBox, Control::saveFolderBox, Control::mainImagesOption,
+              Control::separatePackageChoice, Control::statusLabel}) {
+            QWidget* widget = w_->window.control(control);
+            const QPalette& palette = widget->palette();
+            const int text = qGray(palette.color(widget->foregroundRole()).rgb());
+            const int ground = qGray(palette.color(widget->backgroundRole()).rgb());
+            QVERIFY2(text < 100, controlName(control));
+            QVERIFY2(ground > 200, controlName(control));
+        }
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText}) {
+            QVERIFY(qGray(w_->window.contextMenu()->palette().color(role).rgb()) < 100);
+        }
+        // The typed text is drawn dark on the box's white.
+        const QImage typed = box->viewport()->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < typed.height(); ++y) {
+            for (int x = 0; x < typed.width(); ++x)
+                darkest = std::min(darkest, qGray(typed.pixel(x, y)));
+        }
+        QVERIFY(darkest < 100);
+        QCOMPARE(middleColour(box->viewport()).lightness(), 255);
+        QApplication::setPalette(before);
+        qApp->setStyleSheet(QString());
     }
 
     void clicksOnTheOptionsFollowTheInterlocks() {
@@ -304,6 +379,9 @@ private slots:
         QCOMPARE(asked, (QStringList{u8("选择要下载的位置"), QStringLiteral("/old/folder")}));
         QCOMPARE(w_->model.text(Control::saveFolderBox), GBK_TEXT("/new/保存"));
         QCOMPARE(w_->find<QLineEdit>(Control::saveFolderBox)->text(), u8("/new/保存"));
+        // The choice is remembered for the next start.
+        QCOMPARE(readNativeFile(data_->native("config/lansong/settings.conf")),
+                 std::string("save_folder=/new/保存\n"));
 
         answer.clear();
         w_->find<QPushButton>(Control::browseButton)->click();
@@ -311,6 +389,23 @@ private slots:
 
         w_->find<QPushButton>(Control::openFolderButton)->click();
         QCOMPARE(w_->opener.requests, std::vector<std::string>{"open /new/保存"});
+    }
+
+    void aChosenFolderIsShownAgainAfterARestart() {
+        const std::string chosen = data_->native("我的图片");
+        QVERIFY(makeNativeFolder(chosen));
+        w_->window.setFolderChooser([&](QWidget*, const QString&, const QString&) {
+            return QString::fromStdString(chosen);
+        });
+        w_->find<QPushButton>(Control::browseButton)->click();
+
+        // The program ends and starts again, filling the box as the desktop program does.
+        w_.reset();
+        w_ = std::make_unique<WindowFixture>();
+        QVERIFY(w_->find<QLineEdit>(Control::saveFolderBox)->text().isEmpty());
+        fillSaveFolder(w_->model);
+        QCOMPARE(w_->find<QLineEdit>(Control::saveFolderBox)->text(),
+                 QString::fromStdString(chosen));
     }
 
     void theMenuHasItsEntriesAndEachDoesItsJob() {
@@ -340,13 +435,14 @@ private slots:
         const std::string help = nativePath(helpFilePath());
         QCOMPARE(help, data_->native("share/lansong/lsjc7_help.html"));
         QCOMPARE(readNativeFile(help), std::string("<html>help</html>"));
+        const MakerAddresses& pages = w_->addresses;
         const std::vector<std::string> opened = {
-            std::string("address ") + settings::shopAddress,
-            std::string("address ") + settings::shopFavouriteAddress,
-            std::string("address ") + settings::serviceShopFavouriteAddress,
-            std::string("address ") + settings::siteAddress,
-            std::string("address ") + settings::downloadAddress,
-            std::string("address ") + settings::promotedAddress,
+            "address " + utf8OfText(pages.shop),
+            "address " + utf8OfText(pages.shopFavourite),
+            "address " + utf8OfText(pages.serviceShopFavourite),
+            "address " + utf8OfText(pages.site),
+            "address " + utf8OfText(pages.download),
+            "address " + utf8OfText(pages.promoted),
             "open " + utf8OfText(helpFilePath()),
         };
         QCOMPARE(w_->opener.requests, opened);
@@ -394,9 +490,9 @@ private slots:
         QTest::mousePress(w_->window.control(Control::counterLabel), Qt::LeftButton);
         QTest::mousePress(w_->window.control(Control::tipsLabel), Qt::LeftButton);
         const std::vector<std::string> expected = {
-            std::string("address ") + settings::serviceChat1Address,
-            std::string("address ") + settings::serviceChat2Address,
-            std::string("address ") + settings::shopFavouriteAddress,
+            "address " + utf8OfText(w_->addresses.serviceChat1),
+            "address " + utf8OfText(w_->addresses.serviceChat2),
+            "address " + utf8OfText(w_->addresses.shopFavourite),
             "open " + utf8OfText(helpFilePath()),
         };
         QCOMPARE(w_->opener.requests, expected);

@@ -1,4 +1,4 @@
-// The desktop window as the tests drive it: the real model, session and window, with a host that
+// The desktop window as the tests drive it: the real model, jobs and window, with a host that
 // records message boxes and an opener that records what would be opened.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include "model/recording_opener.h"
 #include "support/clock_override.h"
 #include "support/quick_http.h"
+#include "support/test_maker_addresses.h"
 #include "views/qt/main_window.h"
 #include "views/qt/qt_text.h"
 
@@ -39,12 +40,18 @@ private:
     std::vector<std::string> shown_;
 };
 
+// The maker's addresses are all set, as in a release build, unless the test gives others.
 struct WindowFixture {
-    explicit WindowFixture(Bytes helpPage = bytesOfText("<html>help</html>"))
-        : actions(opener, clock, std::move(helpPage), [this] {
-              ++closes;
-              window.close();
-          }) {}
+    explicit WindowFixture(Bytes helpPage = bytesOfText("<html>help</html>"),
+                           MakerAddresses pages = testMakerAddresses())
+        : addresses(std::move(pages)),
+          actions(
+              opener, clock, std::move(helpPage),
+              [this] {
+                  ++closes;
+                  window.close();
+              },
+              addresses) {}
     ~WindowFixture() { jobs.waitUntilEnded(); }
 
     template <typename W>
@@ -66,10 +73,14 @@ struct WindowFixture {
     WindowJobs jobs{model, host, http, clock, kDefaultParallel};
     RecordingOpener opener;
     int closes = 0;
+    // Jobs started from the window, by the button or the keyboard.
+    int starts = 0;
+    MakerAddresses addresses;
     MenuActions actions;
-    qt::MainWindow window{
-        model, actions,
-        qt::JobHandlers{[this] { jobs.start(); }}};
+    qt::MainWindow window{model, actions, qt::JobHandlers{[this] {
+                                              ++starts;
+                                              jobs.start();
+                                          }}};
 };
 
 inline QString u8(const char* utf8) {

@@ -4,8 +4,10 @@
 // set, a whole job is run from the window in that folder (see windows_parity_test).
 #include <gtest/gtest.h>
 #include <windows.h>
-// After windows.h: the progress bar's messages.
+// After windows.h: the progress bar's messages and the known folders.
 #include <commctrl.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,28 @@ std::wstring freshFolder(const wchar_t* name) {
     const std::wstring folder = temp + name + L"-" + std::to_wstring(::GetCurrentProcessId()) +
                                 L"-" + std::to_wstring(::GetTickCount());
     ::CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+// The program's settings in a folder of their own (APPDATA, which the started program inherits),
+// remembering `saveFolder` when one is given: a fresh profile, or one that chose a folder.
+void freshSettings(const std::wstring& saveFolder = L"") {
+    const std::wstring appData = freshFolder(L"lansong-appdata");
+    ::_wputenv_s(L"APPDATA", appData.c_str());
+    if (saveFolder.empty()) return;
+    ::CreateDirectoryW((appData + L"\\lansong").c_str(), nullptr);
+    if (FILE* file = ::_wfopen((appData + L"\\lansong\\settings.conf").c_str(), L"wb")) {
+        const std::string line = "save_folder=" + utf8OfWide(saveFolder) + "\n";
+        std::fwrite(line.data(), 1, line.size(), file);
+        std::fclose(file);
+    }
+}
+
+std::wstring picturesFolder() {
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &path))) folder = path;
+    ::CoTaskMemFree(path);
     return folder;
 }
 
@@ -138,6 +162,7 @@ bool isChecked(HWND window, Control control) {
 
 TEST(Window, OpensWithEveryControlAtItsPlaceWithItsTextsAndStates) {
     const std::wstring folder = freshFolder(L"lansong-window");
+    freshSettings();
     Program program(folder);
     ASSERT_TRUE(program.started());
     HWND window = program.waitForWindow();
@@ -175,8 +200,10 @@ TEST(Window, OpensWithEveryControlAtItsPlaceWithItsTextsAndStates) {
                     << utf8OfWide(shown);
                 break;
             case ControlKind::lineBox:
-                // The save folder: where the program was started.
-                EXPECT_EQ(shown, folder);
+                // The save folder of a fresh profile: the pictures folder, not where the
+                // program was started (from the Start menu, its own folder).
+                EXPECT_EQ(shown, picturesFolder());
+                EXPECT_NE(shown, folder);
                 break;
             case ControlKind::picture:
             case ControlKind::progressBar:
@@ -196,6 +223,21 @@ TEST(Window, OpensWithEveryControlAtItsPlaceWithItsTextsAndStates) {
 
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.waitForExit(kStartLimitMs), 0);
+}
+
+TEST(Window, StartsInTheFolderChosenLastWhileItExists) {
+    const std::wstring chosen = freshFolder(L"lansong-chosen");
+    for (const bool exists : {true, false}) {
+        if (!exists) ::RemoveDirectoryW(chosen.c_str());
+        freshSettings(chosen);
+        Program program(freshFolder(L"lansong-start"));
+        HWND window = program.waitForWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(textOf(controlIn(window, Control::saveFolderBox)),
+                  exists ? chosen : picturesFolder());
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.waitForExit(kStartLimitMs), 0);
+    }
 }
 
 TEST(Window, ClicksRunTheOptionRulesAndADoubleClickEmptiesTheBox) {
@@ -278,6 +320,8 @@ TEST(WindowJob, RunsTheListOfItsFolderToTheEnd) {
     }
     ASSERT_FALSE(lines.empty());
 
+    // The job goes into the folder as if it had been chosen before.
+    freshSettings(folder);
     Program program(folder);
     HWND window = program.waitForWindow();
     ASSERT_NE(window, nullptr);

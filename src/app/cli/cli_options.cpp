@@ -191,6 +191,18 @@ std::string folded(const std::string& text, std::size_t width, std::size_t inden
 }  // namespace
 
 std::string usageText() {
+    // Each platform's transport finds its proxy its own way.
+#ifdef _WIN32
+    const std::string proxyNote =
+        "Proxies: the system's proxy settings apply (its automatic configuration, else\n"
+        "those of netsh winhttp); http_proxy, https_proxy and no_proxy are not read.\n"
+        "\n";
+#else
+    const std::string proxyNote =
+        "Proxies: the variables http_proxy, https_proxy, all_proxy and no_proxy apply\n"
+        "(HTTP_PROXY in capitals is ignored for http addresses).\n"
+        "\n";
+#endif
     constexpr std::size_t kHelpColumn = 32;
     constexpr std::size_t kWidth = 80;
     std::string options;
@@ -225,9 +237,9 @@ std::string usageText() {
            "--no-detail also turns the package and link removal off.\n"
            "\n"
            "Each address, file or line that fails is named with its reason on standard\n"
-           "error as it happens. The proxy variables http_proxy, https_proxy and no_proxy\n"
-           "apply.\n"
-           "\n"
+           "error as it happens.\n"
+           "\n" +
+           proxyNote +
            "Exit status: 0 when every line and download succeeded, 1 when a line or a\n"
            "download failed, 2 when the job did not start.\n";
 }

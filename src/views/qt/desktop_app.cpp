@@ -50,21 +50,29 @@ bool isSet(const char* name) {
 std::optional<int> answerWithoutWindow(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::cout << "Usage: lansong [--screenshot FILE]\n"
+            std::cout << "Usage: lansong [--screenshot FILE | --print-settings]\n"
                          "Opens the window that downloads the pictures of item pages, picture\n"
                          "addresses and data package files. lansong-cli does the same jobs in a\n"
                          "terminal (lansong-cli --help).\n"
                          "\n"
                          "  --screenshot FILE  draw the window once, save it as a PNG and end\n"
+                         "  --print-settings   print the settings the window would start with,\n"
+                         "                     one key=value a line, and end\n"
                          "  --help             show this help\n"
                          "  --version          show the version\n"
                          "\n"
-                         "The window sends the cookies of cookies.txt (Netscape format) in\n"
-                         "$XDG_CONFIG_HOME/lansong/ (~/.config/lansong/) when that file exists.\n";
+                         "The window starts in the save folder chosen last, else in the pictures\n"
+                         "folder (XDG_PICTURES_DIR). It keeps its settings in settings.conf and\n"
+                         "sends the cookies of cookies.txt (Netscape format) when that file\n"
+                         "exists, both in $XDG_CONFIG_HOME/lansong/ (~/.config/lansong/).\n";
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
             std::cout << "lansong " << LANSONG_VERSION << '\n';
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--print-settings") == 0) {
+            std::cout << startupSettingsText();
             return 0;
         }
     }
@@ -79,6 +87,20 @@ std::optional<int> answerWithoutWindow(int argc, char** argv) {
         std::cerr << "lansong: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are "
                      "not set): start it from a desktop session or set DISPLAY (e.g. DISPLAY=:0), "
                      "or run lansong-cli to do the same jobs in a terminal.\n";
+        return 2;
+    }
+    return std::nullopt;
+}
+
+// What is left once Qt has taken its own options (-platform, -style, ...) must be ours.
+std::optional<int> refuseUnknownOptions(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QStringLiteral("--screenshot") && i + 1 < arguments.size()) {
+            ++i;
+            continue;
+        }
+        std::cerr << "lansong：未知的选项“" << arguments.at(i).toStdString()
+                  << "”；lansong --help 列出可用的选项。\n";
         return 2;
     }
     return std::nullopt;
@@ -102,6 +124,9 @@ int runDesktop(int argc, char** argv) {
     // The name of the desktop entry the packages install, for the desktop to match the window.
     QGuiApplication::setDesktopFileName(QStringLiteral("lansong"));
     installQtTranslations(app);
+    if (const std::optional<int> status = refuseUnknownOptions(QApplication::arguments())) {
+        return *status;
+    }
     const QString screenshot = screenshotPath(QApplication::arguments());
     const bool shooting = !screenshot.isEmpty();
 
@@ -142,7 +167,7 @@ int runDesktop(int argc, char** argv) {
     if (shooting) {
         QTimer::singleShot(kScreenshotDelayMs, &mainWindow, [&] {
             if (!mainWindow.grab().save(screenshot, "PNG")) {
-                std::cerr << "lansong: cannot write " << screenshot.toStdString() << '\n';
+                std::cerr << "lansong：无法写入 " << screenshot.toStdString() << '\n';
                 status = 1;
             }
             QApplication::quit();

@@ -1,5 +1,5 @@
-// itemUrlBox: the multi-line list of input lines. It reports focus, double clicks and file drops
-// and leaves the rules to the window model; drops other than files are refused.
+// itemUrlBox: the multi-line list of input lines. It reports focus, double clicks, file drops
+// and Ctrl+Return and leaves the rules to the window model; drops other than files are refused.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -19,6 +19,8 @@ signals:
     void doubleClicked();
     // Local file paths, in the order the drag listed them.
     void filesDropped(const QStringList& paths);
+    // Ctrl+Return (or Ctrl+Enter): the job is started from the keyboard.
+    void startRequested();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -27,6 +29,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The local files of a drag, or nothing when it carries anything else.

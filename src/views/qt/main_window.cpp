@@ -17,6 +17,7 @@
 #include "model/input_box_rules.h"
 #include "model/option_interlocks.h"
 #include "model/settings.h"
+#include "model/startup.h"
 #include "model/window_layout.h"
 #include "views/qt/click_label.h"
 #include "views/qt/item_url_box.h"
@@ -33,10 +34,6 @@ std::size_t indexOf(Control control) {
 
 QString objectNameOf(Control control) {
     return QString::fromLatin1(controlName(control));
-}
-
-QString linkTarget(Control control) {
-    return qtText(linkAddress(control));
 }
 
 bool isKind(Control control, ControlKind kind) {
@@ -175,12 +172,13 @@ void MainWindow::buildControls() {
     auto* counter = static_cast<QLabel*>(control(Control::counterLabel));
     counter->setWordWrap(true);
     counter->setAlignment(Qt::AlignCenter);
-    counter->setCursor(Qt::PointingHandCursor);
+    if (actions_.counterClickable()) counter->setCursor(Qt::PointingHandCursor);
 
     auto* picture = static_cast<QLabel*>(control(Control::servicePicture));
     picture->setPixmap(QPixmap(QStringLiteral(":/lansong/service.png")));
     picture->setScaledContents(true);
-    picture->setCursor(Qt::PointingHandCursor);
+    // Only what opens a page shows the hand.
+    if (actions_.servicePictureClickable()) picture->setCursor(Qt::PointingHandCursor);
 
     auto* tips = static_cast<QLabel*>(control(Control::tipsLabel));
     tips->setWordWrap(true);
@@ -202,13 +200,15 @@ void MainWindow::buildControls() {
         label->setTextFormat(Qt::RichText);
         label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // A link with nowhere to go is not shown.
+        label->setVisible(!actions_.linkAddress(link).empty());
     }
 }
 
 void MainWindow::buildMenu() {
     contextMenu_ = new QMenu(qtText(contextMenuTitle()), this);
     contextMenu_->setObjectName(QStringLiteral("contextMenu"));
-    for (const MenuEntry& entry : contextMenuEntries()) {
+    for (const MenuEntry& entry : actions_.menuEntries()) {
         if (entry.separator) {
             contextMenu_->addSeparator();
             continue;
@@ -239,6 +239,10 @@ void MainWindow::connectControls() {
     connect(itemUrlBox_, &ItemUrlBox::focusLeft, this, [this] { onItemBoxFocusOut(model_); });
     connect(itemUrlBox_, &ItemUrlBox::doubleClicked, this,
             [this] { onItemBoxDoubleClick(model_); });
+    connect(itemUrlBox_, &ItemUrlBox::startRequested, this, [this] {
+        // As a click on the start button, which a running job disables.
+        if (model_.enabled(Control::startButton) && handlers_.start) handlers_.start();
+    });
     connect(itemUrlBox_, &ItemUrlBox::filesDropped, this, [this](const QStringList& paths) {
         std::vector<Text> texts;
         for (const QString& path : paths) texts.push_back(textOfNativePath(path.toStdString()));
@@ -256,8 +260,11 @@ void MainWindow::connectControls() {
 
     for (Control link :
          {Control::serviceChatLink1, Control::serviceChatLink2, Control::shopFavouriteLink}) {
-        connect(static_cast<QLabel*>(control(link)), &QLabel::linkActivated, this,
-                [this, link] { actions_.opener().openAddress(engineText(linkTarget(link))); });
+        connect(static_cast<QLabel*>(control(link)), &QLabel::linkActivated, this, [this, link] {
+            if (const Text address = actions_.linkAddress(link); !address.empty()) {
+                actions_.opener().openAddress(address);
+            }
+        });
     }
 
     // Each clickable label: its own left-button action; the right button acts as on the window.
@@ -326,7 +333,8 @@ void MainWindow::applyText(Control control) {
     } else if (isLink(control)) {
         static_cast<QLabel*>(widget)->setText(
             QStringLiteral("<a href=\"%1\">%2</a>")
-                .arg(linkTarget(control).toHtmlEscaped(), qtText(text).toHtmlEscaped()));
+                .arg(qtText(actions_.linkAddress(control)).toHtmlEscaped(),
+                     qtText(text).toHtmlEscaped()));
     } else if (control == Control::tipsLabel) {
         static_cast<QLabel*>(widget)->setText(tipsHtml(boxText(text)));
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -365,7 +373,7 @@ void MainWindow::chooseSaveFolder() {
     const QString chosen = chooseFolder_(this, qtText(folderChooserTitle()), start);
     // A cancelled chooser gives nothing and changes nothing.
     if (chosen.isEmpty()) return;
-    model_.setText(Control::saveFolderBox, textOfNativePath(chosen.toStdString()));
+    takeChosenSaveFolder(model_, textOfNativePath(chosen.toStdString()));
 }
 
 bool MainWindow::itemBoxHasFocus() const {

@@ -1,13 +1,57 @@
 #include "views/qt/skin.h"
 
 #include <QFile>
+#include <QPalette>
 
 #include "model/window_layout.h"
 #include "views/qt/resources.h"
 
 namespace lansong::qt {
+namespace {
+
+QColor colourOf(Rgb rgb) {
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+}  // namespace
+
+QPalette skinPalette() {
+    const SkinColours& skin = skinColours();
+    const QColor white(255, 255, 255);
+    QPalette palette;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, colourOf(skin.windowTop));
+        palette.setColor(group, QPalette::WindowText, colourOf(skin.text));
+        palette.setColor(group, QPalette::Base, white);
+        palette.setColor(group, QPalette::AlternateBase, colourOf(skin.logBackground));
+        palette.setColor(group, QPalette::Text, colourOf(skin.text));
+        palette.setColor(group, QPalette::PlaceholderText, colourOf(skin.disabledText));
+        palette.setColor(group, QPalette::Button, colourOf(skin.buttonBottom));
+        palette.setColor(group, QPalette::ButtonText, colourOf(skin.text));
+        palette.setColor(group, QPalette::BrightText, white);
+        palette.setColor(group, QPalette::Highlight, colourOf(skin.focusBorder));
+        palette.setColor(group, QPalette::HighlightedText, white);
+        palette.setColor(group, QPalette::ToolTipBase, white);
+        palette.setColor(group, QPalette::ToolTipText, colourOf(skin.text));
+        palette.setColor(group, QPalette::Link, colourOf(skin.site));
+        palette.setColor(group, QPalette::LinkVisited, colourOf(skin.site));
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Window, colourOf(skin.windowTop));
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0xf2, 0xf5, 0xf8));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText}) {
+        palette.setColor(QPalette::Disabled, role, colourOf(skin.disabledText));
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Button, colourOf(skin.buttonBottom));
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, colourOf(skin.disabledText));
+    palette.setColor(QPalette::Disabled, QPalette::HighlightedText, white);
+    return palette;
+}
 
 bool applySkin(QApplication& app) {
+    // The desktop's theme may be dark: the window's light backgrounds take the skin's dark text
+    // whatever the theme says, the sheet's colours and the palette's alike.
+    QApplication::setPalette(skinPalette());
     ensureResources();
     QFile sheet(QStringLiteral(":/lansong/skin.qss"));
     if (!sheet.open(QIODevice::ReadOnly)) return false;

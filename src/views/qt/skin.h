@@ -1,12 +1,16 @@
-// The window's look: a style sheet carried as a resource. Without it the window keeps the
-// platform's look and works the same.
+// The window's look: the skin's palette and a style sheet carried as a resource. Without the
+// sheet the window keeps the platform's look and works the same.
 #pragma once
 
 #include <QApplication>
+#include <QPalette>
 
 namespace lansong::qt {
 
-// False when the style sheet is missing; nothing is shown then.
+// The skin's colours as a palette: light backgrounds and dark text in every colour group.
+QPalette skinPalette();
+
+// Sets the palette and the style sheet; false when the sheet is missing (the palette is set).
 bool applySkin(QApplication& app);
 
 }  // namespace lansong::qt

@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
@@ -23,6 +25,7 @@
 #include "model/startup.h"
 #include "model/update_notice.h"
 #include "model/window_job.h"
+#include "model/window_layout.h"
 #include "views/win32/host.h"
 #include "views/win32/main_window.h"
 #include "views/win32/resources.h"
@@ -119,6 +122,51 @@ std::wstring screenshotPath() {
     return path;
 }
 
+// Standard output as the program was given it, else the console of the one that started it.
+void writeOut(const std::string& utf8) {
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        out = ::CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+    }
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    DWORD mode = 0;
+    if (::GetConsoleMode(out, &mode)) {
+        // A console shows wide characters whatever its code page.
+        const std::wstring wide = wideOfUtf8(utf8);
+        ::WriteConsoleW(out, wide.c_str(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    } else {
+        ::WriteFile(out, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+    }
+}
+
+// What needs no window: --print-settings prints and ends; an option the program does not know
+// is refused, in a message box (a window program has no console of its own to say it on).
+std::optional<int> answerWithoutWindow() {
+    int count = 0;
+    LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::wstring> words;
+    for (int i = 1; i < count; ++i) words.emplace_back(arguments[i]);
+    ::LocalFree(arguments);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == L"--screenshot" && i + 1 < words.size()) {
+            ++i;
+        } else if (words[i] == L"--print-settings") {
+            writeOut(startupSettingsText());
+            return 0;
+        } else {
+            const std::wstring message =
+                wideOfUtf8("未知的选项“") + words[i] +
+                wideOfUtf8("”。可用的选项：--screenshot 文件、--print-settings。");
+            ::MessageBoxW(nullptr, message.c_str(), wideText(secondStartTitle()).c_str(),
+                          MB_OK | MB_ICONWARNING);
+            return 2;
+        }
+    }
+    return std::nullopt;
+}
+
 int runLoop(HWND window) {
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -138,6 +186,7 @@ Bytes helpPageBytes(HINSTANCE instance) {
 }
 
 int runDesktop(HINSTANCE instance, int show) {
+    if (const std::optional<int> status = answerWithoutWindow()) return *status;
     const std::wstring screenshot = screenshotPath();
     const bool shooting = !screenshot.empty();
 

@@ -14,6 +14,7 @@
 #include "model/input_box_rules.h"
 #include "model/option_interlocks.h"
 #include "model/settings.h"
+#include "model/startup.h"
 #include "views/win32/win32_text.h"
 
 namespace lansong::win32 {
@@ -261,7 +262,8 @@ void MainWindow::buildControls(HBITMAP servicePicture) {
                 style = WS_TABSTOP;
                 break;
             case ControlKind::picture:
-                style = SS_BITMAP | SS_NOTIFY;
+                // It takes clicks only with a chat to open.
+                style = SS_BITMAP | (actions_.servicePictureClickable() ? SS_NOTIFY : 0);
                 break;
             case ControlKind::progressBar:
                 windowClass = PROGRESS_CLASSW;
@@ -280,6 +282,10 @@ void MainWindow::buildControls(HBITMAP servicePicture) {
                     ::SendMessageW(made, STM_SETIMAGE, IMAGE_BITMAP,
                                    reinterpret_cast<LPARAM>(servicePicture));
                 }
+                break;
+            case ControlKind::linkLabel:
+                // A link with nowhere to go is not shown.
+                if (actions_.linkAddress(place.control).empty()) ::ShowWindow(made, SW_HIDE);
                 break;
             case ControlKind::progressBar:
                 ::SendMessageW(made, PBM_SETRANGE32, 0, 100);
@@ -302,7 +308,7 @@ void MainWindow::buildControls(HBITMAP servicePicture) {
 
 void MainWindow::buildMenu() {
     menu_ = ::CreatePopupMenu();
-    const std::vector<MenuEntry>& entries = contextMenuEntries();
+    const std::vector<MenuEntry>& entries = actions_.menuEntries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].separator) {
             ::AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
@@ -366,8 +372,9 @@ LRESULT MainWindow::handle(UINT message, WPARAM w, LPARAM l) {
             const auto* note = reinterpret_cast<const NMHDR*>(l);
             Control link{};
             if ((note->code == NM_CLICK || note->code == NM_RETURN) &&
-                controlOf(note->hwndFrom, link) && kindOf(link) == ControlKind::linkLabel) {
-                actions_.opener().openAddress(linkAddress(link));
+                controlOf(note->hwndFrom, link) && kindOf(link) == ControlKind::linkLabel &&
+                !actions_.linkAddress(link).empty()) {
+                actions_.opener().openAddress(actions_.linkAddress(link));
             }
             return 0;
         }
@@ -450,6 +457,17 @@ LRESULT MainWindow::handleControl(HWND control, Control which, UINT message, WPA
             case WM_DROPFILES:
                 takeDrop(reinterpret_cast<HDROP>(w));
                 return 0;
+            case WM_KEYDOWN:
+                // Ctrl+Return starts the job, as a click on the start button would.
+                if (w == VK_RETURN && ::GetKeyState(VK_CONTROL) < 0) {
+                    if (model_.enabled(Control::startButton) && handlers_.start) handlers_.start();
+                    return 0;
+                }
+                return ::DefSubclassProc(control, message, w, l);
+            case WM_CHAR:
+                // The line feed that Ctrl+Return types is not a line break of the list.
+                if (w == L'\n' && ::GetKeyState(VK_CONTROL) < 0) return 0;
+                return ::DefSubclassProc(control, message, w, l);
             default:
                 return ::DefSubclassProc(control, message, w, l);
         }
@@ -478,9 +496,17 @@ LRESULT MainWindow::handleControl(HWND control, Control which, UINT message, WPA
         case WM_RBUTTONDOWN:
             popUpMenu(at);
             return 0;
-        case WM_SETCURSOR:
-            ::SetCursor(::LoadCursorW(nullptr, which == Control::tipsLabel ? IDC_HELP : IDC_HAND));
+        case WM_SETCURSOR: {
+            // Only what opens something shows the hand.
+            const bool opens =
+                (which != Control::servicePicture || actions_.servicePictureClickable()) &&
+                (which != Control::counterLabel || actions_.counterClickable());
+            const wchar_t* cursor = which == Control::tipsLabel ? IDC_HELP
+                                    : opens                     ? IDC_HAND
+                                                                : IDC_ARROW;
+            ::SetCursor(::LoadCursorW(nullptr, cursor));
             return TRUE;
+        }
         default:
             return ::DefSubclassProc(control, message, w, l);
     }
@@ -488,7 +514,7 @@ LRESULT MainWindow::handleControl(HWND control, Control which, UINT message, WPA
 
 void MainWindow::onCommand(int id, int code, HWND from) {
     if (from == nullptr && id >= kMenuBase) {
-        const std::vector<MenuEntry>& entries = contextMenuEntries();
+        const std::vector<MenuEntry>& entries = actions_.menuEntries();
         const auto index = static_cast<std::size_t>(id - kMenuBase);
         if (index < entries.size() && !entries[index].separator) {
             actions_.run(entries[index].command);
@@ -564,8 +590,8 @@ void MainWindow::onTray(LPARAM event) {
 void MainWindow::chooseSaveFolder() {
     const Text chosen =
         chooseFolder_(window_, folderChooserTitle(), model_.text(Control::saveFolderBox));
-    // A cancelled chooser gives nothing and changes nothing.
-    if (!chosen.empty()) model_.setText(Control::saveFolderBox, chosen);
+    // A cancelled chooser gives nothing and changes nothing; a chosen one is remembered.
+    takeChosenSaveFolder(model_, chosen);
 }
 
 void MainWindow::takeDrop(HDROP drop) {

@@ -1,0 +1,79 @@
+#include "model/desktop_settings.h"
+
+#include "foundation/bytes.h"
+#include "foundation/files.h"
+#include "foundation/native_path.h"
+#include "model/menu_actions.h"
+
+namespace lansong {
+namespace {
+
+constexpr const char* kSaveFolderKey = "save_folder";
+constexpr const char* kHelpPageVersionKey = "help_page_version";
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+}  // namespace
+
+Text desktopSettingsPath() {
+    return configDirectory() + "settings.conf";
+}
+
+DesktopSettings parseDesktopSettings(const std::string& utf8) {
+    DesktopSettings settings;
+    for (std::size_t start = 0; start < utf8.size();) {
+        std::size_t end = utf8.find('\n', start);
+        if (end == std::string::npos) end = utf8.size();
+        std::string line = utf8.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t equals = line.find('=');
+        const std::string key = trimmed(line.substr(0, equals));
+        if (key.empty() || key.front() == '#' || equals == std::string::npos) continue;
+        // A value is taken as it stands: a folder's name may begin or end with a space.
+        const std::string value = line.substr(equals + 1);
+        if (key == kSaveFolderKey) {
+            // Paths are kept as the system writes them, so the file reads well in an editor.
+            settings.saveFolder = value.empty() ? Text() : textOfNativePath(value);
+            continue;
+        }
+        if (key == kHelpPageVersionKey) {
+            settings.helpPageVersion = value;
+            continue;
+        }
+        std::erase_if(settings.others, [&key](const auto& other) { return other.first == key; });
+        settings.others.emplace_back(key, value);
+    }
+    return settings;
+}
+
+std::string formatDesktopSettings(const DesktopSettings& settings) {
+    std::string text;
+    const std::string folder = nativePath(settings.saveFolder);
+    // A name with a line break can't be one line; such a folder is not remembered.
+    if (!folder.empty() && folder.find_first_of("\r\n") == std::string::npos) {
+        text += std::string(kSaveFolderKey) + "=" + folder + "\n";
+    }
+    if (!settings.helpPageVersion.empty()) {
+        text += std::string(kHelpPageVersionKey) + "=" + settings.helpPageVersion + "\n";
+    }
+    for (const auto& [key, value] : settings.others) text += key + "=" + value + "\n";
+    return text;
+}
+
+DesktopSettings loadDesktopSettings() {
+    const Bytes bytes = readFile(desktopSettingsPath());
+    return parseDesktopSettings(std::string(bytes.begin(), bytes.end()));
+}
+
+bool saveDesktopSettings(const DesktopSettings& settings) {
+    if (!createFolderPath(configDirectory())) return false;
+    const std::string text = formatDesktopSettings(settings);
+    return writeFile(desktopSettingsPath(), Bytes(text.begin(), text.end()));
+}
+
+}  // namespace lansong

@@ -1,0 +1,34 @@
+// What the window remembers from one run to the next: a small file of key=value lines (UTF-8)
+// in the program's settings folder, written whole each time.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/text.h"
+
+namespace lansong {
+
+struct DesktopSettings {
+    // The save folder chosen last; empty when none was.
+    Text saveFolder;
+    // The version of the program that wrote the help page in the data folder.
+    std::string helpPageVersion;
+    // Lines of keys this version does not know, kept as they were for a newer one.
+    std::vector<std::pair<std::string, std::string>> others;
+};
+
+// "settings.conf" in configDirectory().
+Text desktopSettingsPath();
+
+// Lines without "=" and "#" comments are skipped; a later line of a key wins.
+DesktopSettings parseDesktopSettings(const std::string& utf8);
+std::string formatDesktopSettings(const DesktopSettings& settings);
+
+// Empty settings when the file is missing or unreadable.
+DesktopSettings loadDesktopSettings();
+// Makes the settings folder when needed; false when the file could not be written.
+[[nodiscard]] bool saveDesktopSettings(const DesktopSettings& settings);
+
+}  // namespace lansong

@@ -1,0 +1,42 @@
+#include "model/desktop_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/native_path.h"
+
+namespace lansong {
+namespace {
+
+TEST(DesktopSettings, ReadsItsKeysKeepsTheRestAndWritesThemBack) {
+    const DesktopSettings read = parseDesktopSettings(
+        "# lansong\r\n"
+        "\n"
+        "save_folder=/home/u/图片/ shop \r\n"
+        "zoom = 2\n"
+        "no equals sign\n"
+        "=no key\n"
+        "help_page_version=7.1\n"
+        "zoom=3");
+    EXPECT_EQ(read.saveFolder, textOfNativePath("/home/u/图片/ shop "));
+    EXPECT_EQ(read.helpPageVersion, "7.1");
+    ASSERT_EQ(read.others.size(), 1U);  // the later zoom wins
+    EXPECT_EQ(read.others[0], (std::pair<std::string, std::string>("zoom", "3")));
+
+    const std::string written = formatDesktopSettings(read);
+    EXPECT_EQ(written,
+              "save_folder=" + nativePath(read.saveFolder) + "\nhelp_page_version=7.1\nzoom=3\n");
+    EXPECT_EQ(formatDesktopSettings(parseDesktopSettings(written)), written);
+}
+
+TEST(DesktopSettings, EmptyValuesAndAFolderThatIsNoLineAreLeftOut) {
+    EXPECT_EQ(formatDesktopSettings(DesktopSettings()), "");
+    DesktopSettings broken;
+    broken.saveFolder = textOfNativePath("/tmp/two\nlines");
+    EXPECT_EQ(formatDesktopSettings(broken), "");
+    EXPECT_EQ(parseDesktopSettings("save_folder=\n").saveFolder, Text());
+}
+
+}  // namespace
+}  // namespace lansong
