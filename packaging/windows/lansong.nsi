@@ -300,5 +300,6 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\${PRODUCT}\卸载${PRODUCT}.lnk"
     RMDir "$SMPROGRAMS\${PRODUCT}"
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
-    DeleteRegKey SHCTX "${SETTINGS_KEY}"
+    DeleteRegValue SHCTX "${SETTINGS_KEY}" "InstallDir"
+    DeleteRegKey /ifempty SHCTX "${SETTINGS_KEY}"
 SectionEnd

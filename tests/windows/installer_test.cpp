@@ -265,7 +265,7 @@ TEST(Installer, InstallsSilentlyForThisUserOrForEveryoneAndUninstallsCleanly) {
         EXPECT_TRUE(exists(mode.menu + L"\\" + kProduct + L".lnk"));
         EXPECT_TRUE(exists(mode.menu + L"\\卸载" + kProduct + L".lnk"));
         EXPECT_EQ(outputOf(L"\"" + mode.folder + L"\\lansong-cli.exe\" --version"),
-                  std::string("lansong-cli ") + LANSONG_EXPECTED_VERSION + "\r\n");
+                  std::string("lansong-cli ") + LANSONG_EXPECTED_VERSION + "\n");
 
         // The entry of "Apps and features" in the mode's registry, none in the other one.
         EXPECT_EQ(registryText(mode.root, kUninstallKey, L"DisplayName"), kProduct);
@@ -290,11 +290,10 @@ TEST(Installer, InstallsSilentlyForThisUserOrForEveryoneAndUninstallsCleanly) {
         const std::wstring quiet = registryText(mode.root, kUninstallKey, L"QuietUninstallString");
         ASSERT_NE(quiet.find(L"/S"), std::wstring::npos) << utf8OfWide(quiet);
         EXPECT_EQ(run(quiet), 0);
-        EXPECT_TRUE(waitFor(kWaitLimitMs, [&] { return !exists(mode.folder); }))
-            << "the folder is still there";
-        EXPECT_FALSE(exists(mode.menu));
-        EXPECT_FALSE(keyExists(mode.root, kUninstallKey));
-        EXPECT_FALSE(keyExists(mode.root, kSettingsKey));
+        EXPECT_TRUE(waitFor(kWaitLimitMs, [&] {
+            return !exists(mode.folder) && !exists(mode.menu) &&
+                   !keyExists(mode.root, kUninstallKey) && !keyExists(mode.root, kSettingsKey);
+        })) << "the folder, the Start menu entries or the registry keys are still there";
         EXPECT_TRUE(MachineState::now() == before || mode.root == HKEY_LOCAL_MACHINE);
     }
 }

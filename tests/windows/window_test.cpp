@@ -6,12 +6,13 @@
 // folder (see windows_parity_test).
 #include <gtest/gtest.h>
 #include <windows.h>
-// After windows.h: the progress bar's messages, and GDI+ after the COM headers.
+// After windows.h: the progress bar's messages.
 #include <commctrl.h>
-#include <gdiplus.h>
 #include <objbase.h>
 #include <objidl.h>
 #include <propidl.h>
+// After the COM headers, which the lean Windows header leaves out.
+#include <gdiplus.h>
 
 #include <algorithm>
 #include <cstdio>

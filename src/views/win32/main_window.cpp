@@ -33,6 +33,8 @@ constexpr DWORD kWindowStyle =
 constexpr DWORD kWindowExtendedStyle = WS_EX_CONTROLPARENT;
 // A line box the user can't type into, as the Qt skin shows it: pale, its text still dark.
 constexpr COLORREF kReadOnlyBackground = RGB(0xf2, 0xf5, 0xf8);
+// Windows' own link blue; the system colour for it is a pale grey under wine.
+constexpr COLORREF kLinkColour = RGB(0x00, 0x66, 0xcc);
 
 COLORREF colour(Rgb rgb) {
     return RGB(rgb.red, rgb.green, rgb.blue);
@@ -811,7 +813,7 @@ void MainWindow::drawStartButton(const DRAWITEMSTRUCT& item) {
     }
 }
 
-// A link: underlined text in the system's link colour, over the window's gradient.
+// A link: underlined blue text over the window's gradient.
 void MainWindow::drawLink(const DRAWITEMSTRUCT& item) {
     HDC dc = item.hDC;
     ::FillRect(dc, &item.rcItem, background_.brushUnder(item.hwndItem, dc));
@@ -819,7 +821,7 @@ void MainWindow::drawLink(const DRAWITEMSTRUCT& item) {
     RECT area = item.rcItem;
     constexpr UINT kFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, ::GetSysColor(COLOR_HOTLIGHT));
+    ::SetTextColor(dc, kLinkColour);
     HGDIOBJ old = ::SelectObject(dc, linkFont_);
     ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &area, kFormat);
     ::SelectObject(dc, old);
