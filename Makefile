@@ -72,9 +72,11 @@ test-windows: windows
 		LANSONG_WINDOW_TESTS=$(CURDIR)/build/windows/bin/window_tests.exe \
 		LANSONG_WINE_GUI_RUN=$(CURDIR)/scripts/wine-gui-run ./build/asan/bin/windows_parity_tests
 
-# lansong.exe's window drawn once under wine on a virtual display, for the README.
+# lansong.exe's window drawn once under wine on a virtual display, at 96 and at 144 DPI, for the
+# README.
 screenshot-windows: windows
 	scripts/screenshot-windows docs/window-windows.png
+	scripts/screenshot-windows docs/window-windows-144dpi.png 144
 
 # Every benchmark: the Google Benchmark programs, then the end-to-end comparisons with curl and
 # wget on loopback servers. BENCH_SHORT=1 is a quick look: short runs, one round, fewer items.

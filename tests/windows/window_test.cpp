@@ -1,26 +1,42 @@
 // lansong.exe as a user meets it, driven from another process through the window system: the
 // window opens with every control at its place and with its texts, clicks follow the option
-// rules, and a second start brings the first forward and ends. With LANSONG_WINDOW_JOB_FOLDER
-// set, a whole job is run from the window in that folder (see windows_parity_test).
+// rules, and a second start brings the first forward and ends. At 96 and at 144 DPI the window
+// lays itself out with every control inside and nothing drawn over another, on the window's
+// gradient. With LANSONG_WINDOW_JOB_FOLDER set, a whole job is run from the window in that
+// folder (see windows_parity_test).
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h: the progress bar's messages and the known folders.
 #include <commctrl.h>
 #include <knownfolders.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <propidl.h>
 #include <shlobj.h>
+// After the COM headers, which the lean Windows header leaves out.
+#include <gdiplus.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/win32/wide_text.h"
 #include "model/initial_texts.h"
 #include "model/main_window_model.h"
+#include "model/menu_actions.h"
+#include "model/recording_opener.h"
 #include "model/settings.h"
 #include "model/window_layout.h"
+#include "views/win32/dpi.h"
 #include "views/win32/main_window.h"
 #include "views/win32/win32_text.h"
 
@@ -115,8 +131,8 @@ HWND windowOf(DWORD process, const wchar_t* windowClass) {
 // lansong.exe started in a folder; ended when the test leaves it running.
 class Program {
 public:
-    explicit Program(const std::wstring& folder) {
-        std::wstring command = L"\"" + programFolder() + L"lansong.exe\"";
+    explicit Program(const std::wstring& folder, const std::wstring& arguments = L"") {
+        std::wstring command = L"\"" + programFolder() + L"lansong.exe\"" + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         started_ = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -186,7 +202,14 @@ TEST(Window, OpensWithEveryControlAtItsPlaceWithItsTextsAndStates) {
         EXPECT_EQ(at.top, place.y);
         EXPECT_EQ(at.right - at.left, place.width);
         EXPECT_EQ(at.bottom - at.top, place.height);
-        EXPECT_EQ(::IsWindowEnabled(control) != 0, model.enabled(place.control));
+        if (place.kind == ControlKind::lineBox) {
+            // A box the user can't type into is read-only, not greyed, so its text stays dark.
+            EXPECT_TRUE(::IsWindowEnabled(control));
+            EXPECT_EQ((::GetWindowLongPtrW(control, GWL_STYLE) & ES_READONLY) == 0,
+                      model.enabled(place.control));
+        } else {
+            EXPECT_EQ(::IsWindowEnabled(control) != 0, model.enabled(place.control));
+        }
 
         const std::wstring shown = textOf(control);
         switch (place.kind) {
@@ -296,6 +319,263 @@ TEST(Window, ASecondStartBringsTheFirstForwardAndEnds) {
     EXPECT_TRUE(first.running());
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(first.waitForExit(kStartLimitMs), 0);
+}
+
+// The system's DPI as wine keeps it, for the programs started while this lives; the setting it
+// found comes back afterwards.
+class SystemDpi {
+public:
+    explicit SystemDpi(DWORD dpi) {
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                          KEY_READ | KEY_WRITE, nullptr, &key_, nullptr);
+        DWORD size = sizeof old_;
+        had_ = ::RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr,
+                                  reinterpret_cast<BYTE*>(&old_), &size) == ERROR_SUCCESS;
+        ::RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                         sizeof dpi);
+    }
+    ~SystemDpi() {
+        if (had_) {
+            ::RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_),
+                             sizeof old_);
+        } else {
+            ::RegDeleteValueW(key_, L"LogPixels");
+        }
+        ::RegCloseKey(key_);
+    }
+    SystemDpi(const SystemDpi&) = delete;
+    SystemDpi& operator=(const SystemDpi&) = delete;
+
+private:
+    HKEY key_ = nullptr;
+    DWORD old_ = 0;
+    bool had_ = false;
+};
+
+struct Drawn {
+    std::string name;
+    RECT place;
+    RECT ink;
+};
+
+struct Layout {
+    int dpi = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<Drawn> drawn;  // bottom to top
+};
+
+// The window's own report of its layout (lansong.exe --layout).
+std::optional<Layout> readLayout(const std::wstring& path) {
+    std::ifstream file(path.c_str());
+    if (!file) return std::nullopt;
+    Layout layout;
+    std::string word;
+    file >> word >> layout.dpi >> word >> layout.width >> layout.height;
+    Drawn d;
+    while (file >> d.name >> d.place.left >> d.place.top >> d.place.right >> d.place.bottom >>
+           d.ink.left >> d.ink.top >> d.ink.right >> d.ink.bottom) {
+        layout.drawn.push_back(d);
+    }
+    return layout;
+}
+
+bool meet(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool holds(const RECT& outer, const RECT& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+std::string show(const RECT& r) {
+    std::ostringstream out;
+    out << '(' << r.left << ',' << r.top << ")-(" << r.right << ',' << r.bottom << ')';
+    return out.str();
+}
+
+// The places the table gives at `dpi`, by the names the report uses.
+std::map<std::string, RECT> tablePlaces(UINT dpi) {
+    std::map<std::string, RECT> places;
+    int caption = 0;
+    for (const CaptionPlace& c : staticCaptions()) {
+        places["caption" + std::to_string(++caption)] =
+            scaledPlace(c.x, c.y, c.width, c.height, dpi);
+    }
+    for (const ControlPlace& p : controlPlaces()) {
+        places[controlName(p.control)] = scaledPlace(p.x, p.y, p.width, p.height, dpi);
+    }
+    return places;
+}
+
+class GdiplusSession {
+public:
+    GdiplusSession() {
+        const Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+    }
+    ~GdiplusSession() { Gdiplus::GdiplusShutdown(token_); }
+    GdiplusSession(const GdiplusSession&) = delete;
+    GdiplusSession& operator=(const GdiplusSession&) = delete;
+
+private:
+    ULONG_PTR token_ = 0;
+};
+
+// The skin's gradient at row `y` of a window `height` high.
+Rgb gradientAt(LONG y, int height) {
+    const SkinColours& skin = skinColours();
+    const auto mix = [&](int top, int bottom) {
+        return static_cast<std::uint8_t>(top + (bottom - top) * y / height);
+    };
+    return {mix(skin.windowTop.red, skin.windowBottom.red),
+            mix(skin.windowTop.green, skin.windowBottom.green),
+            mix(skin.windowTop.blue, skin.windowBottom.blue)};
+}
+
+bool looksLike(const Gdiplus::Color& seen, Rgb wanted) {
+    const auto close = [](int a, int b) { return a - b <= 3 && b - a <= 3; };
+    return close(seen.GetR(), wanted.red) && close(seen.GetG(), wanted.green) &&
+           close(seen.GetB(), wanted.blue);
+}
+
+std::vector<std::string> kindsOverTheGradient() {
+    std::vector<std::string> names;
+    for (const ControlPlace& p : controlPlaces()) {
+        switch (p.kind) {
+            case ControlKind::label:
+            case ControlKind::clickLabel:
+            case ControlKind::linkLabel:
+            case ControlKind::checkBox:
+            case ControlKind::radioButton:
+                names.push_back(controlName(p.control));
+                break;
+            default:
+                break;
+        }
+    }
+    for (std::size_t i = 1; i <= staticCaptions().size(); ++i) {
+        names.push_back("caption" + std::to_string(i));
+    }
+    return names;
+}
+
+// The window drawn at each DPI, as it reports its layout and as its picture shows it.
+TEST(WindowLayout, FitsEveryControlInsideWithNothingDrawnOverAnotherAt96And144Dpi) {
+    const GdiplusSession gdiplus;
+    for (const UINT dpi : {96u, 144u}) {
+        SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+        const std::wstring folder = freshFolder(L"lansong-dpi");
+        const std::wstring layoutFile = folder + L"\\layout.txt";
+        const std::wstring pictureFile = folder + L"\\window.png";
+        {
+            const SystemDpi system(dpi);
+            Program program(
+                folder, L" --layout \"" + layoutFile + L"\" --screenshot \"" + pictureFile + L"\"");
+            ASSERT_TRUE(program.started());
+            ASSERT_EQ(program.waitForExit(kStartLimitMs), 0);
+        }
+        const std::optional<Layout> layout = readLayout(layoutFile);
+        ASSERT_TRUE(layout.has_value());
+        EXPECT_EQ(layout->dpi, static_cast<int>(dpi));
+        EXPECT_EQ(layout->width, scaled(kWindowWidth, dpi));
+        EXPECT_EQ(layout->height, scaled(kWindowHeight, dpi));
+
+        const std::map<std::string, RECT> table = tablePlaces(dpi);
+        ASSERT_EQ(layout->drawn.size(), table.size());
+        const RECT inside = {0, 0, layout->width, layout->height};
+        for (std::size_t i = 0; i < layout->drawn.size(); ++i) {
+            const Drawn& d = layout->drawn[i];
+            SCOPED_TRACE(d.name);
+            ASSERT_TRUE(table.count(d.name));
+            EXPECT_EQ(show(d.place), show(table.at(d.name)));
+            EXPECT_TRUE(holds(inside, d.place)) << show(d.place);
+            EXPECT_TRUE(holds(d.place, d.ink)) << "its content is cut: " << show(d.ink);
+            // A control above covers whatever lies under its place.
+            for (std::size_t j = i + 1; j < layout->drawn.size(); ++j) {
+                EXPECT_FALSE(meet(d.ink, layout->drawn[j].place))
+                    << show(d.ink) << " lies under " << layout->drawn[j].name << ' '
+                    << show(layout->drawn[j].place);
+            }
+        }
+
+        // Beside their text, labels, links, options and captions show the window's gradient.
+        Gdiplus::Bitmap picture(pictureFile.c_str());
+        ASSERT_EQ(picture.GetLastStatus(), Gdiplus::Ok);
+        ASSERT_EQ(static_cast<int>(picture.GetHeight()), layout->height);
+        const std::vector<std::string> transparent = kindsOverTheGradient();
+        for (std::size_t i = 0; i < layout->drawn.size(); ++i) {
+            const Drawn& d = layout->drawn[i];
+            if (std::find(transparent.begin(), transparent.end(), d.name) == transparent.end()) {
+                continue;
+            }
+            // Past the text, short of whatever lies on top.
+            LONG right = d.place.right;
+            for (std::size_t j = i + 1; j < layout->drawn.size(); ++j) {
+                const RECT& above = layout->drawn[j].place;
+                if (meet(d.place, above) && above.left >= d.ink.right) {
+                    right = std::min(right, above.left);
+                }
+            }
+            if (right - d.ink.right < 6) continue;
+            const int x = (d.ink.right + right) / 2;
+            for (const LONG y :
+                 {d.place.top + 1, (d.place.top + d.place.bottom) / 2, d.place.bottom - 2}) {
+                Gdiplus::Color seen;
+                picture.GetPixel(x, y, &seen);
+                EXPECT_TRUE(looksLike(seen, gradientAt(y, layout->height)))
+                    << d.name << " at " << x << ',' << y << " shows " << std::hex
+                    << seen.GetValue();
+            }
+        }
+    }
+}
+
+// The window's own code, in this process: a move to a monitor of another DPI lays it out anew,
+// fonts included, and a link opens its address.
+TEST(WindowLayout, LaysItselfOutAnewWhenItsDpiChanges) {
+    MainWindowModel model;
+    lansong::testing::RecordingOpener opener;
+    const SystemClock clock;
+    MenuActions actions(opener, clock, Bytes(), [] {});
+    {
+        MainWindow window(model, actions, JobHandlers{});
+        ASSERT_TRUE(window.create(::GetModuleHandleW(nullptr), nullptr, nullptr));
+        const UINT before = window.dpi();
+        RECT suggested = {20, 30, 20 + 1, 30 + 1};
+        ::SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(before * 3 / 2, before * 3 / 2),
+                       reinterpret_cast<LPARAM>(&suggested));
+        const UINT dpi = before * 3 / 2;
+        const LayoutReport report = window.layoutReport();
+        EXPECT_EQ(report.dpi, dpi);
+        EXPECT_EQ(report.width, scaled(kWindowWidth, dpi));
+        EXPECT_EQ(report.height, scaled(kWindowHeight, dpi));
+        const std::map<std::string, RECT> table = tablePlaces(dpi);
+        for (const DrawnPlace& drawn : report.places) {
+            EXPECT_EQ(show(drawn.place), show(table.at(drawn.name))) << drawn.name;
+        }
+        RECT outer{};
+        ::GetWindowRect(window.handle(), &outer);
+        EXPECT_EQ(outer.left, 20);
+        EXPECT_EQ(outer.top, 30);
+
+        HWND status = ::GetDlgItem(window.handle(), controlId(Control::statusLabel));
+        LOGFONTW font{};
+        ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(status, WM_GETFONT, 0, 0)), sizeof font,
+                     &font);
+        EXPECT_EQ(font.lfHeight, -scaled(kWindowFontPixels, dpi));
+
+        ::SendMessageW(::GetDlgItem(window.handle(), controlId(Control::serviceChatLink1)),
+                       BM_CLICK, 0, 0);
+        EXPECT_EQ(opener.requests,
+                  std::vector<std::string>{"address " +
+                                           utf8OfText(linkAddress(Control::serviceChatLink1))});
+    }
+    // The window's end asked this thread's loop to end; that loop is the test's, not ended.
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
 }
 
 // The list of list.txt (UTF-8, one line each) typed into the box, the start button pressed, and

@@ -27,6 +27,7 @@
 #include "model/window_job.h"
 #include "model/window_layout.h"
 #include "views/win32/host.h"
+#include "views/win32/layout_report.h"
 #include "views/win32/main_window.h"
 #include "views/win32/resources.h"
 #include "views/win32/single_instance.h"
@@ -111,15 +112,40 @@ bool saveWindowPicture(HWND window, const std::wstring& path) {
     return saved;
 }
 
-std::wstring screenshotPath() {
+// `--screenshot FILE` and `--layout FILE`: the window is drawn once, saved as a picture and
+// described as laid out (see layout_report.h), and the program ends.
+struct Shot {
+    std::wstring picture;
+    std::wstring layout;
+    bool wanted() const { return !picture.empty() || !layout.empty(); }
+};
+
+Shot shotWanted() {
     int count = 0;
     LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    std::wstring path;
+    Shot shot;
     for (int i = 1; i + 1 < count; ++i) {
-        if (std::wstring(arguments[i]) == L"--screenshot") path = arguments[i + 1];
+        if (std::wstring(arguments[i]) == L"--screenshot") shot.picture = arguments[i + 1];
+        if (std::wstring(arguments[i]) == L"--layout") shot.layout = arguments[i + 1];
     }
     ::LocalFree(arguments);
-    return path;
+    return shot;
+}
+
+bool saveText(const std::wstring& path, const std::string& text) {
+    FILE* file = ::_wfopen(path.c_str(), L"wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+bool takeShot(const MainWindow& window, const Shot& shot) {
+    bool ok = true;
+    if (!shot.layout.empty()) {
+        ok = saveText(shot.layout, formatLayoutReport(window.layoutReport())) && ok;
+    }
+    if (!shot.picture.empty()) ok = saveWindowPicture(window.handle(), shot.picture) && ok;
+    return ok;
 }
 
 // Standard output as the program was given it, else the console of the one that started it.
@@ -150,7 +176,7 @@ std::optional<int> answerWithoutWindow() {
     for (int i = 1; i < count; ++i) words.emplace_back(arguments[i]);
     ::LocalFree(arguments);
     for (std::size_t i = 0; i < words.size(); ++i) {
-        if (words[i] == L"--screenshot" && i + 1 < words.size()) {
+        if ((words[i] == L"--screenshot" || words[i] == L"--layout") && i + 1 < words.size()) {
             ++i;
         } else if (words[i] == L"--print-settings") {
             writeOut(startupSettingsText());
@@ -158,7 +184,7 @@ std::optional<int> answerWithoutWindow() {
         } else {
             const std::wstring message =
                 wideOfUtf8("未知的选项“") + words[i] +
-                wideOfUtf8("”。可用的选项：--screenshot 文件、--print-settings。");
+                wideOfUtf8("”。可用的选项：--screenshot 文件、--layout 文件、--print-settings。");
             ::MessageBoxW(nullptr, message.c_str(), wideText(secondStartTitle()).c_str(),
                           MB_OK | MB_ICONWARNING);
             return 2;
@@ -187,8 +213,8 @@ Bytes helpPageBytes(HINSTANCE instance) {
 
 int runDesktop(HINSTANCE instance, int show) {
     if (const std::optional<int> status = answerWithoutWindow()) return *status;
-    const std::wstring screenshot = screenshotPath();
-    const bool shooting = !screenshot.empty();
+    const Shot shot = shotWanted();
+    const bool shooting = shot.wanted();
 
     INITCOMMONCONTROLSEX controls{sizeof controls,
                                   ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_LINK_CLASS};
@@ -233,17 +259,17 @@ int runDesktop(HINSTANCE instance, int show) {
 
     int status = 0;
     if (shooting) {
-        static HWND shotWindow = nullptr;
-        static const std::wstring* shotPath = nullptr;
+        static const MainWindow* shotWindow = nullptr;
+        static const Shot* shotWanted = nullptr;
         static int* shotStatus = nullptr;
-        shotWindow = mainWindow.handle();
-        shotPath = &screenshot;
+        shotWindow = &mainWindow;
+        shotWanted = &shot;
         shotStatus = &status;
         ::SetTimer(nullptr, kScreenshotTimer, kScreenshotDelayMs,
                    [](HWND, UINT, UINT_PTR timer, DWORD) {
                        ::KillTimer(nullptr, timer);
-                       if (!saveWindowPicture(shotWindow, *shotPath)) *shotStatus = 1;
-                       ::DestroyWindow(shotWindow);
+                       if (!takeShot(*shotWindow, *shotWanted)) *shotStatus = 1;
+                       ::DestroyWindow(shotWindow->handle());
                    });
     }
     const int loopStatus = runLoop(mainWindow.handle());

@@ -15,6 +15,8 @@
 #include "model/option_interlocks.h"
 #include "model/settings.h"
 #include "model/startup.h"
+#include "views/win32/dpi.h"
+#include "views/win32/scaled_picture.h"
 #include "views/win32/win32_text.h"
 
 namespace lansong::win32 {
@@ -25,6 +27,14 @@ constexpr UINT kTrayId = 1;
 constexpr int kMenuBase = 2000;
 constexpr int kCaptionId = 0xFFFF;
 constexpr UINT_PTR kSubclassId = 1;
+// A fixed size: the controls sit at fixed places inside it.
+constexpr DWORD kWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kWindowExtendedStyle = WS_EX_CONTROLPARENT;
+// A line box the user can't type into, as the Qt skin shows it: pale, its text still dark.
+constexpr COLORREF kReadOnlyBackground = RGB(0xf2, 0xf5, 0xf8);
+// Windows' own link blue; the system colour for it is a pale grey under wine.
+constexpr COLORREF kLinkColour = RGB(0x00, 0x66, 0xcc);
 
 COLORREF colour(Rgb rgb) {
     return RGB(rgb.red, rgb.green, rgb.blue);
@@ -67,7 +77,7 @@ bool fontExists(const wchar_t* family) {
     return found;
 }
 
-HFONT makeFont(int pixels, bool bold) {
+HFONT makeFont(int pixels, bool bold, bool underline = false) {
     std::wstring family = L"MS Shell Dlg 2";
     for (const char* candidate : windowFontFamilies()) {
         const std::wstring wide = wideOfUtf8(candidate);
@@ -76,21 +86,9 @@ HFONT makeFont(int pixels, bool bold) {
             break;
         }
     }
-    return ::CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+    return ::CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, underline, FALSE,
                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                          CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, family.c_str());
-}
-
-// Fills `rect` with a vertical gradient from `top` to `bottom`.
-void fillGradient(HDC dc, const RECT& rect, Rgb top, Rgb bottom) {
-    TRIVERTEX vertices[2] = {
-        {rect.left, rect.top, static_cast<COLOR16>(top.red << 8),
-         static_cast<COLOR16>(top.green << 8), static_cast<COLOR16>(top.blue << 8), 0},
-        {rect.right, rect.bottom, static_cast<COLOR16>(bottom.red << 8),
-         static_cast<COLOR16>(bottom.green << 8), static_cast<COLOR16>(bottom.blue << 8), 0},
-    };
-    GRADIENT_RECT mesh = {0, 1};
-    ::GradientFill(dc, vertices, 2, &mesh, 1, GRADIENT_FILL_RECT_V);
 }
 
 int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM start) {
@@ -134,12 +132,13 @@ MainWindow::~MainWindow() {
     relay_.reset();
     if (window_ != nullptr) ::DestroyWindow(window_);
     if (menu_ != nullptr) ::DestroyMenu(menu_);
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(startFont_),
-                           static_cast<HGDIOBJ>(siteFont_), static_cast<HGDIOBJ>(logBrush_),
-                           static_cast<HGDIOBJ>(boxBrush_)}) {
+    for (HGDIOBJ object :
+         {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(startFont_),
+          static_cast<HGDIOBJ>(siteFont_), static_cast<HGDIOBJ>(linkFont_),
+          static_cast<HGDIOBJ>(logBrush_), static_cast<HGDIOBJ>(boxBrush_),
+          static_cast<HGDIOBJ>(readOnlyBrush_), static_cast<HGDIOBJ>(scaledPicture_)}) {
         if (object != nullptr) ::DeleteObject(object);
     }
-    for (const auto& [rgb, brush] : solidBrushes_) ::DeleteObject(brush);
 }
 
 bool MainWindow::create(HINSTANCE instance, HICON icon, HBITMAP servicePicture) {
@@ -156,20 +155,30 @@ bool MainWindow::create(HINSTANCE instance, HICON icon, HBITMAP servicePicture) 
         return false;
     }
 
-    // A fixed size: the controls sit at fixed places inside it.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    RECT outer = {0, 0, kWindowWidth, kWindowHeight};
-    ::AdjustWindowRectEx(&outer, style, FALSE, WS_EX_CONTROLPARENT);
+    // Made at the system's DPI, then laid out at the DPI of the monitor it landed on.
+    servicePicture_ = servicePicture;
+    const UINT systemDpi = dpiOf(nullptr);
+    const RECT outer =
+        outerRect(kWindowWidth, kWindowHeight, kWindowStyle, kWindowExtendedStyle, systemDpi);
     const std::wstring title = wideOfUtf8(settings::applicationTitle);
-    window_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, title.c_str(), style, kWindowX,
-                                kWindowY, outer.right - outer.left, outer.bottom - outer.top,
-                                nullptr, nullptr, instance, this);
+    window_ = ::CreateWindowExW(kWindowExtendedStyle, kWindowClass, title.c_str(), kWindowStyle,
+                                scaled(kWindowX, systemDpi), scaled(kWindowY, systemDpi),
+                                outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                                nullptr, instance, this);
     if (window_ == nullptr) return false;
     relay_->attach(window_);
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
+    taskbar_ = std::make_unique<TaskbarButton>(window_);
 
-    buildLook();
-    buildControls(servicePicture);
+    const SkinColours& skin = skinColours();
+    logBrush_ = ::CreateSolidBrush(colour(skin.logBackground));
+    boxBrush_ = ::CreateSolidBrush(RGB(255, 255, 255));
+    readOnlyBrush_ = ::CreateSolidBrush(kReadOnlyBackground);
+    buildControls();
+    layOut(dpiOf(window_));
+    RECT at{};
+    ::GetWindowRect(window_, &at);
+    fitToInside(at.left, at.top);
     buildMenu();
     applyAll();
     // Files dropped on the item box reach it as WM_DROPFILES.
@@ -182,35 +191,23 @@ void MainWindow::show(int how) {
     ::UpdateWindow(window_);
 }
 
-void MainWindow::buildLook() {
-    const SkinColours& skin = skinColours();
-    font_ = makeFont(kWindowFontPixels, false);
-    startFont_ = makeFont(kStartFontPixels, true);
-    siteFont_ = makeFont(kSiteFontPixels, true);
-
-    logBrush_ = ::CreateSolidBrush(colour(skin.logBackground));
-    boxBrush_ = ::CreateSolidBrush(RGB(255, 255, 255));
-}
-
-void MainWindow::buildControls(HBITMAP servicePicture) {
+// Children are made without a place; layOut gives them their places and fonts.
+void MainWindow::buildControls() {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(window_, GWLP_HINSTANCE));
-    const auto make = [&](const wchar_t* windowClass, DWORD style, DWORD extended, int id, int x,
-                          int y, int width, int height) {
+    const auto make = [&](const wchar_t* windowClass, DWORD style, DWORD extended, int id) {
         HWND made = ::CreateWindowExW(
-            extended, windowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, x, y,
-            width, height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-            nullptr);
+            extended, windowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, 0, 0, 0, 0,
+            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         // A new child goes below its siblings; the table wants later ones on top.
         ::SetWindowPos(made, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         return made;
     };
 
     // The static captions come first, so the boxes that overlap their empty right ends lie on top.
     for (const CaptionPlace& caption : staticCaptions()) {
-        HWND label = make(L"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 0, kCaptionId,
-                          caption.x, caption.y, caption.width, caption.height);
+        HWND label = make(L"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 0, kCaptionId);
         ::SetWindowTextW(label, wideOfUtf8(caption.caption).c_str());
+        captions_.push_back(label);
     }
 
     for (const ControlPlace& place : controlPlaces()) {
@@ -258,8 +255,9 @@ void MainWindow::buildControls(HBITMAP servicePicture) {
                         (place.control == Control::counterLabel ? SS_CENTER : SS_LEFT);
                 break;
             case ControlKind::linkLabel:
-                windowClass = WC_LINK;
-                style = WS_TABSTOP;
+                // Drawn here, over the window's gradient; a button takes the focus and Space.
+                windowClass = L"BUTTON";
+                style = WS_TABSTOP | BS_OWNERDRAW;
                 break;
             case ControlKind::picture:
                 // It takes clicks only with a chat to open.
@@ -269,19 +267,12 @@ void MainWindow::buildControls(HBITMAP servicePicture) {
                 windowClass = PROGRESS_CLASSW;
                 break;
         }
-        HWND made = make(windowClass, style, extended, controlId(place.control), place.x, place.y,
-                         place.width, place.height);
+        HWND made = make(windowClass, style, extended, controlId(place.control));
         controls_[static_cast<std::size_t>(place.control)] = made;
         switch (place.kind) {
             case ControlKind::itemBox:
             case ControlKind::logBox:
                 ::SendMessageW(made, EM_SETLIMITTEXT, 0, 0);  // no 32K limit
-                break;
-            case ControlKind::picture:
-                if (servicePicture != nullptr) {
-                    ::SendMessageW(made, STM_SETIMAGE, IMAGE_BITMAP,
-                                   reinterpret_cast<LPARAM>(servicePicture));
-                }
                 break;
             case ControlKind::linkLabel:
                 // A link with nowhere to go is not shown.
@@ -296,14 +287,147 @@ void MainWindow::buildControls(HBITMAP servicePicture) {
                 break;
         }
         if (place.kind == ControlKind::itemBox || place.kind == ControlKind::clickLabel ||
-            place.kind == ControlKind::picture) {
+            place.kind == ControlKind::picture || place.kind == ControlKind::linkLabel) {
             ::SetWindowSubclass(made, controlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
         }
     }
-    ::SendMessageW(child(Control::siteLabel), WM_SETFONT, reinterpret_cast<WPARAM>(siteFont_),
-                   FALSE);
-    ::SendMessageW(child(Control::startButton), WM_SETFONT, reinterpret_cast<WPARAM>(startFont_),
-                   FALSE);
+}
+
+void MainWindow::makeFonts(UINT dpi) {
+    font_ = makeFont(scaled(kWindowFontPixels, dpi), false);
+    startFont_ = makeFont(scaled(kStartFontPixels, dpi), true);
+    siteFont_ = makeFont(scaled(kSiteFontPixels, dpi), true);
+    linkFont_ = makeFont(scaled(kWindowFontPixels, dpi), false, true);
+}
+
+// Places, sizes and fonts scale with the DPI; the old fonts go once no child uses them.
+void MainWindow::layOut(UINT dpi) {
+    const std::array<HFONT, 4> oldFonts = {font_, startFont_, siteFont_, linkFont_};
+    dpi_ = dpi;
+    makeFonts(dpi);
+    const auto put = [this](HWND widget, const RECT& at, HFONT font) {
+        ::SetWindowPos(widget, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(widget, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    };
+    const std::vector<CaptionPlace>& captions = staticCaptions();
+    for (std::size_t i = 0; i < captions.size() && i < captions_.size(); ++i) {
+        const CaptionPlace& caption = captions[i];
+        put(captions_[i], scaledPlace(caption.x, caption.y, caption.width, caption.height, dpi),
+            font_);
+    }
+    for (const ControlPlace& place : controlPlaces()) {
+        const RECT at = scaledPlace(place.x, place.y, place.width, place.height, dpi);
+        HFONT font = font_;
+        if (place.control == Control::siteLabel) font = siteFont_;
+        if (place.control == Control::startButton) font = startFont_;
+        if (place.kind == ControlKind::linkLabel) font = linkFont_;
+        if (place.kind == ControlKind::picture) placePicture(at);
+        put(child(place.control), at, font);
+    }
+    background_.resize(scaled(kWindowWidth, dpi), scaled(kWindowHeight, dpi));
+    for (HFONT old : oldFonts) {
+        if (old != nullptr) ::DeleteObject(old);
+    }
+    ::RedrawWindow(window_, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
+// A bitmap control takes the size of its bitmap, so the picture is set before the place.
+void MainWindow::placePicture(const RECT& place) {
+    HWND picture = child(Control::servicePicture);
+    if (servicePicture_ == nullptr || picture == nullptr) return;
+    HBITMAP shown = servicePicture_;
+    HBITMAP scaledOne = nullptr;
+    if (dpi_ != kBaseDpi) {
+        scaledOne =
+            scaledPicture(servicePicture_, place.right - place.left, place.bottom - place.top);
+        if (scaledOne != nullptr) shown = scaledOne;
+    }
+    ::SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(shown));
+    if (scaledPicture_ != nullptr) ::DeleteObject(scaledPicture_);
+    scaledPicture_ = scaledOne;
+}
+
+// The system suggests where the window goes at its new DPI; its size is the table's, scaled.
+void MainWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
+    layOut(dpi);
+    fitToInside(suggested.left, suggested.top);
+}
+
+// The frame's size at the DPI comes from the system; where its frame is drawn otherwise, the
+// inside it really leaves decides.
+void MainWindow::fitToInside(int left, int top) {
+    const int width = scaled(kWindowWidth, dpi_);
+    const int height = scaled(kWindowHeight, dpi_);
+    RECT outer = outerRect(kWindowWidth, kWindowHeight, kWindowStyle, kWindowExtendedStyle, dpi_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ::SetWindowPos(window_, nullptr, left, top, outer.right - outer.left,
+                       outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT inside{};
+        ::GetClientRect(window_, &inside);
+        if (inside.right == width && inside.bottom == height) return;
+        outer.right += width - inside.right;
+        outer.bottom += height - inside.bottom;
+    }
+}
+
+LayoutReport MainWindow::layoutReport() const {
+    LayoutReport report;
+    report.dpi = dpi_;
+    RECT inside{};
+    ::GetClientRect(window_, &inside);
+    report.width = inside.right;
+    report.height = inside.bottom;
+    const auto placeOfChild = [this](HWND widget) {
+        RECT at{};
+        ::GetWindowRect(widget, &at);
+        ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&at), 2);
+        return at;
+    };
+    constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    constexpr UINT kLines = DT_WORDBREAK | DT_NOPREFIX;
+    for (std::size_t i = 0; i < captions_.size(); ++i) {
+        const RECT at = placeOfChild(captions_[i]);
+        report.places.push_back(
+            {"caption" + std::to_string(i + 1), at,
+             textInk(captions_[i], font_, windowText(captions_[i]), at, DT_LEFT | kLine)});
+    }
+    for (const ControlPlace& place : controlPlaces()) {
+        HWND widget = child(place.control);
+        const RECT at = placeOfChild(widget);
+        RECT ink = at;
+        switch (place.kind) {
+            case ControlKind::label:
+                ink = place.control == Control::siteLabel
+                          ? textInk(widget, siteFont_, windowText(widget), at, DT_CENTER | kLine)
+                          : textInk(widget, font_, windowText(widget), at, DT_LEFT | kLine);
+                break;
+            case ControlKind::clickLabel:
+                ink = textInk(
+                    widget, font_, windowText(widget), at,
+                    (place.control == Control::counterLabel ? DT_CENTER : DT_LEFT) | kLines);
+                break;
+            case ControlKind::linkLabel:
+                ink = textInk(widget, linkFont_, windowText(widget), at, DT_LEFT | kLine);
+                break;
+            case ControlKind::checkBox:
+            case ControlKind::radioButton: {
+                // The button's own measure of its box and caption.
+                SIZE ideal{};
+                if (::SendMessageW(widget, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)) !=
+                    0) {
+                    const int top = at.top + (at.bottom - at.top - ideal.cy) / 2;
+                    ink = {at.left, top, at.left + ideal.cx, top + ideal.cy};
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        report.places.push_back({controlName(place.control), at, ink});
+    }
+    return report;
 }
 
 void MainWindow::buildMenu() {
@@ -368,31 +492,30 @@ LRESULT MainWindow::handle(UINT message, WPARAM w, LPARAM l) {
         case WM_COMMAND:
             onCommand(LOWORD(w), HIWORD(w), reinterpret_cast<HWND>(l));
             return 0;
-        case WM_NOTIFY: {
-            const auto* note = reinterpret_cast<const NMHDR*>(l);
-            Control link{};
-            if ((note->code == NM_CLICK || note->code == NM_RETURN) &&
-                controlOf(note->hwndFrom, link) && kindOf(link) == ControlKind::linkLabel &&
-                !actions_.linkAddress(link).empty()) {
-                actions_.opener().openAddress(actions_.linkAddress(link));
-            }
-            return 0;
-        }
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORBTN:
             return colourOf(reinterpret_cast<HWND>(l), reinterpret_cast<HDC>(w));
         case WM_ERASEBKGND:
-            paintBackground(reinterpret_cast<HDC>(w));
+            background_.paint(reinterpret_cast<HDC>(w));
             return 1;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
-            if (item->hwndItem == child(Control::startButton)) {
+            Control which{};
+            if (!controlOf(item->hwndItem, which)) break;
+            if (which == Control::startButton) {
                 drawStartButton(*item);
+                return TRUE;
+            }
+            if (kindOf(which) == ControlKind::linkLabel) {
+                drawLink(*item);
                 return TRUE;
             }
             break;
         }
+        case WM_DPICHANGED:
+            onDpiChanged(HIWORD(w), *reinterpret_cast<const RECT*>(l));
+            return 0;
         case WM_RBUTTONDOWN: {
             POINT at = {GET_X_LPARAM(l), GET_Y_LPARAM(l)};
             ::ClientToScreen(window_, &at);
@@ -429,6 +552,11 @@ LRESULT MainWindow::handle(UINT message, WPARAM w, LPARAM l) {
             // The shell was restarted: the tray icon must be added again.
             if (message == taskbarCreated_ && taskbarCreated_ != 0 && trayIcon_ != nullptr) {
                 installTrayIcon(trayIcon_);
+                return 0;
+            }
+            if (message == TaskbarButton::createdMessage() && message != 0) {
+                taskbar_->onCreated();
+                if (jobWatch_.running()) taskbar_->showProgress(jobWatch_.percent());
                 return 0;
             }
             break;
@@ -471,6 +599,18 @@ LRESULT MainWindow::handleControl(HWND control, Control which, UINT message, WPA
             default:
                 return ::DefSubclassProc(control, message, w, l);
         }
+    }
+    // Links are buttons: they click as buttons do, under a hand.
+    if (kindOf(which) == ControlKind::linkLabel) {
+        if (message == WM_SETCURSOR) {
+            ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        if (message == WM_RBUTTONDOWN) {
+            popUpMenu(at);
+            return 0;
+        }
+        return ::DefSubclassProc(control, message, w, l);
     }
     // The clickable labels and the picture: each its own left-button action; the right button
     // acts as on the window.
@@ -541,6 +681,9 @@ void MainWindow::onCommand(int id, int code, HWND from) {
             return;
         case ControlKind::radioButton:
             selectPackageChoice(model_, which);
+            return;
+        case ControlKind::linkLabel:
+            actions_.opener().openAddress(actions_.linkAddress(which));
             return;
         default:
             break;
@@ -614,26 +757,8 @@ void MainWindow::focusItemBox() {
     ::SetFocus(child(Control::itemUrlBox));
 }
 
-void MainWindow::paintBackground(HDC dc) {
-    RECT area{};
-    ::GetClientRect(window_, &area);
-    const SkinColours& skin = skinColours();
-    fillGradient(dc, area, skin.windowTop, skin.windowBottom);
-}
-
-COLORREF MainWindow::backgroundAt(int y) const {
-    const SkinColours& skin = skinColours();
-    const auto mix = [y](std::uint8_t top, std::uint8_t bottom) {
-        return static_cast<BYTE>(top +
-                                 (bottom - top) * std::clamp(y, 0, kWindowHeight) / kWindowHeight);
-    };
-    return RGB(mix(skin.windowTop.red, skin.windowBottom.red),
-               mix(skin.windowTop.green, skin.windowBottom.green),
-               mix(skin.windowTop.blue, skin.windowBottom.blue));
-}
-
-// Transparent captions, labels and option boxes draw their part of the window's gradient; the
-// logs keep their grey and the edit boxes their white.
+// Captions, labels and option boxes fill themselves with the window's gradient under them; the
+// logs keep their grey and the edit boxes their white (pale when they can't be typed into).
 LRESULT MainWindow::colourOf(HWND control, HDC dc) {
     const SkinColours& skin = skinColours();
     Control which{};
@@ -645,9 +770,10 @@ LRESULT MainWindow::colourOf(HWND control, HDC dc) {
         return reinterpret_cast<LRESULT>(logBrush_);
     }
     if (kind == ControlKind::itemBox || kind == ControlKind::lineBox) {
-        ::SetBkColor(dc, RGB(255, 255, 255));
+        const bool readOnly = (::GetWindowLongPtrW(control, GWL_STYLE) & ES_READONLY) != 0;
+        ::SetBkColor(dc, readOnly ? kReadOnlyBackground : RGB(255, 255, 255));
         ::SetTextColor(dc, colour(skin.text));
-        return reinterpret_cast<LRESULT>(boxBrush_);
+        return reinterpret_cast<LRESULT>(readOnly ? readOnlyBrush_ : boxBrush_);
     }
     Rgb text = named ? skin.text : skin.caption;
     if (named) {
@@ -668,18 +794,9 @@ LRESULT MainWindow::colourOf(HWND control, HDC dc) {
                 break;
         }
     }
-    // The gradient's colour at the control's middle: the gradient is gentle enough that a control
-    // filled with it can't be told from the window around it.
-    RECT place{};
-    ::GetWindowRect(control, &place);
-    ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
-    const COLORREF under = backgroundAt((place.top + place.bottom) / 2);
-    HBRUSH& brush = solidBrushes_[under];
-    if (brush == nullptr) brush = ::CreateSolidBrush(under);
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetBkColor(dc, under);
     ::SetTextColor(dc, colour(text));
-    return reinterpret_cast<LRESULT>(brush);
+    return reinterpret_cast<LRESULT>(background_.brushUnder(control, dc));
 }
 
 void MainWindow::drawStartButton(const DRAWITEMSTRUCT& item) {
@@ -707,7 +824,26 @@ void MainWindow::drawStartButton(const DRAWITEMSTRUCT& item) {
     ::SelectObject(dc, old);
     if ((item.itemState & ODS_FOCUS) != 0) {
         RECT focus = area;
-        ::InflateRect(&focus, -3, -3);
+        ::InflateRect(&focus, -scaled(3, dpi_), -scaled(3, dpi_));
+        ::DrawFocusRect(dc, &focus);
+    }
+}
+
+// A link: underlined blue text over the window's gradient.
+void MainWindow::drawLink(const DRAWITEMSTRUCT& item) {
+    HDC dc = item.hDC;
+    ::FillRect(dc, &item.rcItem, background_.brushUnder(item.hwndItem, dc));
+    const std::wstring caption = windowText(item.hwndItem);
+    RECT area = item.rcItem;
+    constexpr UINT kFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, kLinkColour);
+    HGDIOBJ old = ::SelectObject(dc, linkFont_);
+    ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &area, kFormat);
+    ::SelectObject(dc, old);
+    if ((item.itemState & ODS_FOCUS) != 0) {
+        RECT focus = textInk(item.hwndItem, linkFont_, caption, item.rcItem, kFormat);
+        ::InflateRect(&focus, 1, 0);
         ::DrawFocusRect(dc, &focus);
     }
 }
@@ -734,7 +870,12 @@ void MainWindow::applyChange(Control control, Property property) {
             }
             break;
         case Property::enabled:
-            ::EnableWindow(widget, model_.enabled(control));
+            // A line box that can't be typed into stays readable: read-only, not greyed.
+            if (kindOf(control) == ControlKind::lineBox) {
+                ::SendMessageW(widget, EM_SETREADONLY, model_.enabled(control) ? FALSE : TRUE, 0);
+            } else {
+                ::EnableWindow(widget, model_.enabled(control));
+            }
             break;
         case Property::number:
             if (control == Control::progressBar) {
@@ -743,6 +884,22 @@ void MainWindow::applyChange(Control control, Property property) {
             break;
     }
     applying_ = false;
+    followJob(control, property);
+}
+
+// The taskbar button shows a running job's progress and flashes at its end.
+void MainWindow::followJob(Control control, Property property) {
+    switch (jobWatch_.onChange(model_, control, property)) {
+        case JobProgressWatch::Event::progress:
+            taskbar_->showProgress(jobWatch_.percent());
+            break;
+        case JobProgressWatch::Event::ended:
+            taskbar_->clearProgress();
+            taskbar_->flashUnlessActive();
+            break;
+        case JobProgressWatch::Event::none:
+            break;
+    }
 }
 
 void MainWindow::applyText(Control control) {
@@ -761,7 +918,8 @@ void MainWindow::applyText(Control control) {
             applyLogText(control);
             return;
         case ControlKind::linkLabel:
-            ::SetWindowTextW(widget, (L"<a>" + wideText(text) + L"</a>").c_str());
+            ::SetWindowTextW(widget, wideText(text).c_str());
+            ::InvalidateRect(widget, nullptr, TRUE);
             return;
         case ControlKind::picture:
             return;

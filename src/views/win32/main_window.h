@@ -9,14 +9,18 @@
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
+#include <vector>
 
 #include "model/control.h"
 #include "model/drop_intake.h"
+#include "model/job_progress_watch.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/window_layout.h"
+#include "views/win32/layout_report.h"
+#include "views/win32/taskbar_button.h"
+#include "views/win32/window_background.h"
 #include "views/win32/window_relay.h"
 
 namespace lansong::win32 {
@@ -47,9 +51,14 @@ public:
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    // Creates the window and its controls, hidden; false when the system refuses.
+    // Creates the window and its controls, hidden, laid out for the DPI of the place it opens
+    // at; false when the system refuses. `servicePicture` is drawn for 96 DPI and stays the
+    // caller's.
     bool create(HINSTANCE instance, HICON icon, HBITMAP servicePicture);
     HWND handle() const { return window_; }
+    UINT dpi() const { return dpi_; }
+    // Every child as it is placed and drawn now.
+    LayoutReport layoutReport() const;
     WindowRelay& relay() { return *relay_; }
 
     void show(int how);
@@ -70,17 +79,23 @@ private:
     bool itemBoxHasFocus() const override;
     void focusItemBox() override;
 
-    void buildControls(HBITMAP servicePicture);
+    void buildControls();
     void buildMenu();
-    void buildLook();
+    // The fonts, the children's places and the picture for `dpi`.
+    void layOut(UINT dpi);
+    void makeFonts(UINT dpi);
+    void placePicture(const RECT& place);
+    void onDpiChanged(UINT dpi, const RECT& suggested);
+    // Sizes the window so that its inside is the table's at the DPI, wherever it stands.
+    void fitToInside(int left, int top);
     void onCommand(int id, int code, HWND from);
     void onTray(LPARAM event);
     void chooseSaveFolder();
     void takeDrop(HDROP drop);
-    void paintBackground(HDC dc);
-    COLORREF backgroundAt(int y) const;
     void drawStartButton(const DRAWITEMSTRUCT& item);
+    void drawLink(const DRAWITEMSTRUCT& item);
     LRESULT colourOf(HWND control, HDC dc);
+    void followJob(Control control, Property property);
 
     void applyAll();
     void applyChange(Control control, Property property);
@@ -95,17 +110,26 @@ private:
     std::unique_ptr<WindowRelay> relay_;
     FolderChooser chooseFolder_;
     HWND window_ = nullptr;
+    UINT dpi_ = 96;
     std::array<HWND, kControlCount> controls_{};
+    // The static captions, in the order of staticCaptions().
+    std::vector<HWND> captions_;
     // What each log box shows, so that an append adds only the new end.
     std::array<Text, kControlCount> shownLogs_;
     HMENU menu_ = nullptr;
     HFONT font_ = nullptr;
     HFONT startFont_ = nullptr;
     HFONT siteFont_ = nullptr;
-    // The background under transparent controls, one brush per colour.
-    std::map<COLORREF, HBRUSH> solidBrushes_;
+    HFONT linkFont_ = nullptr;
+    WindowBackground background_;
     HBRUSH logBrush_ = nullptr;
     HBRUSH boxBrush_ = nullptr;
+    HBRUSH readOnlyBrush_ = nullptr;
+    HBITMAP servicePicture_ = nullptr;
+    // The picture redrawn for the window's DPI; null at 96 DPI.
+    HBITMAP scaledPicture_ = nullptr;
+    std::unique_ptr<TaskbarButton> taskbar_;
+    JobProgressWatch jobWatch_;
     HICON trayIcon_ = nullptr;
     UINT taskbarCreated_ = 0;
     HWND focusBeforeDeactivation_ = nullptr;
