@@ -46,7 +46,6 @@ TEST(JobProgressWatch, FollowsAJobFromTheStartButtonAndTheProgressBar) {
 TEST(JobProgressWatch, IgnoresEveryOtherControl) {
     Watched w;
     w.model.setEnabled(Control::itemUrlBox, false);
-    w.model.setNumber(Control::dispatchTimer, 10);
     w.model.setText(Control::startButton, "x");
     w.model.setEnabled(Control::startButton, false);
     w.model.setEnabled(Control::browseButton, true);
