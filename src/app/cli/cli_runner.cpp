@@ -20,6 +20,7 @@
 #include "dispatch/job_loop.h"
 #include "dispatch/session.h"
 #include "foundation/clock.h"
+#include "foundation/cookie_store.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
@@ -145,14 +146,8 @@ private:
     Console& console_;
 };
 
-// The lines of a file: LF or CR LF end a line; a final line break adds no empty line.
-bool appendLinesOf(std::istream& in, std::vector<std::string>& lines) {
-    std::string content;
-    try {
-        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        return false;  // the stream buffer throws past the stream for a folder or a read error
-    }
+// The lines of a list: LF or CR LF end a line; a final line break adds no empty line.
+void appendLinesOf(const std::string& content, std::vector<std::string>& lines) {
     std::string::size_type start = 0;
     while (start < content.size()) {
         std::string::size_type end = content.find('\n', start);
@@ -162,18 +157,40 @@ bool appendLinesOf(std::istream& in, std::vector<std::string>& lines) {
         lines.push_back(std::move(line));
         start = end + 1;
     }
+}
+
+bool appendLinesOf(std::istream& in, std::vector<std::string>& lines) {
+    std::string content;
+    try {
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return false;  // the stream buffer throws past the stream for a read error
+    }
+    appendLinesOf(content, lines);
     return !in.bad();
 }
 
-// A file named on the command line (a list, the cookies) by its name as given: UTF-8 on
-// Windows, whose streams need the wide name; bytes elsewhere.
-std::ifstream openListFile(const std::string& name) {
-#ifdef _WIN32
-    return std::ifstream(std::filesystem::path(std::u8string(name.begin(), name.end())),
-                         std::ios::binary);
-#else
-    return std::ifstream(name, std::ios::binary);
-#endif
+// Why a file named on the command line (a list, the cookies) was not read, for the message
+// that names it; "" when it was.
+std::string refusalOf(ReadFailure failure, std::size_t maxBytes) {
+    switch (failure) {
+        case ReadFailure::None:
+            return {};
+        case ReadFailure::Missing:
+            return "no such file";
+        case ReadFailure::NotARegularFile:
+            return "not a regular file";
+        case ReadFailure::TooLarge:
+            return "larger than " + std::to_string(maxBytes >> 20) + " MB";
+        case ReadFailure::Unreadable:
+            break;
+    }
+    return "cannot be read";
+}
+
+// A file named on the command line by its name as given: UTF-8 on Windows, bytes elsewhere.
+Text textOfFileName(const std::string& name) {
+    return textOfNativePath(name);
 }
 
 // Runs dispatchTick on this thread whenever dispatchTimer is armed, until the job ends.
@@ -252,11 +269,13 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
             }
             continue;
         }
-        std::ifstream in = openListFile(file);
-        if (!in || !appendLinesOf(in, lines)) {
-            streams.err << "lansong-cli: cannot read " << file << '\n';
+        const FileContent list = readUserFile(textOfFileName(file), kMaxListFileBytes);
+        if (list.failure != ReadFailure::None) {
+            streams.err << "lansong-cli: cannot read " << file << ": "
+                        << refusalOf(list.failure, kMaxListFileBytes) << '\n';
             return 2;
         }
+        appendLinesOf(std::string(list.bytes.begin(), list.bytes.end()), lines);
     }
     HttpClientOptions httpOptions = http;
     if (options.retries) httpOptions.retry.retries = *options.retries;
@@ -264,11 +283,12 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         httpOptions.hostWait = std::chrono::milliseconds(std::llround(*options.waitSeconds * 1000));
     }
     if (options.cookieFile) {
-        // The transports take a missing file for an empty one; the user meant a file.
-        std::ifstream cookies = openListFile(*options.cookieFile);
-        char first = 0;
-        if (!cookies || (!cookies.get(first) && !cookies.eof())) {
-            streams.err << "lansong-cli: cannot read " << *options.cookieFile << '\n';
+        // The transports take a file they can't read for no cookies; the user meant a file.
+        const CookieFileContent cookies =
+            loadCookieFile(textOfFileName(*options.cookieFile), cookieClockNow());
+        if (cookies.failure != ReadFailure::None) {
+            streams.err << "lansong-cli: cannot read " << *options.cookieFile << ": "
+                        << refusalOf(cookies.failure, kMaxCookieFileBytes) << '\n';
             return 2;
         }
         httpOptions.cookieFile = *options.cookieFile;
