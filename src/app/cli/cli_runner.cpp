@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 
+#include "app/cli/browser_login.h"
 #include "app/cli/cli_options.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/signal_watch.h"
@@ -293,6 +294,22 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         }
         httpOptions.cookieFile = *options.cookieFile;
     }
+    // What the browser's profile can't give is printed once the console is there, before any
+    // request is made.
+    std::function<void(const std::string&)> printLoginProblem;
+    if (options.cookiesFromBrowser) {
+        std::string error;
+        if (options.cookieFile) error = "--cookies and --cookies-from-browser exclude each other";
+        if (error.empty()) {
+            httpOptions.cookieSource = openBrowserLogin(
+                *options.cookiesFromBrowser,
+                [&printLoginProblem](const std::string& line) { printLoginProblem(line); }, error);
+        }
+        if (!error.empty()) {
+            streams.err << "lansong-cli: " << error << '\n';
+            return 2;
+        }
+    }
 
     Text itemText;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -333,6 +350,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
             std::_Exit(128 + signal);
         });
     }
+    printLoginProblem = [&console](const std::string& line) { console.error(line); };
     CliHost host(console);
     Session session(model, host, client, clock);
     tally = &session.tally;
