@@ -283,6 +283,10 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     if (options.waitSeconds) {
         httpOptions.hostWait = std::chrono::milliseconds(std::llround(*options.waitSeconds * 1000));
     }
+    if (options.cookieFile && options.cookiesFromBrowser) {
+        streams.err << "lansong-cli: --cookies and --cookies-from-browser exclude each other\n";
+        return 2;
+    }
     if (options.cookieFile) {
         // The transports take a file they can't read for no cookies; the user meant a file.
         const CookieFileContent cookies =
@@ -299,13 +303,10 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     std::function<void(const std::string&)> printLoginProblem;
     if (options.cookiesFromBrowser) {
         std::string error;
-        if (options.cookieFile) error = "--cookies and --cookies-from-browser exclude each other";
-        if (error.empty()) {
-            httpOptions.cookieSource = openBrowserLogin(
-                *options.cookiesFromBrowser,
-                [&printLoginProblem](const std::string& line) { printLoginProblem(line); }, error);
-        }
-        if (!error.empty()) {
+        httpOptions.cookieSource = openBrowserLogin(
+            *options.cookiesFromBrowser,
+            [&printLoginProblem](const std::string& line) { printLoginProblem(line); }, error);
+        if (httpOptions.cookieSource == nullptr) {
             streams.err << "lansong-cli: " << error << '\n';
             return 2;
         }
