@@ -236,7 +236,7 @@ BENCHMARK(regexFindAllAddresses)->Unit(benchmark::kMillisecond);
 // A client made with a cookies.txt of N cookies for the site's host, and its first request: the
 // wait a job with a large cookie file has before anything is fetched.
 void firstRequestWithManyCookies(benchmark::State& state) {
-    static const LoopbackSite site(1024);
+    static const lansong::LoopbackSite site(1024);
     const std::string file = "/tmp/lansong-bench-cookies-" + std::to_string(::getpid()) + ".txt";
     {
         std::ofstream out(file, std::ios::binary);
@@ -245,10 +245,10 @@ void firstRequestWithManyCookies(benchmark::State& state) {
                 << '\n';
         }
     }
-    HttpClientOptions options;
+    lansong::HttpClientOptions options;
     options.cookieFile = file;
     for (auto _ : state) {
-        HttpClient client(options);
+        lansong::HttpClient client(options);
         benchmark::DoNotOptimize(client.fetch(site.base() + "/p1/a.jpg"));
     }
     std::remove(file.c_str());
