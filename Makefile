@@ -57,7 +57,8 @@ windows:
 	@scripts/install-deps windows
 	cmake -S . -B build/windows $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 		-DCMAKE_BUILD_TYPE=Release -DLANSONG_WERROR=ON \
-		-DLANSONG_BOOST_HEADERS=$(CURDIR)/build/deps/boost-1.81
+		-DLANSONG_BOOST_HEADERS=$(CURDIR)/build/deps/boost-1.81 \
+		-DLANSONG_SQLITE_SOURCE=$(CURDIR)/build/deps/sqlite3
 	cmake --build build/windows -j $(JOBS)
 
 # The suites under wine, then the same job through lansong-cli (the build/asan one, built if

@@ -1,5 +1,6 @@
 // Speed of the Text scans over a whole item page, each beside a plain baseline doing the same
-// work, so the cost of the character-aware rule shows as the ratio of the two throughputs.
+// work, so the cost of the character-aware rule shows as the ratio of the two throughputs; and
+// the first request of a client whose cookie file holds many cookies of one host.
 //
 //   make bench      (Release build into build/release, then runs this program)
 //   ./build/release/bin/foundation_bench --benchmark_filter=Split
@@ -9,13 +10,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "foundation/http_client.h"
 #include "foundation/regex_find.h"
 #include "foundation/text.h"
+#include "support/loopback_site.h"
 #include "support/sample_page.h"
 
 namespace {
@@ -225,5 +232,27 @@ void regexFindAllAddresses(benchmark::State& state) {
 BENCHMARK(regexFindAllAddresses)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A client made with a cookies.txt of N cookies for the site's host, and its first request: the
+// wait a job with a large cookie file has before anything is fetched.
+void firstRequestWithManyCookies(benchmark::State& state) {
+    static const lansong::LoopbackSite site(1024);
+    const std::string file = "/tmp/lansong-bench-cookies-" + std::to_string(::getpid()) + ".txt";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 0; i < state.range(0); ++i) {
+            out << "127.0.0.1\tFALSE\t/p" << i << "/\tFALSE\t0\tcookie" << i << "\tvalue" << i
+                << '\n';
+        }
+    }
+    lansong::HttpClientOptions options;
+    options.cookieFile = file;
+    for (auto _ : state) {
+        lansong::HttpClient client(options);
+        benchmark::DoNotOptimize(client.fetch(site.base() + "/p1/a.jpg"));
+    }
+    std::remove(file.c_str());
+}
+BENCHMARK(firstRequestWithManyCookies)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace lansong {
@@ -142,15 +144,6 @@ std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
     return era * 146097 + dayOfEra - 719468;
 }
 
-// A cookie replaces the one of the same domain, path and name; an expired one only removes it.
-void putCookie(std::vector<Cookie>& cookies, Cookie cookie, std::int64_t now) {
-    const auto same = std::find_if(cookies.begin(), cookies.end(), [&](const Cookie& c) {
-        return c.domain == cookie.domain && c.path == cookie.path && c.name == cookie.name;
-    });
-    if (same != cookies.end()) cookies.erase(same);
-    if (!expired(cookie, now)) cookies.push_back(std::move(cookie));
-}
-
 }  // namespace
 
 std::int64_t httpDateSeconds(std::string_view text) {
@@ -192,6 +185,9 @@ std::int64_t httpDateSeconds(std::string_view text) {
 
 std::vector<Cookie> readCookieFile(std::string_view content, std::int64_t now) {
     std::vector<Cookie> cookies;
+    // Where each domain, path and name is in `cookies`, so a repeated one replaces it at once.
+    std::map<std::tuple<std::string, std::string, std::string>, std::size_t> places;
+    std::size_t dropped = 0;
     while (!content.empty()) {
         const auto lineEnd = content.find('\n');
         std::string_view line = content.substr(0, lineEnd);
@@ -230,7 +226,24 @@ std::vector<Cookie> readCookieFile(std::string_view content, std::int64_t now) {
             cookie.expires < 0) {
             continue;
         }
-        putCookie(cookies, std::move(cookie), now);
+        auto [place, added] =
+            places.try_emplace({cookie.domain, cookie.path, cookie.name}, cookies.size());
+        if (!added) {
+            // The later line wins and takes the later place, as if the first were not there.
+            cookies[place->second].name.clear();
+            ++dropped;
+            place->second = cookies.size();
+        }
+        if (expired(cookie, now)) {
+            places.erase(place);
+            continue;
+        }
+        cookies.push_back(std::move(cookie));
+    }
+    if (dropped > 0) {
+        cookies.erase(std::remove_if(cookies.begin(), cookies.end(),
+                                     [](const Cookie& c) { return c.name.empty(); }),
+                      cookies.end());
     }
     return cookies;
 }
@@ -239,27 +252,71 @@ CookieJar::CookieJar(std::vector<Cookie> cookies) {
     for (Cookie& cookie : cookies) put(std::move(cookie), 0);
 }
 
+// A cookie replaces the one of the same domain, path and name; an expired one only removes it.
 void CookieJar::put(Cookie cookie, std::int64_t now) {
-    putCookie(cookies_, std::move(cookie), now);
+    auto& cookies = byDomain_[cookie.domain];
+    PathAndName key{cookie.path, cookie.name};
+    if (expired(cookie, now)) {
+        cookies.erase(key);
+        return;
+    }
+    cookies.insert_or_assign(std::move(key), Entry{std::move(cookie), nextOrder_++});
+}
+
+void CookieJar::addIfAbsent(Cookie cookie, std::int64_t now) {
+    if (expired(cookie, now)) return;
+    auto& cookies = byDomain_[cookie.domain];
+    PathAndName key{cookie.path, cookie.name};
+    if (cookies.count(key) != 0) return;
+    cookies.emplace(std::move(key), Entry{std::move(cookie), nextOrder_++});
+}
+
+std::size_t CookieJar::size() const {
+    std::size_t count = 0;
+    for (const auto& [domain, cookies] : byDomain_) count += cookies.size();
+    return count;
+}
+
+std::string cookieHostOf(std::string_view address) {
+    const Target target = targetOf(address);
+    return target.valid ? target.host : std::string();
 }
 
 std::string CookieJar::headerFor(std::string_view address, std::int64_t now) const {
     const Target target = targetOf(address);
     if (!target.valid) return {};
-    std::vector<const Cookie*> chosen;
-    for (const Cookie& cookie : cookies_) {
-        if (!expired(cookie, now) && (!cookie.secure || target.secure) &&
-            domainMatches(cookie, target.host) && pathMatches(cookie.path, target.path)) {
-            chosen.push_back(&cookie);
+    std::vector<const Entry*> chosen;
+    // The host itself and each domain above it: "a.shop.example", "shop.example", "example".
+    for (std::size_t start = 0; start != std::string::npos;) {
+        const auto found = byDomain_.find(target.host.substr(start));
+        if (found != byDomain_.end()) {
+            for (const auto& [key, entry] : found->second) {
+                const Cookie& cookie = entry.cookie;
+                if (!expired(cookie, now) && (!cookie.secure || target.secure) &&
+                    domainMatches(cookie, target.host) && pathMatches(cookie.path, target.path)) {
+                    chosen.push_back(&entry);
+                }
+            }
         }
+        start = target.host.find('.', start);
+        if (start != std::string::npos) ++start;
     }
-    std::stable_sort(chosen.begin(), chosen.end(), [](const Cookie* a, const Cookie* b) {
-        return a->path.size() > b->path.size();
+    std::sort(chosen.begin(), chosen.end(), [](const Entry* a, const Entry* b) {
+        if (a->cookie.path.size() != b->cookie.path.size()) {
+            return a->cookie.path.size() > b->cookie.path.size();
+        }
+        return a->order < b->order;
     });
     std::string header;
-    for (const Cookie* cookie : chosen) {
+    std::size_t count = 0;
+    for (const Entry* entry : chosen) {
+        const Cookie& cookie = entry->cookie;
+        const std::size_t grows =
+            (header.empty() ? 0 : 2) + cookie.name.size() + 1 + cookie.value.size();
+        if (count == kMostCookiesSent || header.size() + grows > kLongestCookieHeader) break;
         if (!header.empty()) header += "; ";
-        header += cookie->name + "=" + cookie->value;
+        header += cookie.name + "=" + cookie.value;
+        ++count;
     }
     return header;
 }

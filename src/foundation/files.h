@@ -15,6 +15,8 @@ namespace lansong {
 
 // The most a read takes, like the cap on an HTTP body: a file is read whole into memory.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
+// A list of lines (addresses, file names) the user names: a million lines fit.
+inline constexpr std::size_t kMaxListFileBytes = std::size_t{64} << 20;
 
 // Why a read gave nothing.
 enum class ReadFailure { None, Missing, NotARegularFile, TooLarge, Unreadable };

@@ -23,6 +23,8 @@
 
 namespace lansong {
 
+class CookieSource;
+
 struct HttpLimits {
     long connectTimeoutMs = 30000;
     // A transfer slower than stallBytesPerSecond for stallSeconds is given up.
@@ -51,8 +53,11 @@ struct HttpClientOptions {
     // to the same host; 0 for none.
     std::chrono::milliseconds hostWait{0};
     // A Netscape cookies.txt (native path) whose cookies go to the hosts they name; it is read
-    // once and never written. Empty: no cookies at all.
+    // once (as a file the user names, see cookie_store.h) and never written.
     std::string cookieFile;
+    // Cookies asked for each host as the client first reaches it (a browser's login), beside
+    // those of the file. With neither, no cookie is sent or kept at all.
+    std::shared_ptr<CookieSource> cookieSource;
     // Extra certificate file to trust (tests); empty means the system's store alone.
     std::string caFile;
 };

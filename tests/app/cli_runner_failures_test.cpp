@@ -3,6 +3,8 @@
 // options that shape the fetching (--retries, --wait, --cookies).
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -363,8 +365,41 @@ TEST(CliFailuresTest, CookiesGoToTheirHostAndAnUnreadableCookieFileStopsTheJob) 
     const CliResult missing =
         runWith({"--cookies", save.native("none.txt"), "-o", other.path(), local});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "lansong-cli: cannot read " + save.native("none.txt") + "\n");
+    EXPECT_EQ(missing.err,
+              "lansong-cli: cannot read " + save.native("none.txt") + ": no such file\n");
     EXPECT_TRUE(listNativeFolder(other.path()).empty());
+}
+
+// A list or cookie file that never ends, or is far too large, stops the job at once with the
+// file's name; nothing waits on a FIFO that no one writes to.
+TEST(CliFailuresTest, FilesThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
+    TempFolder files;
+    const std::string fifo = files.native("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = files.native("huge.txt");  // 200 MB, sparse
+    writeNativeFile(huge, "");
+    ASSERT_EQ(::truncate(huge.c_str(), 200L << 20), 0);
+    const struct {
+        std::string file;
+        const char* reason;
+    } files_[] = {
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {huge, "larger than 64 MB"},
+    };
+    for (const auto& c : files_) {
+        for (const char* option : {"-i", "--cookies"}) {
+            TempFolder save;
+            const auto started = std::chrono::steady_clock::now();
+            const CliResult r = runWith({option, c.file, "-o", save.path(), "http://127.0.0.1:9/"});
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
+                << "a hang, not a refusal";
+            EXPECT_EQ(r.status, 2) << option << ' ' << c.file;
+            EXPECT_EQ(r.err, "lansong-cli: cannot read " + c.file + ": " + c.reason + "\n")
+                << option;
+            EXPECT_TRUE(listNativeFolder(save.path()).empty());
+        }
+    }
 }
 
 }  // namespace

@@ -133,8 +133,10 @@ TEST_F(CliRunnerTest, AJobThatDoesNotStartGivesExitStatusTwoAndSaysWhy) {
          "lansong-cli: option -o needs a value\nTry 'lansong-cli --help'.\n"},
         {"a missing list file",
          {"URL", "-i", "SAVE/missing.txt"},
-         "lansong-cli: cannot read SAVE/missing.txt\n"},
-        {"a folder as the list file", {"URL", "-i", "SAVE"}, "lansong-cli: cannot read SAVE\n"},
+         "lansong-cli: cannot read SAVE/missing.txt: no such file\n"},
+        {"a folder as the list file",
+         {"URL", "-i", "SAVE"},
+         "lansong-cli: cannot read SAVE: not a regular file\n"},
     };
     for (const RefusedCase& c : cases) {
         Args arguments = {"-o", folder.path()};

@@ -115,6 +115,32 @@ TEST(CookieFileTest, CookiesTheSitesSetJoinAndReplaceThoseOfTheFile) {
     EXPECT_EQ(jar.headerFor("http://item.shop.example/", kNow), "session=new; lasting=3");
 }
 
+// Ten thousand cookies of one host, each line twice: the later line wins, and a request carries
+// what servers take (kMostCookiesSent), the longest paths first, then the older.
+TEST(CookieFileTest, ManyCookiesOfOneHost) {
+    std::string file;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 10000; ++i) {
+            file += "shop.example\tFALSE\t/" + std::string(i % 3 == 0 ? "deep/" : "") +
+                    "\tFALSE\t0\tc" + std::to_string(i) + "\t" + std::to_string(round) + "\n";
+        }
+    }
+    const std::vector<Cookie> cookies = readCookieFile(file, kNow);
+    ASSERT_EQ(cookies.size(), 10000u);
+    EXPECT_EQ(cookies.front().name, "c0");
+    EXPECT_EQ(cookies.front().value, "1");
+
+    const CookieJar jar(cookies);
+    EXPECT_EQ(jar.size(), 10000u);
+    const std::string header = jar.headerFor("http://shop.example/deep/item.htm", kNow);
+    EXPECT_EQ(header.rfind("c0=1; c3=1; c6=1", 0), 0u) << header.substr(0, 40);
+    std::size_t sent = 1;
+    for (const char c : header) sent += c == ';' ? 1 : 0;
+    EXPECT_EQ(sent, kMostCookiesSent);
+    EXPECT_LE(header.size(), kLongestCookieHeader);
+    EXPECT_EQ(jar.headerFor("http://shop.example/", kNow).rfind("c1=1; c2=1; c4=1", 0), 0u);
+}
+
 TEST(CookieFileTest, HttpDatesInTheirForms) {
     const struct {
         const char* text;

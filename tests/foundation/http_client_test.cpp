@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/cookie_store.h"
 #include "support/failing_servers.h"
 #include "support/fixture_server.h"
 #include "support/quick_http.h"
@@ -475,6 +476,81 @@ TEST_F(HttpFetchTest, CookiesOfTheFileGoOnlyToTheirHostAndTheFileIsNeverWritten)
     EXPECT_EQ(requests[1].header("Cookie"), "narrow=x; session=abc123");
     EXPECT_FALSE(requests[2].hasHeader("Cookie")) << "localhost is not 127.0.0.1";
     EXPECT_EQ(testing::readNativeFile(file), content);
+}
+
+// Each step of a redirect carries the cookies of its own address, with those set on the way;
+// the redirects' bodies are no part of the answer.
+TEST_F(HttpFetchTest, EachRedirectStepCarriesItsOwnCookies) {
+    testing::TempFolder folder;
+    const std::string file = folder.native("cookies.txt");
+    testing::writeNativeFile(file,
+                             "127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\tabc123\n"
+                             "localhost\tFALSE\t/\tFALSE\t0\tlocal\ty\n");
+    const std::string local = "http://localhost:" + std::to_string(server.port());
+    server.serve("/hop1", FixtureResponse{
+                              302,
+                              "text/html",
+                              "moved",
+                              {{"Set-Cookie", "fresh=1; Path=/"}, {"Location", local + "/hop2"}}});
+    server.serve("/hop2",
+                 FixtureResponse{301,
+                                 "text/html",
+                                 "moved",
+                                 {{"Set-Cookie", "there=2"}, {"Location", server.url("/final")}}});
+    server.serve("/final", "the page");
+    HttpClientOptions options = quickHttpOptions();
+    options.cookieFile = file;
+    useClient(options);
+
+    const HttpResponse response = httpFetch(server.url("/hop1"));
+
+    EXPECT_TRUE(response.succeeded()) << response.error;
+    EXPECT_EQ(response.body, bytes("the page"));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].header("Cookie"), "session=abc123");
+    EXPECT_EQ(requests[1].header("Cookie"), "local=y");
+    EXPECT_EQ(requests[2].header("Cookie"), "session=abc123; fresh=1");
+    EXPECT_EQ(httpFetch(local + "/final").status, 200);
+    EXPECT_EQ(server.requests().back().header("Cookie"), "local=y; there=2");
+}
+
+// A source (a browser's profile) is asked once per host, as the client first reaches it; the
+// file's cookies and those the sites set stay ahead of its own.
+TEST_F(HttpFetchTest, ACookieSourceIsAskedOncePerHost) {
+    struct Source : CookieSource {
+        std::vector<Cookie> cookiesFor(const std::string& host) override {
+            asked.push_back(host);
+            Cookie fromBrowser{host, false, "/", false, 0, "browser", "b"};
+            Cookie sameAsFile{host, false, "/", false, 0, "session", "old"};
+            return {fromBrowser, sameAsFile};
+        }
+        std::vector<std::string> asked;
+    };
+    const auto source = std::make_shared<Source>();
+    testing::TempFolder folder;
+    const std::string file = folder.native("cookies.txt");
+    testing::writeNativeFile(file, "127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\tabc123\n");
+    server.serve("/item.htm", "page");
+    server.serve("/sets.htm",
+                 FixtureResponse{200, "text/html", "page", {{"Set-Cookie", "browser=new"}}});
+    HttpClientOptions options = quickHttpOptions();
+    options.cookieFile = file;
+    options.cookieSource = source;
+    useClient(options);
+    const std::string local = "http://localhost:" + std::to_string(server.port());
+
+    EXPECT_FALSE(httpGet(server.url("/item.htm")).empty());
+    EXPECT_FALSE(httpGet(server.url("/sets.htm")).empty());
+    EXPECT_FALSE(httpGet(server.url("/item.htm")).empty());
+    EXPECT_FALSE(httpGet(local + "/item.htm").empty());
+
+    EXPECT_EQ(source->asked, (std::vector<std::string>{"127.0.0.1", "localhost"}));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].header("Cookie"), "session=abc123; browser=b");
+    EXPECT_EQ(requests[2].header("Cookie"), "session=abc123; browser=new");
+    EXPECT_EQ(requests[3].header("Cookie"), "browser=b; session=old");
 }
 
 TEST_F(HttpFetchTest, WithoutACookieFileNoCookieIsSentOrKept) {

@@ -10,6 +10,7 @@
 #include "foundation/files.h"
 #include "foundation/native_path.h"
 #include "foundation/user_folders.h"
+#include "model/browser_login_setting.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "support/temp_folder.h"
@@ -168,6 +169,34 @@ TEST(DesktopHttpOptions, TakeTheCookiesOfTheSettingsFolderWhenThereAreAny) {
     // Everything else is the client's defaults.
     EXPECT_EQ(desktopHttpOptions().retry.retries, HttpClientOptions().retry.retries);
     EXPECT_EQ(desktopHttpOptions().hostWait.count(), 0);
+}
+// The window's browser login: none until one is chosen, kept in the settings folder, and
+// cookies.txt there wins over it.
+TEST(BrowserLoginSetting, IsKeptAndGivesWayToTheCookieFile) {
+    testing::TempFolder config;
+    testing::TempFolder profile;
+    testing::writeNativeFile(profile.native("cookies.sqlite"), "");
+    const ScopedVariable xdg(kConfigVariable, config.path());
+    std::string notFound;
+    EXPECT_FALSE(savedBrowserLogin());
+    EXPECT_EQ(jobCookieSource(HttpClientOptions(), nullptr, notFound), nullptr);
+
+    ASSERT_TRUE(saveBrowserLogin("firefox:" + profile.path()));
+    ASSERT_TRUE(savedBrowserLogin());
+    EXPECT_EQ(savedBrowserLogin()->browser, Browser::firefox);
+    EXPECT_EQ(savedBrowserLogin()->profile, profile.path());
+    EXPECT_NE(jobCookieSource(HttpClientOptions(), nullptr, notFound), nullptr);
+    HttpClientOptions withFile;
+    withFile.cookieFile = config.native("lansong/cookies.txt");
+    EXPECT_EQ(jobCookieSource(withFile, nullptr, notFound), nullptr);
+
+    ASSERT_TRUE(saveBrowserLogin("chromium:" + config.native("none")));
+    EXPECT_EQ(jobCookieSource(HttpClientOptions(), nullptr, notFound), nullptr);
+    EXPECT_EQ(notFound, "no cookie database of chromium in " + config.native("none") + "/Default");
+
+    ASSERT_TRUE(saveBrowserLogin(""));
+    EXPECT_FALSE(savedBrowserLogin());
+    EXPECT_EQ(browserLoginOffers().front().choice, "");
 }
 #endif
 

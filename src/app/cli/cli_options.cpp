@@ -114,6 +114,7 @@ const std::vector<OptionRow>& optionTable() {
         {"strip-links", 0, nullptr, "remove links from descriptions (on)", set<F::stripLinks, true>},
         {"no-strip-links", 0, nullptr, nullptr, set<F::stripLinks, false>},
         {"cookies", 0, "FILE", "send the cookies of FILE (Netscape cookies.txt) to their sites", store<&CliOptions::cookieFile>},
+        {"cookies-from-browser", 0, "BROWSER[:PROFILE]", "send the cookies of the browser's login (firefox, chromium, chrome or edge; PROFILE a profile's name or folder, default the browser's default profile)", store<&CliOptions::cookiesFromBrowser>},
         {"wait", 0, "SECONDS", "wait between two requests to one host (default 0)", setWait},
         {"retries", 0, "N", "try a connection failure, time-out or HTTP 408, 429, 500, 502, 503, 504 again up to N times (default 2, 0 = never)", setRetries},
         {"parallel", 0, "N", "transfers at once (default 16, 1 = one at a time, from 1 to 64); what the job saves, prints and counts is the same for every N", setParallel},

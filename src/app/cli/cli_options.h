@@ -22,6 +22,7 @@ struct CliOptions {
     std::optional<int> retries;             // --retries N: further tries of a passing failure
     std::optional<double> waitSeconds;      // --wait SECONDS between two requests to one host
     std::optional<std::string> cookieFile;  // --cookies FILE
+    std::optional<std::string> cookiesFromBrowser;  // --cookies-from-browser BROWSER[:PROFILE]
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -13,12 +13,14 @@
 #include <optional>
 #include <sstream>
 
+#include "app/cli/browser_login.h"
 #include "app/cli/cli_options.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/signal_watch.h"
 #include "app/cli/terminal.h"
 #include "dispatch/job.h"
 #include "foundation/clock.h"
+#include "foundation/cookie_store.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
@@ -175,14 +177,8 @@ private:
     std::atomic<int>& linePosition_;
 };
 
-// The lines of a file: LF or CR LF end a line; a final line break adds no empty line.
-bool appendLinesOf(std::istream& in, std::vector<std::string>& lines) {
-    std::string content;
-    try {
-        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        return false;  // the stream buffer throws past the stream for a folder or a read error
-    }
+// The lines of a list: LF or CR LF end a line; a final line break adds no empty line.
+void appendLinesOf(const std::string& content, std::vector<std::string>& lines) {
     std::string::size_type start = 0;
     while (start < content.size()) {
         std::string::size_type end = content.find('\n', start);
@@ -192,18 +188,40 @@ bool appendLinesOf(std::istream& in, std::vector<std::string>& lines) {
         lines.push_back(std::move(line));
         start = end + 1;
     }
+}
+
+bool appendLinesOf(std::istream& in, std::vector<std::string>& lines) {
+    std::string content;
+    try {
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return false;  // the stream buffer throws past the stream for a read error
+    }
+    appendLinesOf(content, lines);
     return !in.bad();
 }
 
-// A file named on the command line (a list, the cookies) by its name as given: UTF-8 on
-// Windows, whose streams need the wide name; bytes elsewhere.
-std::ifstream openListFile(const std::string& name) {
-#ifdef _WIN32
-    return std::ifstream(std::filesystem::path(std::u8string(name.begin(), name.end())),
-                         std::ios::binary);
-#else
-    return std::ifstream(name, std::ios::binary);
-#endif
+// Why a file named on the command line (a list, the cookies) was not read, for the message
+// that names it; "" when it was.
+std::string refusalOf(ReadFailure failure, std::size_t maxBytes) {
+    switch (failure) {
+        case ReadFailure::None:
+            return {};
+        case ReadFailure::Missing:
+            return "no such file";
+        case ReadFailure::NotARegularFile:
+            return "not a regular file";
+        case ReadFailure::TooLarge:
+            return "larger than " + std::to_string(maxBytes >> 20) + " MB";
+        case ReadFailure::Unreadable:
+            break;
+    }
+    return "cannot be read";
+}
+
+// A file named on the command line by its name as given: UTF-8 on Windows, bytes elsewhere.
+Text textOfFileName(const std::string& name) {
+    return textOfNativePath(name);
 }
 
 // The current directory; "." when the system can't name it, so nothing lands at the root.
@@ -249,26 +267,46 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
             }
             continue;
         }
-        std::ifstream in = openListFile(file);
-        if (!in || !appendLinesOf(in, lines)) {
-            streams.err << "lansong-cli: cannot read " << file << '\n';
+        const FileContent list = readUserFile(textOfFileName(file), kMaxListFileBytes);
+        if (list.failure != ReadFailure::None) {
+            streams.err << "lansong-cli: cannot read " << file << ": "
+                        << refusalOf(list.failure, kMaxListFileBytes) << '\n';
             return 2;
         }
+        appendLinesOf(std::string(list.bytes.begin(), list.bytes.end()), lines);
     }
     HttpClientOptions httpOptions = http;
     if (options.retries) httpOptions.retry.retries = *options.retries;
     if (options.waitSeconds) {
         httpOptions.hostWait = std::chrono::milliseconds(std::llround(*options.waitSeconds * 1000));
     }
+    if (options.cookieFile && options.cookiesFromBrowser) {
+        streams.err << "lansong-cli: --cookies and --cookies-from-browser exclude each other\n";
+        return 2;
+    }
     if (options.cookieFile) {
-        // The transports take a missing file for an empty one; the user meant a file.
-        std::ifstream cookies = openListFile(*options.cookieFile);
-        char first = 0;
-        if (!cookies || (!cookies.get(first) && !cookies.eof())) {
-            streams.err << "lansong-cli: cannot read " << *options.cookieFile << '\n';
+        // The transports take a file they can't read for no cookies; the user meant a file.
+        const CookieFileContent cookies =
+            loadCookieFile(textOfFileName(*options.cookieFile), cookieClockNow());
+        if (cookies.failure != ReadFailure::None) {
+            streams.err << "lansong-cli: cannot read " << *options.cookieFile << ": "
+                        << refusalOf(cookies.failure, kMaxCookieFileBytes) << '\n';
             return 2;
         }
         httpOptions.cookieFile = *options.cookieFile;
+    }
+    // What the browser's profile can't give is printed once the console is there, before any
+    // request is made.
+    std::function<void(const std::string&)> printLoginProblem;
+    if (options.cookiesFromBrowser) {
+        std::string error;
+        httpOptions.cookieSource = openBrowserLogin(
+            *options.cookiesFromBrowser,
+            [&printLoginProblem](const std::string& line) { printLoginProblem(line); }, error);
+        if (httpOptions.cookieSource == nullptr) {
+            streams.err << "lansong-cli: " << error << '\n';
+            return 2;
+        }
     }
 
     TextList jobLines;
@@ -315,6 +353,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
             std::_Exit(128 + signal);
         });
     }
+    printLoginProblem = [&console](const std::string& line) { console.error(line); };
 
     JobSetup setup{std::move(jobLines),
                    options.saveFolder ? textOfNativePath(*options.saveFolder) : currentFolder(),

@@ -1,11 +1,17 @@
+#include "foundation/cookie_store.h"
 #include "foundation/http_transport.h"
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,7 +39,6 @@ struct CurlMachinery {
         curl_share_setopt(share, CURLSHOPT_USERDATA, this);
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-        if (!options.cookieFile.empty()) loadCookies();
     }
     CurlMachinery(const CurlMachinery&) = delete;
     CurlMachinery& operator=(const CurlMachinery&) = delete;
@@ -54,10 +59,8 @@ struct CurlMachinery {
         return curl_easy_init();
     }
 
-    // Options go back to their defaults, so none points at a finished fetch's buffers. The
-    // list of cookie files goes first: libcurl's reset would drop it without freeing it.
+    // Options go back to their defaults, so none points at a finished fetch's buffers.
     void give(CURL* handle) {
-        if (cookies) curl_easy_setopt(handle, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
         curl_easy_reset(handle);
         const std::lock_guard<std::mutex> guard(idleMutex);
         if (idle.size() < kMostIdle) {
@@ -84,19 +87,6 @@ struct CurlMachinery {
         CURL* handle_;
     };
 
-    // The cookie file is read once into the shared store, which every fetch then uses; no
-    // handle has a cookie jar, so nothing is ever written back.
-    void loadCookies() {
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-        CURL* const loader = curl_easy_init();
-        if (loader == nullptr) return;
-        curl_easy_setopt(loader, CURLOPT_SHARE, share);
-        curl_easy_setopt(loader, CURLOPT_COOKIEFILE, options.cookieFile.c_str());
-        curl_easy_setopt(loader, CURLOPT_COOKIELIST, "RELOAD");
-        curl_easy_cleanup(loader);
-        cookies = true;
-    }
-
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
         static_cast<CurlMachinery*>(self)->shareMutexes[index(data)].lock();
     }
@@ -111,7 +101,9 @@ struct CurlMachinery {
     static constexpr std::size_t kMostIdle = 64;
     const HttpClientOptions options;
     CURLSH* share = nullptr;
-    bool cookies = false;
+    // libcurl's own cookie engine stays off: its loader takes quadratic time in the cookies of
+    // one host, and the store asks a browser's profile per host.
+    const std::unique_ptr<CookieStore> cookies = makeCookieStore(options);
     std::array<std::mutex, CURL_LOCK_DATA_LAST> shareMutexes;
     std::mutex idleMutex;
     std::vector<CURL*> idle;
@@ -144,7 +136,51 @@ struct BodyTarget {
     bool overflow = false;
     bool refused = false;  // the stream did not take a piece
     bool reserved = false;
+    // When the transport follows redirects itself: the headers of the response in hand.
+    bool readHeaders = false;
+    long status = 0;
+    bool location = false;
+    std::vector<std::string> setCookies = {};
+
+    // A redirect that will be followed: its body is no part of the answer.
+    bool passing() const {
+        return readHeaders && location &&
+               (status == 301 || status == 302 || status == 303 || status == 307 || status == 308);
+    }
 };
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+// Each header line of each response (a 100 Continue starts over): the status, whether there is
+// a Location, and the cookies it sets.
+std::size_t takeHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* target = static_cast<BodyTarget*>(user);
+    const std::size_t length = size * count;
+    std::string_view line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (startsWithNoCase(line, "http/")) {
+        target->status = 0;
+        target->location = false;
+        target->setCookies.clear();
+        const auto space = line.find(' ');
+        if (space != std::string_view::npos) {
+            target->status = std::atol(std::string(line.substr(space + 1, 3)).c_str());
+        }
+    } else if (startsWithNoCase(line, "location:")) {
+        target->location = line.find_first_not_of(" \t", 9) != std::string_view::npos;
+    } else if (startsWithNoCase(line, "set-cookie:")) {
+        target->setCookies.emplace_back(line.substr(11));
+    }
+    return length;
+}
 
 FetchFailure failureOf(CURLcode code, long osError, bool overflow) {
     if (overflow) return FetchFailure::tooLarge;
@@ -180,6 +216,7 @@ FetchFailure failureOf(CURLcode code, long osError, bool overflow) {
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* sink = static_cast<BodyTarget*>(user);
     const std::size_t length = size * count;
+    if (sink->passing()) return length;
     if (sink->received + length > sink->limit) {
         sink->overflow = true;
         return 0;  // makes libcurl stop with a write error
@@ -233,19 +270,70 @@ private:
             response.failure = FetchFailure::other;
             return response;
         }
+        // With cookies, redirects are followed here, so that each address gets its own cookies
+        // and those set on the way are kept; without, libcurl follows them.
+        CookieStore* const cookies = machinery_.cookies.get();
+        const auto deadline = Clock::now() + std::chrono::seconds(limits.totalDeadlineSeconds);
+        std::string current = url;
+        for (long redirects = 0;; ++redirects) {
+            BodyTarget sink{h, &response.body, stream, limits.maxBodyBytes};
+            sink.readHeaders = cookies != nullptr;
+            const std::string cookieHeader =
+                cookies != nullptr ? cookies->headerFor(current) : std::string();
+            if (!performOnce(h, current, limits, deadline, cookieHeader, sink, response)) {
+                return response;
+            }
+            if (cookies == nullptr) break;
+            cookies->take(current, sink.setCookies);
+            char* next = nullptr;
+            if (!sink.passing() || curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK ||
+                next == nullptr) {
+                break;
+            }
+            if (redirects == kMostRedirects) {
+                response.failure = FetchFailure::other;
+                response.error = curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS);
+                return response;
+            }
+            current = next;
+            if (!startsWithNoCase(current, "http://") && !startsWithNoCase(current, "https://")) {
+                response.failure = FetchFailure::other;
+                response.error = curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL);
+                return response;
+            }
+            curl_easy_reset(h);
+        }
+        response.transferred = true;
+        return response;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    static constexpr long kMostRedirects = 10;
+
+    // One request; false, with the failure in `response`, when it did not complete.
+    bool performOnce(CURL* h, const std::string& url, const HttpLimits& limits,
+                     Clock::time_point deadline, const std::string& cookieHeader, BodyTarget& sink,
+                     HttpResponse& response) {
         std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
             curl_slist_append(curl_slist_append(nullptr, "Accept: */*"), "Connection: keep-alive"),
             &curl_slist_free_all);
         char errorBuffer[CURL_ERROR_SIZE] = {};
-        BodyTarget sink{h, &response.body, stream, limits.maxBodyBytes};
         const std::string& caFile = machinery_.options.caFile;
+        // As before redirects were followed here, no deadline at all unless it is above zero.
+        const long leftMs =
+            limits.totalDeadlineSeconds > 0
+                ? std::max<long>(
+                      1, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               deadline - Clock::now())
+                                               .count()))
+                : 0L;
 
         curl_easy_setopt(h, CURLOPT_SHARE, machinery_.share);
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, sink.readHeaders ? 0L : 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMostRedirects);
         curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
         curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
@@ -253,11 +341,15 @@ private:
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytesPerSecond);
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limits.totalDeadlineSeconds * 1000L);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, leftMs);
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits.maxBodyBytes));
         if (!caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
-        if (machinery_.cookies) curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // the shared store
+        if (!cookieHeader.empty()) curl_easy_setopt(h, CURLOPT_COOKIE, cookieHeader.c_str());
+        if (sink.readHeaders) {
+            curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &takeHeader);
+            curl_easy_setopt(h, CURLOPT_HEADERDATA, &sink);
+        }
         curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 64L * 1024);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
@@ -266,9 +358,12 @@ private:
         const CURLcode rc = curl_easy_perform(h);
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
         curl_off_t retryAfter = 0;
+        response.retryAfterSeconds = -1;
         if (curl_easy_getinfo(h, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0) {
             response.retryAfterSeconds = static_cast<long>(retryAfter);
         }
+        // The buffer is the caller's no longer once this returns.
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
         if (rc != CURLE_OK) {
             long osError = 0;
             curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
@@ -278,10 +373,9 @@ private:
                              : errorBuffer[0] != '\0' ? errorBuffer
                                                       : curl_easy_strerror(rc);
             response.body.clear();  // a part of a body is never taken for the whole
-            return response;
+            return false;
         }
-        response.transferred = true;
-        return response;
+        return true;
     }
 
     CurlMachinery machinery_;

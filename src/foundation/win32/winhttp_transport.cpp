@@ -10,12 +10,11 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "foundation/cookie_file.h"
+#include "foundation/cookie_store.h"
 #include "foundation/files.h"
 #include "foundation/http_transport.h"
 #include "foundation/native_path.h"
@@ -144,12 +143,6 @@ long retryAfterSeconds(HINTERNET request) {
     return seconds > 0 ? static_cast<long>(seconds) : 0;
 }
 
-std::int64_t secondsSince1970() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // Every header `what` of the response, in order.
 std::vector<std::wstring> queryAll(HINTERNET request, DWORD what) {
     std::vector<std::wstring> values;
@@ -242,7 +235,8 @@ bool issuedBy(HINTERNET request, PCCERT_CONTEXT issuer) {
 // One GET at a time per calling thread; the session's connections are shared by all.
 class WinHttpTransport final : public HttpTransport {
 public:
-    explicit WinHttpTransport(HttpClientOptions options) : options_(std::move(options)) {
+    explicit WinHttpTransport(HttpClientOptions options)
+        : options_(std::move(options)), cookies_(makeCookieStore(options_)) {
         // The system's proxy settings, with its automatic configuration where the system has
         // it (Windows 8.1 and later), else the settings of netsh winhttp.
         session_ = ::WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
@@ -252,13 +246,6 @@ public:
                                      WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
         }
         if (!options_.caFile.empty()) extraIssuer_ = certificateOfFile(options_.caFile);
-        if (!options_.cookieFile.empty()) {
-            // Read once; a file that can't be read is no cookies, as libcurl takes it.
-            const Bytes file = readFile(textOfNativePath(options_.cookieFile));
-            cookies_ = std::make_unique<CookieJar>(readCookieFile(
-                std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
-                secondsSince1970()));
-        }
     }
     ~WinHttpTransport() override {
         if (extraIssuer_ != nullptr) ::CertFreeCertificateContext(extraIssuer_);
@@ -397,11 +384,7 @@ private:
         }
         configure(request.get(), limits, deadline);
         if (cookies_ != nullptr) {
-            std::string header;
-            {
-                const std::lock_guard<std::mutex> guard(cookiesMutex_);
-                header = cookies_->headerFor(address, secondsSince1970());
-            }
+            const std::string header = cookies_->headerFor(address);
             if (!header.empty()) {
                 const std::wstring line = L"Cookie: " + wideOfUtf8(header);
                 ::WinHttpAddRequestHeaders(request.get(), line.c_str(),
@@ -414,13 +397,11 @@ private:
 
     // The cookies the response sets, for the rest of the run.
     void keepCookies(HINTERNET request, const std::string& address) {
-        const std::vector<std::wstring> headers = queryAll(request, WINHTTP_QUERY_SET_COOKIE);
-        if (headers.empty()) return;
-        const std::int64_t now = secondsSince1970();
-        const std::lock_guard<std::mutex> guard(cookiesMutex_);
-        for (const std::wstring& header : headers) {
-            cookies_->takeSetCookie(address, utf8OfWide(header), now);
+        std::vector<std::string> setCookies;
+        for (const std::wstring& header : queryAll(request, WINHTTP_QUERY_SET_COOKIE)) {
+            setCookies.push_back(utf8OfWide(header));
         }
+        cookies_->take(address, setCookies);
     }
 
     static DWORD millisecondsBefore(Clock::time_point deadline) {
@@ -527,8 +508,7 @@ private:
     const HttpClientOptions options_;
     HINTERNET session_ = nullptr;
     PCCERT_CONTEXT extraIssuer_ = nullptr;
-    std::unique_ptr<CookieJar> cookies_;  // only with a cookie file
-    std::mutex cookiesMutex_;
+    const std::unique_ptr<CookieStore> cookies_;  // only with cookies
 };
 
 }  // namespace

@@ -1,0 +1,23 @@
+// --cookies-from-browser=BROWSER[:PROFILE]: the browser's cookies as the run's cookie source,
+// with what can't be read worded for standard error.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/browser_cookies/browser_cookie_source.h"
+
+namespace lansong::cli {
+
+// The source of the chosen profile; null, with `error` for the exit-2 line, when the choice is
+// not one or the profile has no cookie database. `print` takes the lines of what could not be
+// read, as the run reaches each host.
+std::shared_ptr<CookieSource> openBrowserLogin(const std::string& choice,
+                                               std::function<void(const std::string&)> print,
+                                               std::string& error);
+
+// One line for a problem: what was left out, and what the user can do.
+std::string describeBrowserProblem(const BrowserCookieProblem& problem);
+
+}  // namespace lansong::cli

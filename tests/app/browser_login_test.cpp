@@ -1,0 +1,273 @@
+// lansong-cli --cookies-from-browser against the cookies that real browsers wrote: Firefox and
+// Chromium, headless with fresh profiles, visit a loopback site that sets cookies (a header with
+// Max-Age, one by script, a secure one, and one of another host); then lansong-cli fetches a
+// picture that the site gives only to the right cookies. Skipped where the browser is missing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/cli/cli_runner.h"
+#include "foundation/browser_cookies/browser_cookie_source.h"
+#include "support/clock_override.h"
+#include "support/fixture_server.h"
+#include "support/quick_http.h"
+#include "support/temp_folder.h"
+
+extern char** environ;
+
+namespace lansong::cli {
+namespace {
+
+using testing::FixtureServer;
+using testing::TempFolder;
+
+std::string programOnPath(const std::vector<std::string>& names) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        for (const std::string& name : names) {
+            const std::string candidate = folder + "/" + name;
+            if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        }
+    }
+    return {};
+}
+
+// A browser process of the test's own, with HOME in a folder of the test.
+class BrowserProcess {
+public:
+    BrowserProcess(const std::vector<std::string>& arguments, const std::string& home) {
+        std::vector<std::string> environment = {"HOME=" + home, "MOZ_CRASHREPORTER_DISABLE=1"};
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            if (std::string(*variable).rfind("HOME=", 0) != 0) environment.emplace_back(*variable);
+        }
+        std::vector<char*> argv;
+        std::vector<std::string> words = arguments;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& variable : environment) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~BrowserProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    BrowserProcess(const BrowserProcess&) = delete;
+    BrowserProcess& operator=(const BrowserProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    // Waits for it to end by itself; false when it is still running after `limit`.
+    bool ended(std::chrono::seconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+CliResult runWith(const std::vector<std::string>& arguments) {
+    static const testing::TestClock clock{DateTime{2014, 3, 5, 8, 7, 30}};
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    CliResult result;
+    result.status = runCli(arguments, {in, out, err, false}, clock, testing::quickHttpOptions());
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
+class BrowserLoginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto setCookies = [](httplib::Response& response) {
+            response.set_header("Set-Cookie", "login=ok; Max-Age=86400; Path=/");
+            response.set_header("Set-Cookie", "safe=s; Max-Age=86400; Path=/; Secure");
+            response.set_content(
+                "<html><body>logged in<script>document.cookie = "
+                "'scripted=js; max-age=86400; path=/';</script></body></html>",
+                "text/html");
+        };
+        server.handle("/login", [setCookies](const httplib::Request&, httplib::Response& r) {
+            setCookies(r);
+        });
+        server.handle("/elsewhere", [](const httplib::Request&, httplib::Response& r) {
+            r.set_header("Set-Cookie", "elsewhere=x; Max-Age=86400; Path=/");
+            r.set_content("<html>another host</html>", "text/html");
+        });
+        // The picture goes only to a request with both cookies of the login.
+        server.handle("/item/photo.jpg", [](const httplib::Request& request, httplib::Response& r) {
+            const std::string cookies = request.get_header_value("Cookie");
+            if (cookies.find("login=ok") == std::string::npos ||
+                cookies.find("scripted=js") == std::string::npos) {
+                r.status = 403;
+                r.set_content("log in first", "text/plain");
+                return;
+            }
+            r.set_content("PICTURE", "image/jpeg");
+        });
+    }
+
+    std::string other() const {
+        return "http://localhost:" + std::to_string(server.port()) + "/elsewhere";
+    }
+
+    // lansong-cli with the login of `choice` fetches the picture; the cookies that went with it
+    // are those of its host, over http.
+    void expectThePictureWith(const std::string& choice) {
+        TempFolder save;
+        server.clearRequests();
+        const CliResult r = runWith({"-q", "--cookies-from-browser=" + choice, "-o", save.path(),
+                                     server.url("/item/photo.jpg")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        const std::string sent = requests[0].header("Cookie");
+        EXPECT_NE(sent.find("login=ok"), std::string::npos) << sent;
+        EXPECT_NE(sent.find("scripted=js"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("safe="), std::string::npos) << "a secure cookie over http: " << sent;
+        EXPECT_EQ(sent.find("elsewhere="), std::string::npos) << "another host's: " << sent;
+        EXPECT_EQ(r.out.find("ok"), std::string::npos) << "no cookie value printed";
+    }
+
+    FixtureServer server;
+    TempFolder home;
+};
+
+std::vector<std::string> firefoxVisit(const std::string& firefox, const std::string& profile,
+                                      const std::string& address, bool screenshot) {
+    std::vector<std::string> arguments = {firefox, "--headless", "--no-remote", "--profile",
+                                          profile};
+    if (screenshot) {
+        arguments.push_back("--screenshot");
+        arguments.push_back(profile + "/../shot.png");
+    }
+    arguments.push_back(address);
+    return arguments;
+}
+
+TEST_F(BrowserLoginTest, FirefoxAfterItClosed) {
+    const std::string firefox = programOnPath({"firefox", "firefox-esr"});
+    if (firefox.empty()) GTEST_SKIP() << "Firefox is not installed";
+    const std::string profile = home.native("profile");
+    ASSERT_EQ(::mkdir(profile.c_str(), 0700), 0);
+    for (const std::string& address : {other(), server.url("/login")}) {
+        BrowserProcess browser(firefoxVisit(firefox, profile, address, true), home.path());
+        ASSERT_TRUE(browser.started());
+        ASSERT_TRUE(browser.ended(std::chrono::seconds(120))) << "Firefox did not close";
+    }
+
+    expectThePictureWith("firefox:" + profile);
+}
+
+TEST_F(BrowserLoginTest, FirefoxWhileItRuns) {
+    const std::string firefox = programOnPath({"firefox", "firefox-esr"});
+    if (firefox.empty()) GTEST_SKIP() << "Firefox is not installed";
+    const std::string profile = home.native("profile");
+    ASSERT_EQ(::mkdir(profile.c_str(), 0700), 0);
+    BrowserProcess browser(firefoxVisit(firefox, profile, server.url("/login"), false),
+                           home.path());
+    ASSERT_TRUE(browser.started());
+    // Firefox writes its cookies a moment after the page: wait until they are there.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool written = false;
+    while (!written && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        BrowserCookieSource probe(
+            CookieDatabase{Browser::firefox, profile + "/cookies.sqlite", "", ""}, nullptr);
+        int found = 0;
+        for (const Cookie& cookie : probe.cookiesFor("127.0.0.1")) {
+            found += cookie.name == "login" || cookie.name == "scripted" ? 1 : 0;
+        }
+        written = found == 2;
+    }
+    ASSERT_TRUE(written) << "Firefox wrote no cookies";
+
+    expectThePictureWith("firefox:" + profile);
+    EXPECT_FALSE(browser.ended(std::chrono::seconds(0))) << "Firefox still runs";
+}
+
+TEST_F(BrowserLoginTest, ChromiumAfterItClosed) {
+    const std::string chromium = programOnPath({"chromium", "chromium-browser"});
+    if (chromium.empty()) GTEST_SKIP() << "Chromium is not installed";
+    const std::string userData = home.native("chromium");
+    for (const std::string& address : {other(), server.url("/login")}) {
+        // The basic password store: the values are encrypted as where no keyring runs.
+        BrowserProcess browser(
+            {chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+             "--password-store=basic", "--user-data-dir=" + userData,
+             "--screenshot=" + home.native("shot.png"), address},
+            home.path());
+        ASSERT_TRUE(browser.started());
+        ASSERT_TRUE(browser.ended(std::chrono::seconds(120))) << "Chromium did not close";
+    }
+
+    expectThePictureWith("chromium:" + userData);
+}
+
+TEST_F(BrowserLoginTest, AChoiceThatCannotBeUsedStopsTheJob) {
+    TempFolder save;
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"--cookies-from-browser=opera"},
+         "lansong-cli: option --cookies-from-browser: 'opera' is not one of firefox, chromium, "
+         "chrome, edge\n"},
+        {{"--cookies-from-browser=chromium:" + home.native("none")},
+         "lansong-cli: cannot use the login of chromium:" + home.native("none") +
+             ": no cookie database of chromium in " + home.native("none/Default") + "\n"},
+        {{"--cookies", home.native("c.txt"), "--cookies-from-browser=firefox"},
+         "lansong-cli: --cookies and --cookies-from-browser exclude each other\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"-o", save.path(), server.url("/item/photo.jpg")});
+        const CliResult r = runWith(arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace
+}  // namespace lansong::cli
