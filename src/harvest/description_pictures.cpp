@@ -7,6 +7,7 @@
 #include "foundation/files.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
+#include "foundation/text_replace_each.h"
 #include "harvest/item_page_head.h"
 #include "harvest/picture_rules.h"
 #include "harvest/save_picture.h"
@@ -107,6 +108,7 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
     if (source.progressBeforeLoop != 0) {
         line.report.progress(source.progressBeforeLoop);
     }
+    std::vector<TextReplacement> localAddresses;
     for (const Text& match : matches) {
         const Text pictureAddress = cleanAddress(match);
         if (!isPictureAddress(pictureAddress)) continue;
@@ -118,11 +120,12 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
             continue;
         }
         if (state.sortedSaving()) {
-            state.descriptionText = replaceText(state.descriptionText, pictureAddress,
-                                                localFileAddress(state.descFolder + name));
+            localAddresses.push_back({pictureAddress, localFileAddress(state.descFolder + name)});
         }
         ++fileNumber;
     }
+    // In one pass at the end: a pass per picture made a long description quadratic.
+    state.descriptionText = replaceEach(state.descriptionText, localAddresses);
 
     if (state.sortedSaving()) {
         // Counted like a failed picture: the offline description is a download of its own.
