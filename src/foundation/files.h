@@ -140,6 +140,9 @@ void closePartFile(PartFile& part);
 WriteFailure partFailure(const PartFile& part);
 // Closes the file if open and removes it.
 void discardPartFile(PartFile& part);
+// Removes every temporary file this process has under way (part files and whole files being
+// written), and makes none from then on: for an end at a signal, just before the process exits.
+void removeOwnTemporaryFiles();
 // The part file's content so far, read back whole (at most kMaxFileBytes), never through a
 // symlink; it stays where it is.
 FileContent readPartFile(const PartFile& part);

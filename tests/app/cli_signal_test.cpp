@@ -1,5 +1,6 @@
 // lansong-cli as a process: Ctrl-C or SIGTERM in the middle of a job ends it with the combined
-// data package on disk holding every item done so far.
+// data package on disk holding every item done so far, no temporary file left behind and the
+// summary line printed; a killed run's temporary files go when a later job uses its folder.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
@@ -8,6 +9,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +92,154 @@ TEST(CliSignal, EndsTheJobWithTheCombinedPackageWritten) {
             testing::readNativeFile(folder.native(jobs[0] + "/岚松集萃CSV复合数据包.csv"));
         EXPECT_EQ(recordsIn(package), 2);
     }
+}
+
+// The temporary files of ours below `folder`, at any depth.
+std::vector<std::string> temporaryFilesBelow(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".lansong-", 0) == 0) found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+// A picture that sends its first 64 KB of 1 MB, then nothing until the test releases it (and
+// then breaks off).
+void serveStalledPicture(FixtureServer& server, const std::string& path,
+                         std::atomic<bool>& release) {
+    server.handle(path, [&release](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(
+            1 << 20, "image/jpeg",
+            [&release](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    const std::string chunk(64 << 10, 'x');
+                    return sink.write(chunk.data(), chunk.size());
+                }
+                while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return false;
+            });
+    });
+}
+
+// lansong-cli in English with these arguments, its standard output into `out` (a pipe's
+// reading end, for the caller to read and close).
+pid_t startCli(const std::vector<std::string>& arguments, int& out) {
+    int ends[2];
+    if (::pipe(ends) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        ::setenv("LC_ALL", "C", 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>("lansong-cli"));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(LANSONG_CLI_PATH, argv.data());
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    out = ends[0];
+    return child;
+}
+
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    return text;
+}
+
+// Waits until a temporary file shows up below `folder`; false after 20 s.
+bool temporaryFileAppears(const std::string& folder) {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        if (!temporaryFilesBelow(folder).empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST(CliSignal, RemovesTheFilesUnderWayAndPrintsTheSummary) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        FixtureServer server;
+        TempFolder folder;
+        std::atomic<bool> release{false};
+        server.serve("/item1.htm", itemPage("一"));
+        serveStalledPicture(server, "/stalled.jpg", release);
+
+        int out = -1;
+        const pid_t child = startCli({"-q", "--no-main", "--no-other", "-o", folder.path(),
+                                      server.url("/item1.htm?id=1"), server.url("/stalled.jpg")},
+                                     out);
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(temporaryFileAppears(folder.path())) << "the picture never started";
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        release = true;
+        const std::string printed = readAll(out);
+
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(temporaryFilesBelow(folder.path()), std::vector<std::string>());
+        const std::vector<std::string> jobs = testing::listNativeFolder(folder.path());
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_NE(printed.find("job folder: " + folder.native(jobs[0]) +
+                               "  new files: 0  failed downloads: 0  failed lines: 0\n"),
+                  std::string::npos)
+            << printed;
+    }
+}
+
+// The job folder's name holds the minute: a later job with as many lines gets the same one. The
+// killed run's picture was under way in the item's section folder, two levels below it.
+TEST(CliSignal, AKilledRunsTemporaryFilesGoWhenItsFolderIsUsedAgain) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    if (local.tm_sec > 50) std::this_thread::sleep_for(std::chrono::seconds(61 - local.tm_sec));
+    FixtureServer server;
+    TempFolder folder;
+    std::atomic<bool> release{false};
+    serveStalledPicture(server, "/stalled.jpg", release);
+    server.serve("/item.htm",
+                 gbk("<title>一</title><img src=\"" + server.url("/stalled.jpg") + "\">"));
+    server.serve("/other.htm", itemPage("二"));
+    // The later job's line is another item: nothing makes it look into the killed run's item.
+    // One at a time: nothing is fetched ahead into the job folder itself.
+    const std::vector<std::string> arguments = {
+        "-q",        "--parallel",  "1",
+        "--retries", "0",           "--no-other",
+        "-o",        folder.path(), server.url("/item.htm?id=1")};
+    const std::vector<std::string> later = {"-q", "--no-other", "-o", folder.path(),
+                                            server.url("/other.htm?id=2")};
+
+    int out = -1;
+    const pid_t killed = startCli(arguments, out);
+    ASSERT_GT(killed, 0);
+    ASSERT_TRUE(temporaryFileAppears(folder.path())) << "the picture never started";
+    ::kill(killed, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    readAll(out);
+    const std::vector<std::string> left = temporaryFilesBelow(folder.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(left[0].find("/主图及属性图/"), std::string::npos) << left[0];
+
+    release = true;
+    const pid_t next = startCli(later, out);
+    ASSERT_GT(next, 0);
+    readAll(out);
+    ASSERT_EQ(::waitpid(next, &status, 0), next);
+    ASSERT_EQ(testing::listNativeFolder(folder.path()).size(), 1u) << "a minute turned";
+    EXPECT_EQ(temporaryFilesBelow(folder.path()), std::vector<std::string>());
 }
 
 }  // namespace

@@ -580,6 +580,23 @@ TEST_F(FilesTest, AFolderWrittenAgainLosesTheTemporaryFilesOfAKilledRun) {
     }
 }
 
+// A job folder found again (a later job of the same name, a continued one) holds a killed run's
+// files in its item folders' section folders: two levels down are looked at, not further.
+TEST_F(FilesTest, AFolderFoundAgainLosesAKilledRunsFilesTwoLevelsDown) {
+    const std::string dead = ".lansong-" + std::to_string(endedPid()) + "-3.part";
+    ASSERT_TRUE(makeNativeFolder(folder.native("job")));
+    for (const char* level : {"job/item", "job/item/section", "job/item/section/deeper"}) {
+        ASSERT_TRUE(makeNativeFolder(folder.native(level)));
+        writeNativeFile(folder.native(std::string(level) + "/" + dead), "part");
+    }
+
+    EXPECT_TRUE(FolderTree(folder.text()).ensureFolder(at("job")));
+
+    EXPECT_FALSE(nativeExists(folder.native("job/item/" + dead)));
+    EXPECT_FALSE(nativeExists(folder.native("job/item/section/" + dead)));
+    EXPECT_TRUE(nativeExists(folder.native("job/item/section/deeper/" + dead)));
+}
+
 #ifndef _WIN32
 // Out of inodes, a file system says "no space" for a new file and a new folder; a folder that
 // could not be made then shows as a missing one. Both are named for what they are, apart from a

@@ -341,15 +341,32 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         progress.failedLines = tally->failedLines;
         return progress;
     });
+    JobPrinter printer(console, language, lineInHand, linePosition);
     // Before any thread starts, so that every thread leaves the two signals to the watch.
     std::atomic<Job*> signalled{nullptr};
     std::optional<SignalWatch> signals;
     if (streams.endOnSignals) {
         signals.emplace([&](int signal) {
             console.endProgress();
-            // Every file is written whole; what the job has done stays, the package included.
-            if (Job* job = signalled.load()) static_cast<void>(job->flushPackage());
+            // Every file is written whole; what the job has done stays, the package included,
+            // and the files still under way go.
+            Job* job = signalled.load();
+            int unwritten = 0;
+            if (job != nullptr) {
+                const WriteResult written = job->flushPackage();
+                if (!written.succeeded()) {
+                    unwritten = 1;
+                    printer.failed({0, FailureScope::download,
+                                    displayPath(job->combinedPackage().path()), written.failure});
+                }
+            }
+            removeOwnTemporaryFiles();
             console.error("stopped by signal " + std::to_string(signal));
+            if (job != nullptr) {
+                const JobSummary summary = job->summary();
+                console.summary(nativePath(summary.folder), summary.newFiles,
+                                summary.failedDownloads + unwritten, summary.failedLines);
+            }
             std::_Exit(128 + signal);
         });
     }
@@ -365,7 +382,6 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     std::optional<ResizeWatch> resizeWatch;
     if (console.showsProgress()) resizeWatch.emplace([&console] { console.redraw(); });
 
-    JobPrinter printer(console, language, lineInHand, linePosition);
     job.listen(printer);
     signalled = &job;
     if (!job.begin()) {

@@ -10,7 +10,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/folder_memo.h"
@@ -174,6 +177,54 @@ std::string temporaryName() {
            kTemporarySuffix;
 }
 
+// The temporary files of this process that are under way, each by the folder descriptor that
+// holds it and its name (or -1 and its path), so that an end at a signal can remove them. From
+// then on none is made: a worker still running can't leave a new one behind.
+class OwnTemporaries {
+public:
+    // The descriptor `make` opened for the file (-1 when it failed), remembered; -1 with errno
+    // ECANCELED once the process is ending.
+    template <typename Make>
+    int made(int folder, const std::string& name, Make make) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (ending_) {
+            errno = ECANCELED;
+            return -1;
+        }
+        const int fd = make();
+        if (fd >= 0) files_.emplace(folder, name);
+        return fd;
+    }
+    // Before the folder's descriptor is closed, so that the pair names no other folder later.
+    void forget(int folder, const std::string& name) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        files_.erase({folder, name});
+    }
+    void removeAll() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+        for (const auto& [folder, name] : files_) {
+            if (folder >= 0) {
+                ::unlinkat(folder, name.c_str(), 0);
+            } else {
+                ::unlink(name.c_str());
+            }
+        }
+        files_.clear();
+    }
+
+private:
+    std::mutex mutex_;
+    bool ending_ = false;
+    std::set<std::pair<int, std::string>> files_;
+};
+
+// Never destroyed: a worker may still finish a file while the process exits.
+OwnTemporaries& ownTemporaries() {
+    static OwnTemporaries* const temporaries = new OwnTemporaries;
+    return *temporaries;
+}
+
 // The pid in a temporary name of ours (".lansong-PID-N.part"); 0 when the name is not one.
 pid_t pidOfTemporaryName(const std::string& name) {
     const std::string prefix = kTemporaryPrefix;
@@ -193,9 +244,25 @@ pid_t pidOfTemporaryName(const std::string& name) {
     return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
 }
 
+// How deep below a folder found again its killed runs' temporary files are looked for: a job
+// folder holds them in its item folders' section folders, and a job folder is what a later job
+// or a continued one finds again.
+constexpr int kStaleSearchDepth = 2;
+
+bool isSubfolder(int folder, const dirent& entry) {
+    const std::string name = entry.d_name;
+    if (name == "." || name == "..") return false;
+    if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+    struct stat info {};
+    return ::fstatat(folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(info.st_mode);
+}
+
 // Removes the temporary files of runs of the program that no longer run (a killed run leaves
-// them behind). Those of a live process, this one included, are left alone.
-void removeStaleTemporaryFiles(int holder, const std::string& folderName) {
+// them behind), in the folder and in its subfolders `depth` levels down, never through a
+// symlink. Those of a live process, this one included, are left alone.
+void removeStaleTemporaryFiles(int holder, const std::string& folderName,
+                               int depth = kStaleSearchDepth) {
     const int fd =
         ::openat(holder, folderName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
@@ -205,12 +272,20 @@ void removeStaleTemporaryFiles(int holder, const std::string& folderName) {
         return;
     }
     std::vector<std::string> stale;
+    std::vector<std::string> subfolders;
     while (const dirent* entry = ::readdir(folder)) {
         const pid_t pid = pidOfTemporaryName(entry->d_name);
-        if (pid <= 0 || pid == ::getpid()) continue;
+        if (pid <= 0) {
+            if (depth > 0 && isSubfolder(::dirfd(folder), *entry))
+                subfolders.emplace_back(entry->d_name);
+            continue;
+        }
+        if (pid == ::getpid()) continue;
         if (::kill(pid, 0) != 0 && errno == ESRCH) stale.emplace_back(entry->d_name);
     }
     for (const std::string& name : stale) ::unlinkat(::dirfd(folder), name.c_str(), 0);
+    for (const std::string& name : subfolders)
+        removeStaleTemporaryFiles(::dirfd(folder), name, depth - 1);
     ::closedir(folder);
 }
 
@@ -390,8 +465,10 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
     }
     const std::string temporary = temporaryName();
     // The kernel applies the umask to 0666, as for any new file.
-    const int fd = ::openat(holder.get(), temporary.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ownTemporaries().made(holder.get(), temporary, [&] {
+        return ::openat(holder.get(), temporary.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    });
     if (fd < 0) return creationFailureOf(errno, holder.get(), std::string());
     int error = 0;
     for (const Bytes* part : parts) {
@@ -406,6 +483,7 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
         error = errno;
     }
     if (error != 0) ::unlinkat(holder.get(), temporary.c_str(), 0);
+    ownTemporaries().forget(holder.get(), temporary);
     return writeFailureOf(error);
 }
 
@@ -424,8 +502,10 @@ PartFile FolderTree::startPartFile(const Text& path) const {
         return part;
     }
     const std::string name = temporaryName();
-    part.fd = ::openat(holder.get(), name.c_str(),
-                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    part.fd = ownTemporaries().made(holder.get(), name, [&] {
+        return ::openat(holder.get(), name.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    });
     if (part.fd < 0) {
         part.error = errno;
         part.noInodes =
@@ -469,7 +549,9 @@ PartFile startPartFile(const Text& path) {
     const std::size_t slash = target.rfind('/');
     part.temporary = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
                      temporaryName();
-    part.fd = ::open(part.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    part.fd = ownTemporaries().made(-1, part.temporary, [&] {
+        return ::open(part.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    });
     if (part.fd < 0) {
         part.error = errno;
         const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
@@ -507,6 +589,7 @@ WriteFailure finishPartFile(PartFile& part, const Text& path) {
             error = name.empty() ? EINVAL : errno;
         }
         if (error != 0) ::unlinkat(part.folder, temporary.c_str(), 0);
+        ownTemporaries().forget(part.folder, temporary);
         ::close(part.folder);
         part.folder = -1;
         return writeFailureOf(error);
@@ -515,6 +598,7 @@ WriteFailure finishPartFile(PartFile& part, const Text& path) {
         error = errno;
     }
     if (error != 0) ::unlink(part.temporary.c_str());
+    ownTemporaries().forget(-1, part.temporary);
     return writeFailureOf(error);
 }
 
@@ -528,11 +612,19 @@ void discardPartFile(PartFile& part) {
     part.fd = -1;
     if (part.folder >= 0) {
         ::unlinkat(part.folder, lastNameOf(part.temporary).c_str(), 0);
+        ownTemporaries().forget(part.folder, lastNameOf(part.temporary));
         ::close(part.folder);
         part.folder = -1;
         return;
     }
-    if (!part.temporary.empty()) ::unlink(part.temporary.c_str());
+    if (!part.temporary.empty()) {
+        ::unlink(part.temporary.c_str());
+        ownTemporaries().forget(-1, part.temporary);
+    }
+}
+
+void removeOwnTemporaryFiles() {
+    ownTemporaries().removeAll();
 }
 
 FileContent readPartFile(const PartFile& part) {

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -260,6 +262,48 @@ std::wstring temporaryName() {
            std::to_wstring(++counter) + kTemporarySuffix;
 }
 
+// The temporary files of this process that are under way, by path, so that an end at a signal
+// (the console's Ctrl-C, close, log-off) can remove them; from then on none is made. A file
+// still open for writing can't be removed: its transfer ends with the process, and the file is
+// taken for a killed run's the next time its folder is used.
+class OwnTemporaries {
+public:
+    // The handle `make` opened (INVALID_HANDLE_VALUE when it failed), remembered; none, with
+    // ERROR_OPERATION_ABORTED, once the process is ending.
+    template <typename Make>
+    HANDLE made(const std::wstring& path, Make make) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (ending_) {
+            ::SetLastError(ERROR_OPERATION_ABORTED);
+            return INVALID_HANDLE_VALUE;
+        }
+        const HANDLE file = make();
+        if (file != INVALID_HANDLE_VALUE) files_.insert(path);
+        return file;
+    }
+    void forget(const std::wstring& path) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        files_.erase(path);
+    }
+    void removeAll() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+        for (const std::wstring& path : files_) ::DeleteFileW(systemPath(path).c_str());
+        files_.clear();
+    }
+
+private:
+    std::mutex mutex_;
+    bool ending_ = false;
+    std::set<std::wstring> files_;
+};
+
+// Never destroyed: a worker may still finish a file while the process exits.
+OwnTemporaries& ownTemporaries() {
+    static OwnTemporaries* const temporaries = new OwnTemporaries;
+    return *temporaries;
+}
+
 // The pid in a temporary name of ours (".lansong-PID-N.part"); 0 when the name is not one.
 DWORD pidOfTemporaryName(const std::wstring& name) {
     const std::wstring prefix = kTemporaryPrefix;
@@ -290,24 +334,40 @@ bool processEnded(DWORD pid) {
     return ended;
 }
 
+// How deep below a folder found again its killed runs' temporary files are looked for: a job
+// folder holds them in its item folders' section folders, and a job folder is what a later job
+// or a continued one finds again.
+constexpr int kStaleSearchDepth = 2;
+
 // Removes the temporary files of runs of the program that no longer run (a killed run leaves
-// them behind). Those of a live process, this one included, are left alone.
-void removeStaleTemporaryFiles(const std::wstring& folder) {
+// them behind), in the folder and in its subfolders `depth` levels down, never through a link.
+// Those of a live process, this one included, are left alone.
+void removeStaleTemporaryFiles(const std::wstring& folder, int depth = kStaleSearchDepth) {
     WIN32_FIND_DATAW data{};
     const HANDLE find =
-        ::FindFirstFileExW(systemPath(joined(folder, L".lansong-*.part")).c_str(), FindExInfoBasic,
-                           &data, FindExSearchNameMatch, nullptr, 0);
+        ::FindFirstFileExW(systemPath(joined(folder, L"*")).c_str(), FindExInfoBasic, &data,
+                           FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) return;
     std::vector<std::wstring> stale;
+    std::vector<std::wstring> subfolders;
     do {
-        const DWORD pid = pidOfTemporaryName(data.cFileName);
-        if (pid == 0 || pid == ::GetCurrentProcessId()) continue;
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && processEnded(pid)) {
-            stale.emplace_back(data.cFileName);
+        const std::wstring name = data.cFileName;
+        const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const DWORD pid = pidOfTemporaryName(name);
+        if (pid == 0) {
+            if (depth > 0 && isFolder && name != L"." && name != L".." &&
+                !isLink(data.dwFileAttributes, data.dwReserved0)) {
+                subfolders.push_back(name);
+            }
+            continue;
         }
+        if (pid == ::GetCurrentProcessId()) continue;
+        if (!isFolder && processEnded(pid)) stale.push_back(name);
     } while (::FindNextFileW(find, &data));
     ::FindClose(find);
     for (const std::wstring& name : stale) ::DeleteFileW(systemPath(joined(folder, name)).c_str());
+    for (const std::wstring& name : subfolders)
+        removeStaleTemporaryFiles(joined(folder, name), depth - 1);
 }
 
 ReadFailure failureOfError(DWORD error) {
@@ -417,8 +477,10 @@ PartFile partFileAt(const std::wstring& temporary) {
     PartFile part;
     part.temporary = utf8OfWide(temporary);
     // Readers may look while it is written (a body read back before it is closed).
-    const HANDLE file = ::CreateFileW(systemPath(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ownTemporaries().made(temporary, [&] {
+        return ::CreateFileW(systemPath(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    });
     if (file == INVALID_HANDLE_VALUE) {
         part.error = static_cast<int>(::GetLastError());
         return part;
@@ -429,6 +491,7 @@ PartFile partFileAt(const std::wstring& temporary) {
         part.error = ERROR_TOO_MANY_OPEN_FILES;
         ::CloseHandle(file);
         ::DeleteFileW(systemPath(temporary).c_str());
+        ownTemporaries().forget(temporary);
     }
     return part;
 }
@@ -520,8 +583,10 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
         return writeFailureOf(holder.error());
     }
     const std::wstring temporary = holder.pathOf(temporaryName());
-    Handle file(::CreateFileW(systemPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(ownTemporaries().made(temporary, [&] {
+        return ::CreateFileW(systemPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    }));
     if (!file.valid()) return writeFailureOf(::GetLastError());
     DWORD error = ERROR_SUCCESS;
     for (const Bytes* part : parts) {
@@ -532,7 +597,9 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
         }
     }
     if (!file.close() && error == ERROR_SUCCESS) error = ::GetLastError();
-    return writeFailureOf(moveInPlace(temporary, holder.pathOf(route.name), error));
+    const DWORD moved = moveInPlace(temporary, holder.pathOf(route.name), error);
+    ownTemporaries().forget(temporary);
+    return writeFailureOf(moved);
 }
 
 // The folders on the way stay held with the part file, so that it lands where it was started.
@@ -617,8 +684,10 @@ WriteFailure finishPartFile(PartFile& part, const Text& path) {
     const bool closed = part.fd < 0 || ::_close(part.fd) == 0;
     part.fd = -1;
     const DWORD error = closed ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
-    const WriteFailure failure = writeFailureOf(
-        moveInPlace(wideOfUtf8(part.temporary), wideOfUtf8(nativePath(path)), error));
+    const std::wstring temporary = wideOfUtf8(part.temporary);
+    const WriteFailure failure =
+        writeFailureOf(moveInPlace(temporary, wideOfUtf8(nativePath(path)), error));
+    ownTemporaries().forget(temporary);
     part.heldFolders.reset();
     return failure;
 }
@@ -629,8 +698,16 @@ WriteFailure partFailure(const PartFile& part) {
 
 void discardPartFile(PartFile& part) {
     closePartFile(part);
-    if (!part.temporary.empty()) ::DeleteFileW(systemPath(wideOfUtf8(part.temporary)).c_str());
+    if (!part.temporary.empty()) {
+        const std::wstring temporary = wideOfUtf8(part.temporary);
+        ::DeleteFileW(systemPath(temporary).c_str());
+        ownTemporaries().forget(temporary);
+    }
     part.heldFolders.reset();
+}
+
+void removeOwnTemporaryFiles() {
+    ownTemporaries().removeAll();
 }
 
 FileContent readPartFile(const PartFile& part) {
