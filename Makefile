@@ -87,6 +87,7 @@ bench: build
 	set -e; for program in $(BENCH_PROGRAMS); do ./build/release/bin/$$program $(BENCH_MIN_TIME); done
 	BENCH_SHORT=$(BENCH_SHORT) bench/parallel_vs_curl.sh
 	BENCH_SHORT=$(BENCH_SHORT) bench/direct_pictures_vs_wget.sh
+	BENCH_SHORT=$(BENCH_SHORT) bench/description_pictures_scale.sh
 
 # The Debian package (.deb) of a release build of the two programs, in build/package/.
 package: deps

@@ -1,7 +1,8 @@
 // Page work against hostile sizes: a description of N links for the hyperlink removal, a page
 // of N property pieces for the record, a sku map of N entries. Each runs from 1 MB to 16 MB; the
 // time per MB must stay flat as the size doubles (linear work), where a quadratic pass would
-// double it each time.
+// double it each time. The description section runs over 20,000 and 80,000 pictures, with the
+// time per picture to watch.
 //
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target hostile_page_bench
@@ -21,9 +22,9 @@
 #include "jobs/download_job.h"
 #include "jobs/line_context.h"
 #include "jobs/line_io.h"
-#include "support/bench_line.h"
 #include "package/hyperlink_removal.h"
 #include "package/item_record.h"
+#include "support/bench_line.h"
 
 namespace {
 
@@ -118,10 +119,11 @@ BENCHMARK(skuListOfAHugeMap)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// The description section over a description of N pictures, sorted saving on: every picture is
-// fetched and written in memory, and its address is replaced in the offline description. Each
-// replacement is a pass over the whole description, so this one grows with the pictures times
-// the description, not flat; it runs at a quarter of the sizes.
+// The description section over a description of N pictures (20,000 and 80,000), sorted saving
+// on: every picture is fetched and written in memory, and its address is replaced in the
+// offline description. The replacements are made in one pass, so the time per picture ("per 1M
+// pictures", in seconds) stays flat as the pictures grow fourfold. The same through lansong-cli,
+// at --parallel 1 and at the default: bench/description_pictures_scale.sh.
 class MemoryIo final : public lansong::LineIo {
 public:
     explicit MemoryIo(const Text& description) : description_(description) {}
@@ -144,11 +146,10 @@ private:
 };
 
 void descriptionOfManyPictures(benchmark::State& state) {
-    const Text description =
-        repeatedTo(
-            state.range(0) * kMegabyte / 4, "var desc='<p>",
-            [](int n) { return "<img src=\"http://x/" + lansong::textOfInt(n) + ".jpg\">"; }) +
-        "</p>';";
+    Text description = "var desc='<p>";
+    for (int n = 0; n < state.range(0); ++n)
+        description += "<img src=\"http://x/" + lansong::textOfInt(n) + ".jpg\">";
+    description += "</p>';";
     MemoryIo io(description);
     lansong::BenchLine bench(Text(), lansong::JobOptions{});
     lansong::LineContext line = bench.context(io);
@@ -160,11 +161,14 @@ void descriptionOfManyPictures(benchmark::State& state) {
         lansong::runDescriptionPictures(line, item);
         benchmark::DoNotOptimize(item.descriptionText.data());
     }
-    reportSize(state, description.size());
+    state.counters["pictures"] = static_cast<double>(state.range(0));
+    state.counters["per 1M pictures"] = benchmark::Counter(
+        static_cast<double>(state.range(0)) / 1e6,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(descriptionOfManyPictures)
-    ->RangeMultiplier(2)
-    ->Range(1, 8)
+    ->Arg(20000)
+    ->Arg(80000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -9,7 +9,9 @@ front of this server). Each request's path is appended to LOG, one a line.
                       (see site_content.py)
 /item/N.htm?id=N      an item page: 20 main pictures, a description of 30 pictures, 2 sheets
 /desc/N.js            the description of item N
-/css/N-K.css          style sheet K of item N, naming 6 pictures"""
+/css/N-K.css          style sheet K of item N, naming 6 pictures
+/many/K.htm?id=K      an item page with nothing but a description of K pictures
+/manydesc/K.js        that description"""
 import http.server
 import os
 import socketserver
@@ -44,6 +46,17 @@ def description(n):
     return ("var desc='<p>%s</p>';" % pictures).encode("gbk")
 
 
+def many_page(k):
+    return ("<html><head><title>宝贝%d-淘宝网</title></head><body>\n"
+            '<script>var g_config = {"descUrl":"%s/manydesc/%d.js"};</script>\n'
+            "</body></html>\n" % (k, BASE, k)).encode("gbk")
+
+
+def many_description(k):
+    pictures = "".join('<img src="%s/p/m%d-d%d.jpg" />' % (BASE, k, j) for j in range(k))
+    return ("var desc='<p>%s</p>';" % pictures).encode("gbk")
+
+
 def style_sheet(name):
     n, k = name.split("-")
     urls = ["%s/p/i%s-c%s%d.png" % (BASE, n, k, j) for j in range(6)]
@@ -69,6 +82,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(item_page(int(path[6:-4])), "text/html; charset=gbk")
         elif path.startswith("/desc/"):
             self.answer(description(int(path[6:-3])), "text/html; charset=gbk")
+        elif path.startswith("/many/"):
+            self.answer(many_page(int(path[6:-4])), "text/html; charset=gbk")
+        elif path.startswith("/manydesc/"):
+            self.answer(many_description(int(path[10:-3])), "text/html; charset=gbk")
         elif path.startswith("/css/"):
             self.answer(style_sheet(path[5:-4]), "text/css")
         else:
