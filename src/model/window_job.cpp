@@ -1,6 +1,7 @@
 #include "model/window_job.h"
 
 #include "foundation/edge_encoding.h"
+#include "foundation/native_path.h"
 #include "foundation/numbers.h"
 #include "model/initial_texts.h"
 #include "model/window_helpers.h"
@@ -168,10 +169,12 @@ void WindowJobs::waitUntilEnded() {
     if (thread_.joinable()) thread_.join();
 }
 
-WriteResult WindowJobs::flushPackage() {
+Text WindowJobs::flushPackage() {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (!job_) return WriteResult{};
-    return job_->flushPackage();
+    if (!job_) return Text();
+    const WriteResult written = job_->flushPackage();
+    if (written.succeeded()) return Text();
+    return failureLine(displayPath(job_->combinedPackage().path()), chineseWords(written.failure));
 }
 
 Text WindowJobs::lastJobFolder() const {

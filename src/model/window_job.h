@@ -37,8 +37,9 @@ public:
     bool running() const;
     // Waits until the job that runs has ended (tests; the end of a program that may wait).
     void waitUntilEnded();
-    // Writes what the running job's combined package holds back (the window closes).
-    [[nodiscard]] WriteResult flushPackage();
+    // Writes what the running job's combined package holds back (the window closes). The
+    // failure line of a write that failed, to be shown then; empty when it was written.
+    [[nodiscard]] Text flushPackage();
     // The last job's folder, kept after it ends; empty before the first.
     Text lastJobFolder() const;
 

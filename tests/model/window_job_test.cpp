@@ -1,11 +1,12 @@
 // The window's side of a job: the start button's refusals, the controls while a job runs and
-// after it, the tag the status line goes on with, a folder that can't be made, and option boxes
-// changed while a job runs.
+// after it, the tag the status line goes on with, a folder that can't be made, option boxes
+// changed while a job runs, and the package write at the window's close.
 #include "model/window_job.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -254,6 +255,31 @@ TEST_F(WindowJobTest, AJobFolderThatCannotBeMadeIsNamedAndTheJobDoesNotStart) {
     }
     EXPECT_FALSE(nativeExists(folder.native("missing")));
     EXPECT_EQ(server.requests().size(), 0u);
+}
+
+// --- the window's close --------------------------------------------------------------------
+
+// What the combined package still holds is written at the close; a write that fails is told as
+// a failed write is in the log, and one that succeeds tells nothing.
+TEST_F(WindowJobTest, ThePackageWriteAtTheCloseTellsWhyItFailed) {
+    EXPECT_EQ(jobs.flushPackage(), Text());  // no job yet
+    server.serve("/item.htm", "<title>a</title><img src=\"" + picture("1.jpg") + "\">",
+                 "text/html");
+    // A folder where the package file goes: every write of it fails.
+    const std::string package = jobFolder(1) + "/岚松集萃CSV复合数据包.csv";
+    ASSERT_TRUE(testing::makeNativeFolder(jobFolder(1)));
+    ASSERT_TRUE(testing::makeNativeFolder(package));
+    setLines({server.url("/item.htm?id=1")});
+    ASSERT_TRUE(runJob());
+
+    const std::string told = utf8OfText(jobs.flushPackage());
+
+    EXPECT_EQ(told.rfind("【失败】" + package + "：", 0), 0u) << told;
+    EXPECT_NE(textOf(Control::downloadLogBox).find(told), std::string::npos)
+        << "the same words as the log's";
+    ASSERT_TRUE(std::filesystem::remove(package));
+    EXPECT_EQ(jobs.flushPackage(), Text());
+    EXPECT_TRUE(nativeExists(package));
 }
 
 }  // namespace

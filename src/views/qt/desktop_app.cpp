@@ -13,12 +13,14 @@
 
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
+#include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/settings.h"
 #include "model/startup.h"
 #include "model/update_notice.h"
+#include "model/window_helpers.h"
 #include "model/window_job.h"
 #include "views/qt/desktop_opener.h"
 #include "views/qt/main_window.h"
@@ -177,14 +179,20 @@ int runDesktop(int argc, char** argv) {
     if (status == 0) status = loopStatus;
 
     // The combined package's paced writes may hold items back; the window's close ends the job.
-    static_cast<void>(jobs.flushPackage());
+    // A write that fails then is told as any failed write is, the window being gone.
+    const Text unwritten = jobs.flushPackage();
+    if (!unwritten.empty()) {
+        std::cerr << "lansong: " << utf8OfText(unwritten) << '\n';
+        showMessage(host, unwritten);
+    }
     // A job may sit in a long network stall; waiting for it would keep a closed program alive
     // for a minute. Every file is written whole under a temporary name and renamed, so leaving
-    // without it loses nothing already saved. _Exit runs no destructor and no atexit handler, so
-    // the job's thread can't meet the HTTP client's, libcurl's or OpenSSL's clean-up. Otherwise
-    // the jobs' destructor joins the job's thread before the HTTP client goes and before main
-    // returns to the libraries' clean-up.
+    // without it loses nothing already saved; the temporary files under way are removed. _Exit runs
+    // no destructor and no atexit handler, so the job's thread can't meet the HTTP client's,
+    // libcurl's or OpenSSL's clean-up. Otherwise the jobs' destructor joins the job's thread before
+    // the HTTP client goes and before main returns to the libraries' clean-up.
     if (jobs.running()) {
+        removeOwnTemporaryFiles();
         std::fflush(nullptr);
         std::_Exit(status);
     }

@@ -11,12 +11,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
+#include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "jobs/line_io.h"
 #include "model/main_window_model.h"
@@ -24,6 +26,7 @@
 #include "model/settings.h"
 #include "model/startup.h"
 #include "model/update_notice.h"
+#include "model/window_helpers.h"
 #include "model/window_job.h"
 #include "model/window_layout.h"
 #include "views/win32/host.h"
@@ -277,11 +280,19 @@ int runDesktop(HINSTANCE instance, int show) {
     if (picture != nullptr) ::DeleteObject(picture);
 
     // The combined package's paced writes may hold items back; the window's close ends the job.
-    static_cast<void>(jobs.flushPackage());
+    // A write that fails then is told as any failed write is, the window being gone.
+    const Text unwritten = jobs.flushPackage();
+    if (!unwritten.empty()) {
+        std::cerr << "lansong: " << utf8OfText(unwritten) << '\n';
+        // No owner: the main window is gone.
+        ::MessageBoxW(nullptr, wideText(unwritten).c_str(), wideText(defaultMessageTitle()).c_str(),
+                      MB_OK | MB_ICONWARNING);
+    }
     // A job may sit in a long network stall; waiting for it would keep a closed program alive
     // for a minute. Every file is written whole under a temporary name and renamed, so leaving
-    // without it loses nothing already saved.
+    // without it loses nothing already saved; the temporary files under way are removed.
     if (jobs.running()) {
+        removeOwnTemporaryFiles();
         std::fflush(nullptr);
         std::_Exit(status);
     }
