@@ -95,6 +95,12 @@ Text replaceText(const Text& text, const Text& needle, const Text& replacement,
     return out;
 }
 
+void replaceCharacterInPlace(Text& text, char needle, char replacement) {
+    for (std::size_t at = 0; at < text.size(); at += characterLength(text, at)) {
+        if (text[at] == needle) text[at] = replacement;
+    }
+}
+
 Text removeText(const Text& text, const Text& needle, bool caseSensitive) {
     return replaceText(text, needle, Text(), caseSensitive);
 }

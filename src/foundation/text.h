@@ -26,6 +26,9 @@ TextList splitText(const Text& text, const Text& separator);
 Text replaceText(const Text& text, const Text& needle, const Text& replacement,
                  bool caseSensitive = true);
 Text removeText(const Text& text, const Text& needle, bool caseSensitive = true);
+// replaceText for one ASCII character by another, made in place: a page of hundreds of MB is
+// not copied for it.
+void replaceCharacterInPlace(Text& text, char needle, char replacement);
 
 Text leftText(const Text& text, int n);
 Text rightText(const Text& text, int n);

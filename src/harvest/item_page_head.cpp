@@ -84,7 +84,7 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
         }
     }
 
-    const FetchResult page = line.io.fetch(address);
+    FetchResult page = line.io.fetch(address);
     if (!page.succeeded()) {
         failLine(line,
                  GBK_TEXT("）宝贝页面下载失败（") + chineseWords(page.failure) +
@@ -92,7 +92,11 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
                  address, page.failure);
         return false;
     }
-    state.pageText = replaceText(textOfBytes(page.body), ")", "\"");
+    // The body goes as soon as its text is there, and the text is changed in place: a large page
+    // is held once, not three times.
+    state.pageText = textOfBytes(page.body);
+    Bytes().swap(page.body);
+    replaceCharacterInPlace(state.pageText, ')', '"');
 
     if (findText(state.pageText, "<title>") != -1 && state.sortedSaving()) {
         state.pageTitle = cleanTitle(textBetween(state.pageText, "<title>", "</title>"));

@@ -26,21 +26,23 @@ constexpr int kLinesAhead = 2;
 std::vector<Text> fetchesAfterPage(const Bytes& body, const Text& pageAddress, bool description,
                                    bool styleSheets) {
     std::vector<Text> following;
-    const Text page = textOfBytes(body);
-    const Text pageText = replaceText(page, ")", "\"");
-    if (!looksLikeItemPage(pageText, harvestMatches(pageText, addressPattern()))) return following;
+    // One copy of the page: the style sheets are read from it as sent, then the rest from it
+    // changed in place as the head changes it.
+    Text page = textOfBytes(body);
+    TextList sheetMatches;
+    if (styleSheets) sheetMatches = harvestMatches(page, addressPattern());
+    replaceCharacterInPlace(page, ')', '"');
+    if (!looksLikeItemPage(page, harvestMatches(page, addressPattern()))) return following;
     std::set<Text> seen{pageAddress, Text()};
     if (description) {
-        for (const Text& address : descriptionAddresses(pageText)) {
+        for (const Text& address : descriptionAddresses(page)) {
             if (seen.insert(address).second) following.push_back(address);
         }
     }
-    if (styleSheets) {
-        for (const Text& match : harvestMatches(page, addressPattern())) {
-            const Text address = styleSheetAddress(match);
-            if (findText(address, ".css") != -1 && seen.insert(address).second) {
-                following.push_back(address);
-            }
+    for (const Text& match : sheetMatches) {
+        const Text address = styleSheetAddress(match);
+        if (findText(address, ".css") != -1 && seen.insert(address).second) {
+            following.push_back(address);
         }
     }
     return following;

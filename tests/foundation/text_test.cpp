@@ -108,6 +108,16 @@ TEST(ReplaceTextTest, CaseInsensitiveFoldsOnlyAsciiLetters) {
     }
 }
 
+TEST(ReplaceTextTest, OneCharacterInPlaceAsReplaceTextDoes) {
+    // A byte after a lead byte is that character's second byte, even a ")".
+    for (const Text& text : {Text("a)b)"), Text(""), Text("\x95)a)"), Text("a)\x95"),
+                             kChinese + ")" + kSecondByteBracket + ")"}) {
+        Text inPlace = text;
+        replaceCharacterInPlace(inPlace, ')', '"');
+        EXPECT_EQ(inPlace, replaceText(text, ")", "\"")) << text;
+    }
+}
+
 TEST(RemoveTextTest, RemovesEveryOccurrence) {
     EXPECT_EQ(removeText("a.jpg_.webp_.webp", "_.webp"), "a.jpg");
 }
