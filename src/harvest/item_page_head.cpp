@@ -96,6 +96,8 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
     // is held once, not three times.
     state.pageText = textOfBytes(page.body);
     Bytes().swap(page.body);
+    if (line.options().otherPictures)
+        state.sheetMatches = harvestMatches(state.pageText, addressPattern());
     replaceCharacterInPlace(state.pageText, ')', '"');
 
     if (findText(state.pageText, "<title>") != -1 && state.sortedSaving()) {

@@ -11,6 +11,9 @@ struct ItemPageState {
     Text pageText;        // the page with every ")" made a double quote
     Text pageTitle;
     TextList pageMatches;
+    // The page's addresses as sent, before the ")" replacement: where the style sheets are named
+    // (read by the head, so that the page is not made again from its body for them).
+    TextList sheetMatches;
     Text jobFolder;  // each folder path ends in a backslash
     Text itemFolder;
     Text packageFolder;

@@ -52,9 +52,7 @@ Text styleSheetAddress(const Text& match) {
 void runStyleSheetPictures(LineContext& line, ItemPageState& state) {
     JobReport& report = line.report;
     report.progress(90);
-    // The page again, without the ")" replacement of the page text.
-    const Text page = textOfBytes(fetchOrReport(line, line.job.currentLine));
-    const TextList matches = harvestMatches(page, addressPattern());
+    const TextList& matches = state.sheetMatches;
     for (int j = 1; j <= textCount(matches); ++j) {
         const Text address = styleSheetAddress(textAt(matches, j));
         computeFolders(line, state);
