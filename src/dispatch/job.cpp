@@ -56,7 +56,10 @@ Job::Job(JobSetup setup, HttpClient& http, const Clock& clock, int parallel)
 }
 
 Job::Job(JobSetup setup, LineIo& io, const Clock& clock)
-    : saveFolder_(std::move(setup.saveFolder)), clock_(clock), io_(io), nextOptions_(setup.options) {
+    : saveFolder_(std::move(setup.saveFolder)),
+      clock_(clock),
+      io_(io),
+      nextOptions_(setup.options) {
     report_.setTag(setup.statusTag);
     job_.lines = std::move(setup.lines);
     job_.lineCount = textCount(job_.lines);

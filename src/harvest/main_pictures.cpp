@@ -29,9 +29,8 @@ void runMainPictures(LineContext& line, ItemPageState& state) {
         if (findText(address, ".jpg") == -1) continue;
         planned.push_back({address, nameOf(address, static_cast<int>(planned.size()) + 1)});
     }
-    line.io.expect(certainDownloads(
-        line.io, planned, state.itemFolder, state.mainFolder,
-        sorted ? Naming::byCount : Naming::fixed));
+    line.io.expect(certainDownloads(line.io, planned, state.itemFolder, state.mainFolder,
+                                    sorted ? Naming::byCount : Naming::fixed));
 
     int fileNumber = 1;
     for (const Text& match : state.pageMatches) {

@@ -16,8 +16,8 @@ struct DownloadJob {
     int cursor = 0;  // 1-based line now handled
     Text currentLine;
     Text jobFolderName;
-    Text folder;          // the job folder as the logic writes paths, ending in a backslash
-    JobOptions options;   // the options the line in hand runs with
+    Text folder;         // the job folder as the logic writes paths, ending in a backslash
+    JobOptions options;  // the options the line in hand runs with
 };
 
 struct JobTally {

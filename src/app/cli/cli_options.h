@@ -17,7 +17,7 @@ struct CliOptions {
     std::vector<std::string> lines;       // LINE arguments, UTF-8
     std::vector<std::string> inputFiles;  // -i FILE, "-" for standard input
     std::optional<std::string> saveFolder;
-    JobOptions job;  // what the job collects
+    JobOptions job;                         // what the job collects
     int parallel = kDefaultParallel;        // transfers at once; 1: one at a time
     std::optional<int> retries;             // --retries N: further tries of a passing failure
     std::optional<double> waitSeconds;      // --wait SECONDS between two requests to one host
