@@ -76,8 +76,8 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
 
     const Text& address = line.job.currentLine;
     if (line.options().sortedSaving) {
-        if (findText(address, "id=") != -1) {
-            state.itemId = textBetween(address, "id=", "&");
+        if (namesItem(address)) {
+            state.itemId = itemIdOf(address);
             state.itemFolderName = withoutSeparators(state.itemId) + GBK_TEXT("_岚松集萃");
         } else {
             state.itemFolderName = clockFolderPart(line.clock) + GBK_TEXT("_岚松集萃");
