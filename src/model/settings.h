@@ -99,5 +99,4 @@ inline constexpr const char* serviceChat1Caption = LANSONG_SERVICE_CHAT_1_CAPTIO
 inline constexpr const char* serviceChat2Caption = LANSONG_SERVICE_CHAT_2_CAPTION;
 inline constexpr const char* shopFavouriteCaption = LANSONG_SHOP_FAVOURITE_CAPTION;
 
-
 }  // namespace lansong::settings

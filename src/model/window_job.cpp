@@ -2,6 +2,7 @@
 
 #include "foundation/edge_encoding.h"
 #include "foundation/numbers.h"
+#include "model/browser_login_setting.h"
 #include "model/initial_texts.h"
 #include "model/window_helpers.h"
 
@@ -84,9 +85,16 @@ bool isOptionBox(Control control) {
 
 WindowJobs::WindowJobs(MainWindowModel& model, Host& host, HttpClient& http, const Clock& clock,
                        int parallel)
+    : WindowJobs(model, host, std::function<HttpClientOptions()>(), clock, parallel) {
+    sharedHttp_ = &http;
+}
+
+WindowJobs::WindowJobs(MainWindowModel& model, Host& host,
+                       std::function<HttpClientOptions()> clientOptions, const Clock& clock,
+                       int parallel)
     : model_(model),
       host_(host),
-      http_(http),
+      clientOptions_(std::move(clientOptions)),
       clock_(clock),
       parallel_(parallel),
       display_(std::make_unique<Display>(*this)) {
@@ -120,7 +128,11 @@ bool WindowJobs::start() {
 
     JobSetup setup{splitText(input, "\r\n"), model_.text(Control::saveFolderBox), options,
                    lastTag_};
-    auto job = std::make_unique<Job>(std::move(setup), http_, clock_, parallel_);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        job_.reset();  // it fetched through the client that the next one replaces
+    }
+    auto job = std::make_unique<Job>(std::move(setup), clientForJob(), clock_, parallel_);
     job->listen(*display_);
     if (!job->begin()) {
         lastTag_ = job->statusTag();
@@ -132,6 +144,7 @@ bool WindowJobs::start() {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         job_ = std::move(job);
+        lastFolder_ = job_->folder();
         running_ = true;
         running = job_.get();
     }
@@ -159,6 +172,24 @@ void WindowJobs::showEnded() {
     running_ = false;
 }
 
+HttpClient& WindowJobs::clientForJob() {
+    if (sharedHttp_ != nullptr) return *sharedHttp_;
+    HttpClientOptions options = clientOptions_ ? clientOptions_() : HttpClientOptions();
+    std::string notFound;
+    // What the browser can't give is told in the log, in one line each, as the job goes on.
+    options.cookieSource = jobCookieSource(
+        options,
+        [this](const BrowserCookieProblem& problem) {
+            appendToBox(model_, Control::downloadLogBox, browserProblemText(problem) + "\r\n");
+        },
+        notFound);
+    if (!notFound.empty()) {
+        appendToBox(model_, Control::downloadLogBox, textOfUtf8(notFound) + "\r\n");
+    }
+    jobHttp_ = std::make_unique<HttpClient>(options);
+    return *jobHttp_;
+}
+
 bool WindowJobs::running() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return running_;
@@ -176,7 +207,7 @@ WriteResult WindowJobs::flushPackage() {
 
 Text WindowJobs::lastJobFolder() const {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return job_ ? job_->folder() : Text();
+    return lastFolder_;
 }
 
 }  // namespace lansong
