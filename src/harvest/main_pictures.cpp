@@ -29,9 +29,8 @@ void runMainPictures(LineContext& line, ItemPageState& state) {
         if (findText(address, ".jpg") == -1) continue;
         planned.push_back({address, nameOf(address, static_cast<int>(planned.size()) + 1)});
     }
-    line.io.expect(certainDownloads(
-        line.io, planned, state.itemFolder, state.mainFolder,
-        sorted ? Naming::byCount : Naming::fixed));
+    line.io.expect(certainDownloads(line.io, planned, state.itemFolder, state.mainFolder,
+                                    sorted ? Naming::byCount : Naming::fixed));
 
     int fileNumber = 1;
     for (const Text& match : state.pageMatches) {
@@ -39,10 +38,9 @@ void runMainPictures(LineContext& line, ItemPageState& state) {
         if (findText(address, ".jpg") == -1) continue;
         line.report.logged(address);
         const Text name = nameOf(address, fileNumber);
-        if (savePicture(line, state, address, name, state.itemFolder, state.mainFolder) ==
-            SaveOutcome::Downloaded) {
-            ++fileNumber;
-        }
+        const SaveOutcome saved =
+            savePicture(line, state, address, name, state.itemFolder, state.mainFolder);
+        if (saved == SaveOutcome::Downloaded || saved == SaveOutcome::Kept) ++fileNumber;
     }
 }
 

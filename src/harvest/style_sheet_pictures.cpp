@@ -36,10 +36,9 @@ void saveStyleSheetPictures(LineContext& line, ItemPageState& state, const Text&
         const Text address = cleanAddress(match);
         line.report.logged(address);
         const Text name = nameOf(match, fileNumber);
-        if (savePicture(line, state, address, name, state.itemFolder, state.otherFolder) ==
-            SaveOutcome::Downloaded) {
-            ++fileNumber;
-        }
+        const SaveOutcome saved =
+            savePicture(line, state, address, name, state.itemFolder, state.otherFolder);
+        if (saved == SaveOutcome::Downloaded || saved == SaveOutcome::Kept) ++fileNumber;
     }
 }
 
