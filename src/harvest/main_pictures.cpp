@@ -29,7 +29,9 @@ void runMainPictures(LineContext& line, ItemPageState& state) {
         if (findText(address, ".jpg") == -1) continue;
         planned.push_back({address, nameOf(address, static_cast<int>(planned.size()) + 1)});
     }
-    line.io.expect(certainDownloads(line.io, planned, state.itemFolder, state.mainFolder,
+    // What a continued line saved before the stop is in its own folder.
+    const Text& aheadTest = line.job.continued ? state.mainFolder : state.itemFolder;
+    line.io.expect(certainDownloads(line.io, planned, aheadTest, state.mainFolder,
                                     sorted ? Naming::byCount : Naming::fixed));
 
     int fileNumber = 1;

@@ -78,6 +78,23 @@ std::map<std::string, std::string> treeOf(const std::string& root) {
     return tree;
 }
 
+// The paths that differ, each with what both hold, for a readable failure.
+std::string differences(const std::map<std::string, std::string>& actual,
+                        const std::map<std::string, std::string>& expected) {
+    std::string out;
+    std::set<std::string> paths;
+    for (const auto& [path, content] : actual) paths.insert(path);
+    for (const auto& [path, content] : expected) paths.insert(path);
+    for (const std::string& path : paths) {
+        const auto a = actual.find(path);
+        const auto e = expected.find(path);
+        if (a != actual.end() && e != expected.end() && a->second == e->second) continue;
+        out += path + "\n  has: " + (a == actual.end() ? "<missing>" : a->second) +
+               "\n  not: " + (e == expected.end() ? "<missing>" : e->second) + "\n";
+    }
+    return out;
+}
+
 std::string onlyEntryOf(const std::string& folder) {
     const std::vector<std::string> entries = testing::listNativeFolder(folder);
     return entries.size() == 1 ? folder + "/" + entries[0] : std::string();
@@ -201,6 +218,10 @@ struct KillPoint {
     const char* request;  // the child is killed as it asks for this
     // Lines whose item page must not be asked for again.
     std::vector<std::string> finishedPages;
+    // Line 2, whose item folder the clock names, began before the kill: the continued run's
+    // clock then reads another second and the folder must be found again all the same. A line
+    // begun after the stop is named by the clock of its own start, as in any run.
+    bool clockNamedItemBegun = false;
     // A package write cut short leaves its part file beside the package.
     bool packageWriteCut = false;
 };
@@ -208,10 +229,10 @@ struct KillPoint {
 TEST_F(ContinueJobTest, AJobKilledAnywhereEndsAsOneUninterruptedRun) {
     const std::vector<KillPoint> points = {
         {"before the first line ends", "/a.htm", {}},
-        {"during an item page", "/b.htm", {"/a.htm"}},
+        {"during an item page", "/b.htm", {"/a.htm"}, true},
         {"during description pictures", "/img/d2.jpg", {}},
-        {"between two lines", "/c.htm", {"/a.htm", "/b.htm"}},
-        {"during the combined package write", "/img/m4.jpg", {"/a.htm", "/b.htm"}, true},
+        {"between two lines", "/c.htm", {"/a.htm", "/b.htm"}, true},
+        {"during the combined package write", "/img/m4.jpg", {"/a.htm", "/b.htm"}, true, true},
     };
     const auto reference = uninterruptedRun();
     ASSERT_TRUE(reference.count(kPackage) == 1);
@@ -228,10 +249,11 @@ TEST_F(ContinueJobTest, AJobKilledAnywhereEndsAsOneUninterruptedRun) {
                                      "half a package");
         }
 
-        const CliResult r = runCliAt({"--continue=" + job, "--parallel", "1"}, kLater);
+        const CliResult r = runCliAt({"--continue=" + job, "--parallel", "1"},
+                                     point.clockNamedItemBegun ? kLater : kStart);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_NE(r.out.find("继续2014-03-05 08:07开始的任务"), std::string::npos) << r.out;
-        EXPECT_EQ(treeOf(job), reference);
+        EXPECT_EQ(differences(treeOf(job), reference), "");
 
         // Pictures fetched whole before the kill and pages of finished lines are not asked for.
         const std::vector<std::string> again = asked();
@@ -258,7 +280,7 @@ TEST_F(ContinueJobTest, FailedLinesAndPicturesAreFetchedOnceTheServerAnswers) {
     const CliResult r = runCliAt({"--continue", job, "-q"}, kLater);
 
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(treeOf(job), reference);
+    EXPECT_EQ(differences(treeOf(job), reference), "");
     // Line 1 reads its page again for the picture it lacks; line 3 is left be.
     std::vector<std::string> again = asked();
     std::sort(again.begin(), again.end());
@@ -318,7 +340,7 @@ TEST_F(ContinueJobTest, ATornLastEntryIsDroppedAndTheRestContinues) {
     const CliResult r = runCliAt({"--continue=" + job}, kLater);
 
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(treeOf(job), reference);
+    EXPECT_EQ(differences(treeOf(job), reference), "");
 }
 
 struct Refusal {
