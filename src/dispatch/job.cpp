@@ -220,6 +220,8 @@ void Job::run() {
             runLine(line);
         }
     }
+    // The end speaks of the whole job, as after its last line, whichever line ran last.
+    if (continued_) report_.setTag(textOfInt(job_.lineCount) + "/" + textOfInt(job_.lineCount));
     // What the combined package's paced writes left unwritten goes to disk before the end.
     const WriteResult written = flushPackage();
     if (!written.succeeded()) {
