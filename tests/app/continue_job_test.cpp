@@ -249,10 +249,12 @@ TEST_F(ContinueJobTest, AJobKilledAnywhereEndsAsOneUninterruptedRun) {
                                      "half a package");
         }
 
-        const CliResult r = runCliAt({"--continue=" + job, "--parallel", "1"},
-                                     point.clockNamedItemBegun ? kLater : kStart);
+        // Many transfers at once here: what is fetched ahead is only what is missing.
+        const CliResult r =
+            runCliAt({"--continue=" + job}, point.clockNamedItemBegun ? kLater : kStart);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_NE(r.out.find("继续2014-03-05 08:07开始的任务"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("（3/3）全部下载完毕！\n"), std::string::npos) << r.out;
         EXPECT_EQ(differences(treeOf(job), reference), "");
 
         // Pictures fetched whole before the kill and pages of finished lines are not asked for.
