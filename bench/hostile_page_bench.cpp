@@ -21,9 +21,9 @@
 #include "jobs/download_job.h"
 #include "jobs/line_context.h"
 #include "jobs/line_io.h"
-#include "support/bench_line.h"
 #include "package/hyperlink_removal.h"
 #include "package/item_record.h"
+#include "support/bench_line.h"
 
 namespace {
 

@@ -80,8 +80,8 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
 
     const Text& address = line.job.currentLine;
     if (line.options().sortedSaving) {
-        if (findText(address, "id=") != -1) {
-            state.itemId = textBetween(address, "id=", "&");
+        if (namesItem(address)) {
+            state.itemId = itemIdOf(address);
             state.itemFolderName = withoutSeparators(state.itemId) + GBK_TEXT("_岚松集萃");
         } else {
             // The job names it as the line starts, so a continued line finds its folder again.

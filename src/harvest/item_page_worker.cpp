@@ -12,7 +12,7 @@
 #include "harvest/package_export.h"
 #include "harvest/picture_rules.h"
 #include "harvest/style_sheet_pictures.h"
-#include "jobs/line_kind.h"
+#include "jobs/site_rules.h"
 
 namespace lansong {
 namespace {

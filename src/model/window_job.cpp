@@ -5,6 +5,7 @@
 #include "foundation/files.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
+#include "model/browser_login_setting.h"
 #include "model/initial_texts.h"
 #include "model/window_helpers.h"
 
@@ -87,9 +88,16 @@ bool isOptionBox(Control control) {
 
 WindowJobs::WindowJobs(MainWindowModel& model, Host& host, HttpClient& http, const Clock& clock,
                        int parallel)
+    : WindowJobs(model, host, std::function<HttpClientOptions()>(), clock, parallel) {
+    sharedHttp_ = &http;
+}
+
+WindowJobs::WindowJobs(MainWindowModel& model, Host& host,
+                       std::function<HttpClientOptions()> clientOptions, const Clock& clock,
+                       int parallel)
     : model_(model),
       host_(host),
-      http_(http),
+      clientOptions_(std::move(clientOptions)),
       clock_(clock),
       parallel_(parallel),
       display_(std::make_unique<Display>(*this)) {
@@ -157,7 +165,11 @@ bool WindowJobs::launch(JobSetup setup) {
     model_.setEnabled(Control::itemUrlBox, false);
     model_.setEnabled(Control::startButton, false);
 
-    auto job = std::make_unique<Job>(std::move(setup), http_, clock_, parallel_);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        job_.reset();  // it fetched through the client that the next one replaces
+    }
+    auto job = std::make_unique<Job>(std::move(setup), clientForJob(), clock_, parallel_);
     job->listen(*display_);
     if (!job->begin()) {
         lastTag_ = job->statusTag();
@@ -169,6 +181,7 @@ bool WindowJobs::launch(JobSetup setup) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         job_ = std::move(job);
+        lastFolder_ = job_->folder();
         running_ = true;
         running = job_.get();
     }
@@ -196,6 +209,24 @@ void WindowJobs::showEnded() {
     running_ = false;
 }
 
+HttpClient& WindowJobs::clientForJob() {
+    if (sharedHttp_ != nullptr) return *sharedHttp_;
+    HttpClientOptions options = clientOptions_ ? clientOptions_() : HttpClientOptions();
+    std::string notFound;
+    // What the browser can't give is told in the log, in one line each, as the job goes on.
+    options.cookieSource = jobCookieSource(
+        options,
+        [this](const BrowserCookieProblem& problem) {
+            appendToBox(model_, Control::downloadLogBox, browserProblemText(problem) + "\r\n");
+        },
+        notFound);
+    if (!notFound.empty()) {
+        appendToBox(model_, Control::downloadLogBox, textOfUtf8(notFound) + "\r\n");
+    }
+    jobHttp_ = std::make_unique<HttpClient>(options);
+    return *jobHttp_;
+}
+
 bool WindowJobs::running() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return running_;
@@ -213,7 +244,7 @@ WriteResult WindowJobs::flushPackage() {
 
 Text WindowJobs::lastJobFolder() const {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return job_ ? job_->folder() : Text();
+    return lastFolder_;
 }
 
 }  // namespace lansong

@@ -194,9 +194,8 @@ TEST_F(WindowJobTest, AfterTheLastLineTheWindowIsIdleAgain) {
     expected.controls[static_cast<std::size_t>(Control::statusLabel)].text =
         textOfUtf8("（3/3）全部下载完毕！有1个图片下载失败。");
     expected.controls[static_cast<std::size_t>(Control::downloadLogBox)].text =
-        textOfUtf8(picture("1.jpg") + "\r\n" + picture("2.jpg") + "\r\n" +
-                   server.url("/gone.jpg") + "\r\n【失败】" + server.url("/gone.jpg") +
-                   "：HTTP 404\r\n");
+        textOfUtf8(picture("1.jpg") + "\r\n" + picture("2.jpg") + "\r\n" + server.url("/gone.jpg") +
+                   "\r\n【失败】" + server.url("/gone.jpg") + "：HTTP 404\r\n");
     EXPECT_EQ(differences(expected, snapshotOf(model)), "");
     EXPECT_EQ(jobs.lastJobFolder(), folder.text() + "\\" + textOfUtf8(jobFolderName(3)));
 }
@@ -247,7 +246,8 @@ TEST_F(WindowJobTest, AJobFolderThatCannotBeMadeIsNamedAndTheJobDoesNotStart) {
                   0u)
             << message;
         EXPECT_EQ(utf8OfText(messages[0].title), "信息：");
-        EXPECT_EQ(textOf(Control::statusLabel), "（）文件夹：《" + jobFolderName(1) + "》创建失败！");
+        EXPECT_EQ(textOf(Control::statusLabel),
+                  "（）文件夹：《" + jobFolderName(1) + "》创建失败！");
         EXPECT_TRUE(model.enabled(Control::itemUrlBox));
         EXPECT_TRUE(model.enabled(Control::startButton));
         EXPECT_EQ(textOf(Control::startButton), "立即下载");

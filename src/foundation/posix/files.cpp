@@ -15,12 +15,10 @@
 
 #include "foundation/folder_memo.h"
 #include "foundation/native_path.h"
+#include "foundation/part_names.h"
 
 namespace lansong {
 namespace {
-
-constexpr char kTemporaryPrefix[] = ".lansong-";
-constexpr char kTemporarySuffix[] = ".part";
 
 class Descriptor {
 public:
@@ -167,30 +165,12 @@ std::string lastNameOf(const std::string& native) {
     return slash == std::string::npos ? native : native.substr(slash + 1);
 }
 
-// A temporary name, unique within this process and, with the pid, on the host.
 std::string temporaryName() {
-    static std::atomic<unsigned long> counter{0};
-    return kTemporaryPrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
-           kTemporarySuffix;
+    return partFileName(static_cast<unsigned long>(::getpid()));
 }
 
-// The pid in a temporary name of ours (".lansong-PID-N.part"); 0 when the name is not one.
 pid_t pidOfTemporaryName(const std::string& name) {
-    const std::string prefix = kTemporaryPrefix;
-    const std::string suffix = kTemporarySuffix;
-    if (name.size() <= prefix.size() + suffix.size() ||
-        name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-        return 0;
-    }
-    const std::string middle =
-        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    const std::size_t dash = middle.find('-');
-    if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() || dash > 9) return 0;
-    for (std::size_t i = 0; i < middle.size(); ++i) {
-        if (i != dash && (middle[i] < '0' || middle[i] > '9')) return 0;
-    }
-    return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+    return static_cast<pid_t>(pidOfPartFileName(name));
 }
 
 // Removes the temporary files of runs of the program that no longer run (a killed run leaves
@@ -577,24 +557,15 @@ FileContent readPartFile(const PartFile& part) {
 bool copyFile(const Text& from, const Text& to) {
     const int in = ::open(nativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
-    PartFile part = startPartFile(to);
-    std::uint8_t buffer[65536];
-    bool ok = part.fd >= 0;
-    while (ok) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = writePart(part, buffer, static_cast<std::size_t>(got));
-    }
+    const bool copied = copyThroughPart(to, [in](std::uint8_t* buffer, std::size_t size) {
+        ssize_t got = 0;
+        do {
+            got = ::read(in, buffer, size);
+        } while (got < 0 && errno == EINTR);
+        return static_cast<long>(got);
+    });
     ::close(in);
-    if (!ok) {
-        discardPartFile(part);
-        return false;
-    }
-    return finishPartFile(part, to) == WriteFailure::none;
+    return copied;
 }
 
 FileContent readUserFile(const Text& path, std::size_t maxBytes) {

@@ -139,7 +139,9 @@ int runDesktop(int argc, char** argv) {
     MainWindowModel model;
     HttpClient http(desktopHttpOptions());
     const SystemClock clock;
-    WindowJobs jobs(model, host, http, clock, settings::windowParallel);
+    // Each job reads the browser's login chosen in the menu as it starts.
+    WindowJobs jobs(model, host, [] { return desktopHttpOptions(); }, clock,
+                    settings::windowParallel);
     DesktopOpener opener(host);
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(), [&window] {

@@ -230,7 +230,9 @@ int runDesktop(HINSTANCE instance, int show) {
     MainWindowModel model;
     HttpClient http(desktopHttpOptions());
     const SystemClock clock;
-    WindowJobs jobs(model, host, http, clock, settings::windowParallel);
+    // Each job reads the browser's login chosen in the menu as it starts.
+    WindowJobs jobs(model, host, [] { return desktopHttpOptions(); }, clock,
+                    settings::windowParallel);
     ShellOpener opener(host);
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(instance), [&window] {
