@@ -101,6 +101,9 @@ public:
     // reach it; the part file keeps that folder, so that it is put in place (or removed) there
     // even when the folder's path has since been made to lead elsewhere.
     [[nodiscard]] PartFile startPartFile(const Text& path) const;
+    // Adds `bytes` at the end of the file (made when missing, never through a symlink) in one
+    // write, and waits until the system has them on the disk, the new file's name included.
+    [[nodiscard]] WriteFailure appendDurably(const Text& path, const Bytes& bytes) const;
 
     // What the tree and its copies remember; shared, and safe to use from several threads.
     struct Memo;

@@ -114,10 +114,9 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
         ++pictureNumber;
         line.report.logged(pictureAddress);
         const Text name = nameOf(pictureAddress, pictureNumber, fileNumber);
-        if (savePicture(line, state, pictureAddress, name, state.descFolder, state.descFolder) !=
-            SaveOutcome::Downloaded) {
-            continue;
-        }
+        const SaveOutcome saved =
+            savePicture(line, state, pictureAddress, name, state.descFolder, state.descFolder);
+        if (saved != SaveOutcome::Downloaded && saved != SaveOutcome::Kept) continue;
         if (state.sortedSaving()) {
             state.descriptionText = replaceText(state.descriptionText, pictureAddress,
                                                 fileUrlOf(state.descFolder + name));

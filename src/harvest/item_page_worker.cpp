@@ -58,6 +58,8 @@ void expectItemsAhead(LineContext& line) {
     for (int n = std::max(job.cursor, 1); n <= last; ++n) {
         const Text& address = textAt(job.lines, n);
         if (classifyLine(address) != LineKind::ItemPage) continue;
+        const auto index = static_cast<std::size_t>(n - 1);
+        if (index < job.finishedBefore.size() && job.finishedBefore[index]) continue;
         upcoming.push_back({n, address, [address, description, styleSheets](const Bytes& body) {
                                 return fetchesAfterPage(body, address, description, styleSheets);
                             }});

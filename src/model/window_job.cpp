@@ -1,6 +1,9 @@
 #include "model/window_job.h"
 
+#include "dispatch/job_to_continue.h"
 #include "foundation/edge_encoding.h"
+#include "foundation/files.h"
+#include "foundation/native_path.h"
 #include "foundation/numbers.h"
 #include "model/browser_login_setting.h"
 #include "model/initial_texts.h"
@@ -122,12 +125,46 @@ bool WindowJobs::start() {
         showMessage(host_, GBK_TEXT("宝贝链接还未输入！"));
         return false;
     }
+    return launch(
+        JobSetup{splitText(input, "\r\n"), model_.text(Control::saveFolderBox), options, lastTag_});
+}
+
+bool WindowJobs::continueJob(const Text& jobFolder) {
+    if (running()) return false;
+    JobToContinue found = findJobToContinue(jobFolder, workingDirectory());
+    if (!found.found()) {
+        showMessage(host_, GBK_TEXT("无法继续：文件夹《") + displayPath(jobFolder) +
+                               GBK_TEXT("》中没有可以继续的任务记录，或记录已损坏。"));
+        return false;
+    }
+    const RecordedJob& recorded = found.job->recorded;
+    if (recorded.allDone()) {
+        showMessage(host_, GBK_TEXT("这个任务的") + textOfInt(textCount(recorded.lines)) +
+                               GBK_TEXT("个地址都已完成，无需继续。"));
+        return false;
+    }
+    // The boxes show what the job runs with; the package choice follows the package.
+    const JobOptions& o = recorded.options;
+    model_.setChecked(Control::mainImagesOption, o.mainPictures);
+    model_.setChecked(Control::detailImagesOption, o.detailPictures);
+    model_.setChecked(Control::otherImagesOption, o.otherPictures);
+    model_.setChecked(Control::sortedSaveOption, o.sortedSaving);
+    model_.setChecked(Control::packageExportOption, o.package);
+    model_.setEnabled(Control::separatePackageChoice, o.package);
+    model_.setEnabled(Control::combinedPackageChoice, o.package);
+    model_.setChecked(Control::separatePackageChoice, o.separatePackage);
+    model_.setChecked(Control::combinedPackageChoice, !o.separatePackage);
+    model_.setChecked(Control::stripLinksOption, o.stripLinks);
+    JobSetup setup{recorded.lines, found.saveFolder, o, lastTag_};
+    setup.continued = std::move(found.job);
+    return launch(std::move(setup));
+}
+
+bool WindowJobs::launch(JobSetup setup) {
     if (thread_.joinable()) thread_.join();  // the last job has ended: its thread is returning
     model_.setEnabled(Control::itemUrlBox, false);
     model_.setEnabled(Control::startButton, false);
 
-    JobSetup setup{splitText(input, "\r\n"), model_.text(Control::saveFolderBox), options,
-                   lastTag_};
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         job_.reset();  // it fetched through the client that the next one replaces

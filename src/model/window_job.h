@@ -41,6 +41,10 @@ public:
 
     // The start button's click, on the main thread. True when a job started.
     bool start();
+    // Runs the job of the job folder `jobFolder` again where it stopped (a folder dropped or
+    // chosen), on the main thread: its lines and options are its record's, and the option
+    // boxes show those while it runs. True when it started.
+    bool continueJob(const Text& jobFolder);
     bool running() const;
     // Waits until the job that runs has ended (tests; the end of a program that may wait).
     void waitUntilEnded();
@@ -53,6 +57,8 @@ private:
     class Display;
 
     void showEnded();
+    // Makes the job folder and runs the job on its thread; true when it runs.
+    bool launch(JobSetup setup);
 
     // The client of the job about to start.
     HttpClient& clientForJob();

@@ -261,6 +261,7 @@ TEST_F(JobLoopTest, AJobFolderSwappedForASymlinkMidJobIsNotFollowed) {
 std::map<std::string, std::string> treeOf(const std::string& root) {
     std::map<std::string, std::string> tree;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (testing::isJobRecord(entry.path())) continue;
         const std::string relative = std::filesystem::relative(entry.path(), root).string();
         std::string bytes = entry.is_regular_file() ? readNativeFile(entry.path()) : "<dir>";
         for (std::size_t at = bytes.find(root); at != std::string::npos; at = bytes.find(root)) {

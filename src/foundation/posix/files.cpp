@@ -389,6 +389,31 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
     return writeFailureOf(error);
 }
 
+WriteFailure FolderTree::appendDurably(const Text& path, const Bytes& bytes) const {
+    const Route route = routeOf(base_, path, memo_.get());
+    if (!route.usable || route.endsWithSeparator) return WriteFailure::other;
+    const Descriptor holder = openHolder(route);
+    if (!holder.valid()) {
+        const int error = errno;
+        forgetFolders();
+        return creationFailureOf(error, -1, route.base);
+    }
+    struct stat info {};
+    const bool isNew = ::fstatat(holder.get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
+    const Descriptor file(::openat(holder.get(), route.name.c_str(),
+                                   O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.valid()) return creationFailureOf(errno, holder.get(), std::string());
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return WriteFailure::other;
+    if (!writeAll(file.get(), bytes.data(), bytes.size())) return writeFailureOf(errno);
+    if (::fsync(file.get()) != 0) return writeFailureOf(errno);
+    // A new file's name lives in its folder: that goes to the disk too.
+    if (isNew) {
+        const Descriptor folder(::openat(holder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.valid()) ::fsync(folder.get());
+    }
+    return WriteFailure::none;
+}
+
 PartFile FolderTree::startPartFile(const Text& path) const {
     PartFile part;
     const Route route = routeOf(base_, path, memo_.get());

@@ -522,6 +522,29 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
     return writeFailureOf(moveInPlace(temporary, holder.pathOf(route.name), error));
 }
 
+WriteFailure FolderTree::appendDurably(const Text& path, const Bytes& bytes) const {
+    const Route route = routeOf(base_, path);
+    if (!route.usable || route.endsWithSeparator) return WriteFailure::other;
+    const Holder holder(route);
+    if (!holder.valid()) {
+        forgetFolders();
+        return writeFailureOf(holder.error());
+    }
+    const std::wstring name = holder.pathOf(route.name);
+    // FILE_APPEND_DATA alone: every write lands at the end, whoever else appends.
+    Handle file(::CreateFileW(systemPath(name).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) return writeFailureOf(::GetLastError());
+    if (openedIsLink(file.get(), name) || isFolder(name)) return WriteFailure::other;
+    if (!writeAll(file.get(), bytes.data(), bytes.size())) {
+        const DWORD error = ::GetLastError();
+        return writeFailureOf(error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
+    }
+    if (!::FlushFileBuffers(file.get())) return writeFailureOf(::GetLastError());
+    return WriteFailure::none;
+}
+
 // The folders on the way stay held with the part file, so that it lands where it was started.
 PartFile FolderTree::startPartFile(const Text& path) const {
     const Route route = routeOf(base_, path);

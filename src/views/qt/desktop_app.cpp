@@ -147,7 +147,9 @@ int runDesktop(int argc, char** argv) {
     MenuActions actions(opener, clock, helpPageBytes(), [&window] {
         if (window != nullptr) window->close();
     });
-    MainWindow mainWindow(model, actions, JobHandlers{[&jobs] { jobs.start(); }});
+    MainWindow mainWindow(model, actions,
+                          JobHandlers{[&jobs] { jobs.start(); },
+                                      [&jobs](const Text& folder) { jobs.continueJob(folder); }});
     window = &mainWindow;
     host.setParent(&mainWindow);
     host.setGuiThreadRunner(

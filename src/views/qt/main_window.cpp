@@ -259,6 +259,11 @@ void MainWindow::connectControls() {
     connect(itemUrlBox_, &ItemUrlBox::filesDropped, this, [this](const QStringList& paths) {
         std::vector<Text> texts;
         for (const QString& path : paths) texts.push_back(textOfNativePath(path.toStdString()));
+        const Text jobFolder = droppedJobFolder(texts);
+        if (!jobFolder.empty() && handlers_.continueJob) {
+            handlers_.continueJob(jobFolder);
+            return;
+        }
         takeDroppedFiles(model_, *this, dropTextOf(texts));
     });
 

@@ -238,7 +238,9 @@ int runDesktop(HINSTANCE instance, int show) {
     MenuActions actions(opener, clock, helpPageBytes(instance), [&window] {
         if (window != nullptr && window->handle() != nullptr) ::DestroyWindow(window->handle());
     });
-    MainWindow mainWindow(model, actions, JobHandlers{[&jobs] { jobs.start(); }});
+    MainWindow mainWindow(model, actions,
+                          JobHandlers{[&jobs] { jobs.start(); },
+                                      [&jobs](const Text& folder) { jobs.continueJob(folder); }});
     window = &mainWindow;
     HICON icon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(LANSONG_ICON),
                                                  IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));

@@ -762,6 +762,11 @@ void MainWindow::takeDrop(HDROP drop) {
         paths.push_back(textOfNativePath(utf8OfWide(path)));
     }
     ::DragFinish(drop);
+    const Text jobFolder = droppedJobFolder(paths);
+    if (!jobFolder.empty() && handlers_.continueJob) {
+        handlers_.continueJob(jobFolder);
+        return;
+    }
     takeDroppedFiles(model_, *this, dropTextOf(paths));
 }
 
