@@ -11,7 +11,6 @@
 
 #include <string>
 
-#include "support/bench_line.h"
 #include "foundation/clock.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
@@ -26,6 +25,7 @@
 #include "package/item_record.h"
 #include "package/package_file.h"
 #include "support/bench_fixtures.h"
+#include "support/bench_line.h"
 #include "support/linked_texts.h"
 #include "support/loopback_site.h"
 #include "support/sample_page.h"

@@ -3,11 +3,13 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
+#include "harvest/item_page_head.h"
 #include "harvest/item_page_worker.h"
 #include "jobs/direct_picture_worker.h"
 #include "jobs/failures.h"
-#include "jobs/line_kind.h"
+#include "jobs/site_rules.h"
 #include "jobs/line_steps.h"
+#include "package/package_file.h"
 #include "package/package_import_worker.h"
 
 namespace lansong {
@@ -40,6 +42,16 @@ Text finishedMessage(const JobTally& tally) {
     return message;
 }
 
+Text twoDigits(int value) {
+    return (value < 10 ? "0" : "") + textOfInt(value);
+}
+
+// When a job started, as the user reads it when the job is continued.
+Text startTimeText(const DateTime& t) {
+    return textOfInt(t.year) + "-" + twoDigits(t.month) + "-" + twoDigits(t.day) + " " +
+           twoDigits(t.hour) + ":" + twoDigits(t.minute);
+}
+
 }  // namespace
 
 Job::Job(JobSetup setup, HttpClient& http, const Clock& clock, int parallel)
@@ -47,6 +59,7 @@ Job::Job(JobSetup setup, HttpClient& http, const Clock& clock, int parallel)
       clock_(clock),
       ownIo_(std::make_unique<FoundationIo>(http, report_, job_)),
       io_(*ownIo_),
+      continued_(std::move(setup.continued)),
       nextOptions_(setup.options) {
     ownIo_->setParallel(parallel, kParallelPerHost);
     report_.setTag(setup.statusTag);
@@ -56,7 +69,11 @@ Job::Job(JobSetup setup, HttpClient& http, const Clock& clock, int parallel)
 }
 
 Job::Job(JobSetup setup, LineIo& io, const Clock& clock)
-    : saveFolder_(std::move(setup.saveFolder)), clock_(clock), io_(io), nextOptions_(setup.options) {
+    : saveFolder_(std::move(setup.saveFolder)),
+      clock_(clock),
+      io_(io),
+      continued_(std::move(setup.continued)),
+      nextOptions_(setup.options) {
     report_.setTag(setup.statusTag);
     job_.lines = std::move(setup.lines);
     job_.lineCount = textCount(job_.lines);
@@ -82,8 +99,16 @@ LineState Job::lineState(int line) const {
 }
 
 bool Job::begin() {
-    job_.jobFolderName = jobFolderNameFor(clock_, job_.lineCount);
-    report_.status(GBK_TEXT("）正在创建文件夹名为：") + job_.jobFolderName);
+    if (continued_) {
+        const RecordedJob& recorded = continued_->recorded;
+        job_.jobFolderName = continued_->folderName;
+        report_.status(GBK_TEXT("）继续") + recorded.startTime + GBK_TEXT("开始的任务（") +
+                       recorded.id + GBK_TEXT("），") + textOfInt(recorded.doneLines()) + "/" +
+                       textOfInt(job_.lineCount) + GBK_TEXT("个地址已完成。"));
+    } else {
+        job_.jobFolderName = jobFolderNameFor(clock_, job_.lineCount);
+        report_.status(GBK_TEXT("）正在创建文件夹名为：") + job_.jobFolderName);
+    }
     // The separator goes in even after a save folder that ends in one; paths read it as one.
     folder_ = saveFolder_ + "\\" + job_.jobFolderName;
     Text withSeparator = saveFolder_;
@@ -96,14 +121,58 @@ bool Job::begin() {
         report_.status(GBK_TEXT("）文件夹：《") + job_.jobFolderName + GBK_TEXT("》创建失败！"));
         return false;
     }
-    report_.status(GBK_TEXT("）文件夹：《") + job_.jobFolderName + GBK_TEXT("》已创建成功！"));
+    if (!continued_) {
+        report_.status(GBK_TEXT("）文件夹：《") + job_.jobFolderName + GBK_TEXT("》已创建成功！"));
+    }
+    // The record goes where the job's files go: through the file system, below the save folder.
+    if (continued_) {
+        job_.continued = true;
+        for (const RecordedLine& line : continued_->recorded.lineRecords) {
+            job_.finishedBefore.push_back(line.done());
+        }
+    }
+    if (ownIo_) {
+        const Text id = continued_ ? continued_->recorded.id : newJobId();
+        record_ = std::make_unique<JobRecordWriter>(FolderTree(saveFolder_),
+                                                    job_.folder + jobRecordFileName(), id);
+        if (!continued_) {
+            static_cast<void>(
+                record_->jobStarted(startTimeText(clock_.now()), options(), job_.lines));
+        }
+    }
     return true;
+}
+
+const RecordedLine* Job::recordedLine(int line) const {
+    if (!continued_) return nullptr;
+    const auto& lines = continued_->recorded.lineRecords;
+    if (line < 1 || line > static_cast<int>(lines.size())) return nullptr;
+    return &lines[static_cast<std::size_t>(line - 1)];
+}
+
+void Job::takeFinishedLine(int line, const RecordedLine& recorded) {
+    const Text packagePath = job_.folder + combinedPackageFileName();
+    for (const Text& record : recorded.packageRecords)
+        combinedPackage_.restore(record, packagePath);
+    tally_.newFiles += recorded.newFiles;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    states_[static_cast<std::size_t>(line - 1)] = LineState::finished;
 }
 
 void Job::runLine(int line) {
     job_.cursor = line;
     job_.currentLine = textAt(job_.lines, line);
-    job_.options = options();
+    const RecordedLine* recorded = recordedLine(line);
+    job_.options = continued_ ? continued_->recorded.optionsOfLine(line) : options();
+    // A line continued in the folder it started in keeps its clock-named item folder.
+    job_.itemClockName.clear();
+    if (classifyLine(job_.currentLine) == LineKind::ItemPage &&
+        itemFolderNamedByClock(job_.currentLine, job_.options)) {
+        job_.itemClockName = recorded != nullptr && recorded->started ? recorded->itemClockName
+                                                                      : itemClockName(clock_);
+        if (job_.itemClockName.empty()) job_.itemClockName = itemClockName(clock_);
+    }
+    if (record_) static_cast<void>(record_->lineStarted(line, job_.options, job_.itemClockName));
     report_.beginLine(line, job_.lineCount);
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -111,6 +180,8 @@ void Job::runLine(int line) {
     }
     const int failedLinesBefore = tally_.failedLines;
     const int failedDownloadsBefore = tally_.failedDownloads;
+    const int newFilesBefore = tally_.newFiles;
+    const std::size_t packageRecordsBefore = combinedPackage_.recordCount();
     LineContext context{report_, job_, tally_, io_, clock_};
     switch (classifyLine(job_.currentLine)) {
         case LineKind::DirectPicture:
@@ -133,11 +204,24 @@ void Job::runLine(int line) {
         const std::lock_guard<std::mutex> lock(mutex_);
         states_[static_cast<std::size_t>(line - 1)] = end.state;
     }
+    if (record_) {
+        static_cast<void>(record_->lineEnded(end, tally_.newFiles - newFilesBefore,
+                                             combinedPackage_.recordsFrom(packageRecordsBefore)));
+    }
     report_.lineEnded(end);
 }
 
 void Job::run() {
-    for (int line = 1; line <= job_.lineCount; ++line) runLine(line);
+    for (int line = 1; line <= job_.lineCount; ++line) {
+        const RecordedLine* recorded = recordedLine(line);
+        if (recorded != nullptr && recorded->done()) {
+            takeFinishedLine(line, *recorded);
+        } else {
+            runLine(line);
+        }
+    }
+    // The end speaks of the whole job, as after its last line, whichever line ran last.
+    if (continued_) report_.setTag(textOfInt(job_.lineCount) + "/" + textOfInt(job_.lineCount));
     // What the combined package's paced writes left unwritten goes to disk before the end.
     const WriteResult written = flushPackage();
     if (!written.succeeded()) {
@@ -146,6 +230,7 @@ void Job::run() {
         failWrite(context, combinedPackage_.path(), written.failure);
     }
     if (ownIo_) ownIo_->forgetAhead();
+    if (record_) static_cast<void>(record_->jobEnded());
     const Text message = finishedMessage(tally_);
     report_.status(message);
     report_.ended(summary(), message);

@@ -5,9 +5,11 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "dispatch/job_record.h"
 #include "foundation/clock.h"
 #include "foundation/text.h"
 #include "jobs/download_job.h"
@@ -20,6 +22,12 @@
 namespace lansong {
 
 class HttpClient;
+
+// A job taken up again in its folder (its name, below the save folder) from its record.
+struct ContinuedJob {
+    Text folderName;
+    RecordedJob recorded;
+};
 
 struct JobSetup {
     JobSetup(TextList jobLines, Text folder, JobOptions jobOptions, Text tag = {})
@@ -34,6 +42,9 @@ struct JobSetup {
     // What the status lines say before the first line is taken: the window goes on with the tag
     // of its last job ("3/12"), until the first line sets the job's own.
     Text statusTag;
+    // Set to run a job again: its lines and options are then the record's, and the lines it
+    // finished with nothing failed are not run again.
+    std::optional<ContinuedJob> continued;
 };
 
 class Job {
@@ -55,8 +66,9 @@ public:
     // The combined package, for its write pacing (tests, benchmarks).
     CombinedPackage& combinedPackage() { return combinedPackage_; }
 
-    // Names and makes the job folder under the save folder. False when it can't be made (the
-    // status line says so); the job can't run then.
+    // Names and makes the job folder under the save folder, and starts the job's record there
+    // (a continued job takes up its folder and record). False when the folder can't be made
+    // (the status line says so); the job can't run then.
     bool begin();
     // Runs every line on the calling thread, then writes what the combined package holds back
     // and ends the job (the listeners' last event).
@@ -78,8 +90,14 @@ public:
     const Text& statusTag() const { return report_.tag(); }
     JobSummary summary() const;
 
+    // The id of the job's record; empty when it keeps none (a job on a test's I/O).
+    Text recordId() const { return record_ ? record_->jobId() : Text(); }
+
 private:
     void runLine(int line);
+    // A line a continued job finished before: what it gave is taken from the record.
+    void takeFinishedLine(int line, const RecordedLine& recorded);
+    const RecordedLine* recordedLine(int line) const;
 
     Text saveFolder_;
     Text folder_;
@@ -90,6 +108,8 @@ private:
     const Clock& clock_;
     std::unique_ptr<FoundationIo> ownIo_;
     LineIo& io_;
+    std::optional<ContinuedJob> continued_;
+    std::unique_ptr<JobRecordWriter> record_;
 
     mutable std::mutex mutex_;
     JobOptions nextOptions_;

@@ -24,6 +24,25 @@ bool FolderTree::writeFile(const Text& path, std::initializer_list<const Bytes*>
     return writeFileWithReason(path, parts) == WriteFailure::none;
 }
 
+bool copyThroughPart(const Text& to, const std::function<long(std::uint8_t*, std::size_t)>& read) {
+    PartFile part = startPartFile(to);
+    std::uint8_t buffer[65536];
+    bool ok = part.fd >= 0;
+    while (ok) {
+        const long got = read(buffer, sizeof buffer);
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = writePart(part, buffer, static_cast<std::size_t>(got));
+    }
+    if (!ok) {
+        discardPartFile(part);
+        return false;
+    }
+    return finishPartFile(part, to) == WriteFailure::none;
+}
+
 bool fileExists(const Text& path) {
     return FolderTree().fileExists(path);
 }

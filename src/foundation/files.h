@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -28,6 +29,10 @@ struct FileContent {
 
 // `from` copied whole to `to`, or nothing; false when it could not be.
 [[nodiscard]] bool copyFile(const Text& from, const Text& to);
+// What `read` gives (it fills the buffer and returns the bytes it put there, 0 at the end, below 0
+// on an error) written whole to `to` through a part file, or nothing.
+[[nodiscard]] bool copyThroughPart(const Text& to,
+                                   const std::function<long(std::uint8_t*, std::size_t)>& read);
 // Why a file could not be written.
 enum class WriteFailure {
     none,        // it was written
@@ -96,6 +101,9 @@ public:
     // reach it; the part file keeps that folder, so that it is put in place (or removed) there
     // even when the folder's path has since been made to lead elsewhere.
     [[nodiscard]] PartFile startPartFile(const Text& path) const;
+    // Adds `bytes` at the end of the file (made when missing, never through a symlink) in one
+    // write, and waits until the system has them on the disk, the new file's name included.
+    [[nodiscard]] WriteFailure appendDurably(const Text& path, const Bytes& bytes) const;
 
     // What the tree and its copies remember; shared, and safe to use from several threads.
     struct Memo;

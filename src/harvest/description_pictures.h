@@ -13,8 +13,4 @@ void runDescriptionPictures(LineContext& line, ItemPageState& state);
 // are fetched; an empty one is not fetched.
 TextList descriptionAddresses(const Text& pageText);
 
-// A "file:" URL of the folder path + name that a browser opens whatever character set it
-// guesses for the page: the native path, with bytes outside plain ASCII percent-encoded.
-Text localFileAddress(const Text& path);
-
 }  // namespace lansong

@@ -12,18 +12,6 @@
 namespace lansong {
 namespace {
 
-// Six readings of the clock, one per part, as the job folder's name is made. Each is its own
-// statement: the operands of one "+" chain may be evaluated in any order.
-Text clockFolderPart(const Clock& clock) {
-    Text part = textOfInt(yearOf(clock.now()));
-    part += textOfInt(monthOf(clock.now()));
-    part += textOfInt(dayOf(clock.now()));
-    part += textOfInt(hourOf(clock.now()));
-    part += textOfInt(minuteOf(clock.now()));
-    part += textOfInt(secondOf(clock.now()));
-    return part;
-}
-
 // "/" and "\\" become spaces, so a name from the page can't lead out of its folder.
 Text withoutSeparators(const Text& text) {
     return replaceText(replaceText(text, "/", " "), "\\", " ");
@@ -39,6 +27,22 @@ bool isBlank(const Text& text) {
 }
 
 }  // namespace
+
+bool itemFolderNamedByClock(const Text& address, const JobOptions& options) {
+    return options.sortedSaving && findText(address, "id=") == -1;
+}
+
+// Six readings of the clock, one per part, as the job folder's name is made. Each is its own
+// statement: the operands of one "+" chain may be evaluated in any order.
+Text itemClockName(const Clock& clock) {
+    Text part = textOfInt(yearOf(clock.now()));
+    part += textOfInt(monthOf(clock.now()));
+    part += textOfInt(dayOf(clock.now()));
+    part += textOfInt(hourOf(clock.now()));
+    part += textOfInt(minuteOf(clock.now()));
+    part += textOfInt(secondOf(clock.now()));
+    return part;
+}
 
 bool looksLikeItemPage(const Text& pageText, const TextList& pageMatches) {
     if (findText(pageText, "<title>") != -1 &&
@@ -76,11 +80,14 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
 
     const Text& address = line.job.currentLine;
     if (line.options().sortedSaving) {
-        if (findText(address, "id=") != -1) {
-            state.itemId = textBetween(address, "id=", "&");
+        if (namesItem(address)) {
+            state.itemId = itemIdOf(address);
             state.itemFolderName = withoutSeparators(state.itemId) + GBK_TEXT("_岚松集萃");
         } else {
-            state.itemFolderName = clockFolderPart(line.clock) + GBK_TEXT("_岚松集萃");
+            // The job names it as the line starts, so a continued line finds its folder again.
+            const Text& named = line.job.itemClockName;
+            state.itemFolderName =
+                (named.empty() ? itemClockName(line.clock) : named) + GBK_TEXT("_岚松集萃");
         }
     }
 

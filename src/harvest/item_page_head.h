@@ -10,6 +10,12 @@ namespace lansong {
 // verification page): then the line is reported and counted as failed, and no folder is made.
 bool runItemPageHead(LineContext& line, ItemPageState& state);
 
+// Whether the line's item folder is named by the clock: sorted saving of an address without an
+// item id.
+bool itemFolderNamedByClock(const Text& address, const JobOptions& options);
+// The clock's part of such a folder's name, read now.
+Text itemClockName(const Clock& clock);
+
 // Whether a page (its text as the head holds it) is one to harvest: it has a title that is not
 // blank, or at least one picture address.
 bool looksLikeItemPage(const Text& pageText, const TextList& pageMatches);

@@ -12,7 +12,7 @@
 #include "harvest/package_export.h"
 #include "harvest/picture_rules.h"
 #include "harvest/style_sheet_pictures.h"
-#include "jobs/line_kind.h"
+#include "jobs/site_rules.h"
 
 namespace lansong {
 namespace {
@@ -60,6 +60,8 @@ void expectItemsAhead(LineContext& line) {
     for (int n = std::max(job.cursor, 1); n <= last; ++n) {
         const Text& address = textAt(job.lines, n);
         if (classifyLine(address) != LineKind::ItemPage) continue;
+        const auto index = static_cast<std::size_t>(n - 1);
+        if (index < job.finishedBefore.size() && job.finishedBefore[index]) continue;
         upcoming.push_back({n, address, [address, description, styleSheets](const Bytes& body) {
                                 return fetchesAfterPage(body, address, description, styleSheets);
                             }});

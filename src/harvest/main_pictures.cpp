@@ -29,9 +29,10 @@ void runMainPictures(LineContext& line, ItemPageState& state) {
         if (findText(address, ".jpg") == -1) continue;
         planned.push_back({address, nameOf(address, static_cast<int>(planned.size()) + 1)});
     }
-    line.io.expect(certainDownloads(
-        line.io, planned, state.itemFolder, state.mainFolder,
-        sorted ? Naming::byCount : Naming::fixed));
+    // What a continued line saved before the stop is in its own folder.
+    const Text& aheadTest = line.job.continued ? state.mainFolder : state.itemFolder;
+    line.io.expect(certainDownloads(line.io, planned, aheadTest, state.mainFolder,
+                                    sorted ? Naming::byCount : Naming::fixed));
 
     int fileNumber = 1;
     for (const Text& match : state.pageMatches) {
@@ -39,10 +40,9 @@ void runMainPictures(LineContext& line, ItemPageState& state) {
         if (findText(address, ".jpg") == -1) continue;
         line.report.logged(address);
         const Text name = nameOf(address, fileNumber);
-        if (savePicture(line, state, address, name, state.itemFolder, state.mainFolder) ==
-            SaveOutcome::Downloaded) {
-            ++fileNumber;
-        }
+        const SaveOutcome saved =
+            savePicture(line, state, address, name, state.itemFolder, state.mainFolder);
+        if (saved == SaveOutcome::Downloaded || saved == SaveOutcome::Kept) ++fileNumber;
     }
 }
 

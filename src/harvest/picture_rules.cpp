@@ -39,22 +39,6 @@ Text stripSuffixes(const Text& address, const std::vector<Text>& suffixes) {
     return result;
 }
 
-const std::vector<Text>& thumbnailSuffixes() {
-    static const std::vector<Text> suffixes = {
-        "_60x60.jpg",   "_230x230.jpg", "_180x180.jpg", "_310x310.jpg", "_130x130.jpg",
-        "_240x240.jpg", "_270x270.jpg", "_50x50.jpg",   "_150x150.jpg", "_60x60q90.jpg",
-        "_30x30.jpg",   "_40x40.jpg",   "_120x120.jpg", "_310x310.jpg", "_64x64.jpg",
-        "_400x400.jpg", "_.webp",
-    };
-    return suffixes;
-}
-
-const std::vector<Text>& styleSheetSuffixes() {
-    static const std::vector<Text> suffixes = {"_30x30.jpg", "_160x160.jpg", "_40x40.jpg",
-                                               "_.webp"};
-    return suffixes;
-}
-
 bool isPictureAddress(const Text& address) {
     return findText(address, ".jpg") != -1 || findText(address, ".gif") != -1 ||
            findText(address, ".png") != -1;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/text.h"
+#include "jobs/site_rules.h"
 
 namespace lansong {
 
@@ -18,11 +19,6 @@ TextList harvestMatches(const Text& text, const Text& pattern);
 Text cleanAddress(const Text& match);
 // Each suffix removed wherever it stands whole, one suffix after the other in list order.
 Text stripSuffixes(const Text& address, const std::vector<Text>& suffixes);
-
-// Thumbnail endings of gallery pictures; "_310x310.jpg" stands twice on purpose: the second
-// pass catches an occurrence that removing a later entry joins together.
-const std::vector<Text>& thumbnailSuffixes();
-const std::vector<Text>& styleSheetSuffixes();
 
 bool isPictureAddress(const Text& address);
 // ".jpg", else ".gif", else ".png", by what the address contains.

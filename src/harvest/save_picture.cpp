@@ -11,6 +11,7 @@ SaveOutcome savePicture(LineContext& line, ItemPageState& state, const Text& add
         failDownload(line, address, reasonOf(ReasonKind::unusableName));
         return SaveOutcome::Failed;
     }
+    if (line.job.continued && line.io.fileExists(targetFolder + name)) return SaveOutcome::Kept;
     if (line.io.fileExists(testFolder + name)) return SaveOutcome::Skipped;
     ++state.newDownloadCount;
     line.report.counter(state.newDownloadCount);

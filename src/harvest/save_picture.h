@@ -7,7 +7,8 @@
 
 namespace lansong {
 
-enum class SaveOutcome { Downloaded, Skipped, Failed };
+// Kept: a continued job's line finds the picture it saved before the stop in targetFolder.
+enum class SaveOutcome { Downloaded, Kept, Skipped, Failed };
 
 // Skipped when testFolder + name exists. Otherwise the item's count goes up and shows on
 // counterLabel, and the picture is fetched into targetFolder + name; a fetch or write that

@@ -27,7 +27,9 @@ void saveStyleSheetPictures(LineContext& line, ItemPageState& state, const Text&
         const int number = static_cast<int>(planned.size()) + 1;
         planned.push_back({cleanAddress(match), nameOf(match, number)});
     }
-    line.io.expect(certainDownloads(line.io, planned, state.itemFolder, state.otherFolder,
+    // What a continued line saved before the stop is in its own folder.
+    const Text& aheadTest = line.job.continued ? state.otherFolder : state.itemFolder;
+    line.io.expect(certainDownloads(line.io, planned, aheadTest, state.otherFolder,
                                     sorted ? Naming::byCount : Naming::fixed));
 
     int fileNumber = 1;
@@ -36,10 +38,9 @@ void saveStyleSheetPictures(LineContext& line, ItemPageState& state, const Text&
         const Text address = cleanAddress(match);
         line.report.logged(address);
         const Text name = nameOf(match, fileNumber);
-        if (savePicture(line, state, address, name, state.itemFolder, state.otherFolder) ==
-            SaveOutcome::Downloaded) {
-            ++fileNumber;
-        }
+        const SaveOutcome saved =
+            savePicture(line, state, address, name, state.itemFolder, state.otherFolder);
+        if (saved == SaveOutcome::Downloaded || saved == SaveOutcome::Kept) ++fileNumber;
     }
 }
 

@@ -3,7 +3,7 @@
 #include "foundation/edge_encoding.h"
 #include "jobs/download_plan.h"
 #include "jobs/failures.h"
-#include "jobs/line_kind.h"
+#include "jobs/site_rules.h"
 #include "jobs/picture_download.h"
 
 namespace lansong {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
 #include "foundation/text.h"
 #include "jobs/job_options.h"
@@ -16,8 +17,14 @@ struct DownloadJob {
     int cursor = 0;  // 1-based line now handled
     Text currentLine;
     Text jobFolderName;
-    Text folder;          // the job folder as the logic writes paths, ending in a backslash
-    JobOptions options;   // the options the line in hand runs with
+    Text folder;         // the job folder as the logic writes paths, ending in a backslash
+    JobOptions options;  // the options the line in hand runs with
+    // The clock's part of the line's item folder name, when the clock names it; empty else.
+    Text itemClockName;
+    // A continued job: what its lines saved before the stop is whole on disk and stays; the
+    // lines it finished then (true, by line - 1) are not run, nor fetched ahead.
+    bool continued = false;
+    std::vector<bool> finishedBefore;
 };
 
 struct JobTally {

@@ -12,8 +12,8 @@ namespace lansong {
 enum class LineState {
     notStarted,
     running,
-    finished,        // done; its downloads may still have failed (see LineRecord)
-    failed,          // nothing could be done with it
+    finished,  // done; its downloads may still have failed (see LineRecord)
+    failed,    // nothing could be done with it
 };
 
 // A line's end: its state and whether an address or file of it could not be had.

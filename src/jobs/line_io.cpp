@@ -43,8 +43,8 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
         passing = response;
         passing->body.clear();
     }
-    return DownloadResult{response.succeeded() ? reasonOf(ReasonKind::emptyBody) : reasonOf(response),
-                          Reason()};
+    return DownloadResult{
+        response.succeeded() ? reasonOf(ReasonKind::emptyBody) : reasonOf(response), Reason()};
 }
 
 // A body fetched ahead, read back from its temporary file, which is then gone.

@@ -1,5 +1,7 @@
 #include "model/browser_login_setting.h"
 
+#include "foundation/numbers.h"
+
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 
@@ -44,6 +46,25 @@ std::shared_ptr<CookieSource> jobCookieSource(const HttpClientOptions& options,
     const std::optional<BrowserChoice> choice = savedBrowserLogin();
     if (!choice) return nullptr;
     return BrowserCookieSource::open(*choice, std::move(report), notFound);
+}
+
+Text browserProblemText(const BrowserCookieProblem& problem) {
+    const Text browser = textOfUtf8(browserName(problem.browser));
+    const Text instead = GBK_TEXT("或改用Firefox，或导出cookies.txt。");
+    switch (problem.kind) {
+        case BrowserCookieProblem::Kind::unreadable:
+            return GBK_TEXT("无法读取") + browser + GBK_TEXT("的Cookie数据库（") +
+                   textOfUtf8(problem.database) + GBK_TEXT("）：请关闭浏览器后重试，") + instead;
+        case BrowserCookieProblem::Kind::appBound:
+            return browser + GBK_TEXT("的Cookie使用了应用绑定加密（v20），无法读取：请") + instead;
+        case BrowserCookieProblem::Kind::noKey:
+            return GBK_TEXT("无法取得") + browser +
+                   GBK_TEXT("的Cookie密钥（钥匙环已锁定？）：请解锁后重试，") + instead;
+        case BrowserCookieProblem::Kind::undecryptable:
+            break;
+    }
+    return browser + GBK_TEXT("的") + textOfInt(problem.count) + GBK_TEXT("个Cookie无法解密：请") +
+           instead;
 }
 
 }  // namespace lansong

@@ -30,6 +30,9 @@ std::optional<BrowserChoice> savedBrowserLogin();
 // Saves the choice text ("" for none); false when the settings folder can't take it.
 [[nodiscard]] bool saveBrowserLogin(const std::string& choice);
 
+// One line in the window's words for what a browser's profile could not give, saying what to do.
+Text browserProblemText(const BrowserCookieProblem& problem);
+
 // The cookie source a job takes as it starts: none when the client reads cookies.txt (it wins)
 // or no browser is chosen; otherwise the chosen profile's, its problems told to `report`. A
 // profile that can't be found is told too, and the job runs without cookies.

@@ -33,7 +33,8 @@ enum class Control {
     shopFavouriteLink,
 };
 
-inline constexpr std::size_t kControlCount = static_cast<std::size_t>(Control::shopFavouriteLink) + 1;
+inline constexpr std::size_t kControlCount =
+    static_cast<std::size_t>(Control::shopFavouriteLink) + 1;
 
 // text: an edit box's or label's text, a button's or check box's caption.
 // checked: a check box's state, or whether a radio button is selected.

@@ -1,13 +1,22 @@
 #include "model/drop_intake.h"
 
+#include "dispatch/job_record.h"
 #include "foundation/bytes.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/native_path.h"
+#include "jobs/line_steps.h"
 #include "model/input_box_rules.h"
 #include "model/window_helpers.h"
 
 namespace lansong {
+
+Text droppedJobFolder(const std::vector<Text>& paths) {
+    if (paths.size() != 1) return Text();
+    Text record = paths.front();
+    if (!endsInBackslash(record) && rightText(record, 1) != "/") record += "\\";
+    return fileExists(record + jobRecordFileName()) ? paths.front() : Text();
+}
 
 Text dropTextOf(const std::vector<Text>& paths) {
     if (paths.size() == 1) return paths.front();

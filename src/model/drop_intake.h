@@ -28,6 +28,10 @@ Text dropTextOf(const std::vector<Text>& paths);
 // Gives the box the focus; when it did not have it, the got-focus handler runs now.
 void giveItemBoxFocus(MainWindowModel& model, ItemBoxFocus& focus);
 
+// The job folder of a drop that is one folder holding a job's record; empty for any other drop.
+// Such a drop continues that job rather than adding to the input.
+Text droppedJobFolder(const std::vector<Text>& paths);
+
 // Kinds other than ".txt" and ".csv" (exact, lower case) change nothing. A ".txt" file that
 // can't be read leaves the box as it is and says why on the status line.
 void takeDroppedFiles(MainWindowModel& model, ItemBoxFocus& focus, const Text& dropText);

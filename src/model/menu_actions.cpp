@@ -1,5 +1,7 @@
 #include "model/menu_actions.h"
 
+#include "model/browser_login_setting.h"
+
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
@@ -22,6 +24,7 @@ std::vector<MenuEntry> contextMenuEntries(const MakerAddresses& addresses) {
         {false, MenuCommand::downloadNewVersion, GBK_TEXT("下载新版本")},
         {false, MenuCommand::openPromotedProgram, GBK_TEXT(settings::promotedCaption)},
         {true, MenuCommand::openShop, Text()},
+        {false, MenuCommand::chooseBrowserLogin, browserLoginMenuCaption()},
         {false, MenuCommand::showHelp, GBK_TEXT("使用帮助")},
         {false, MenuCommand::closeProgram, GBK_TEXT("关闭程序")},
     };
@@ -31,8 +34,9 @@ std::vector<MenuEntry> contextMenuEntries(const MakerAddresses& addresses) {
             if (!entries.empty() && !entries.back().separator) entries.push_back(entry);
             continue;
         }
-        const bool opensPage =
-            entry.command != MenuCommand::showHelp && entry.command != MenuCommand::closeProgram;
+        const bool opensPage = entry.command != MenuCommand::showHelp &&
+                               entry.command != MenuCommand::closeProgram &&
+                               entry.command != MenuCommand::chooseBrowserLogin;
         if (!opensPage || !menuAddress(entry.command, addresses).empty()) entries.push_back(entry);
     }
     // The last entries are never separators, so none is left at the end.
@@ -53,6 +57,7 @@ Text menuAddress(MenuCommand command, const MakerAddresses& addresses) {
             return addresses.download;
         case MenuCommand::openPromotedProgram:
             return addresses.promoted;
+        case MenuCommand::chooseBrowserLogin:
         case MenuCommand::showHelp:
         case MenuCommand::closeProgram:
             break;
@@ -117,6 +122,9 @@ void MenuActions::run(MenuCommand command) {
         case MenuCommand::closeProgram:
             if (closeProgram_) closeProgram_();
             return;
+        case MenuCommand::chooseBrowserLogin:
+            chooseBrowserLogin();
+            return;
         default:
             if (const Text address = menuAddress(command, addresses_); !address.empty()) {
                 opener_.openAddress(address);
@@ -128,6 +136,22 @@ void MenuActions::run(MenuCommand command) {
 void MenuActions::openServiceChat() {
     const Text address = serviceChatAddressAt(hourOf(clock_.now()), addresses_);
     if (!address.empty()) opener_.openAddress(address);
+}
+
+// The browser whose login the jobs use: 不使用 or one of the browsers, kept in the settings.
+void MenuActions::chooseBrowserLogin() {
+    if (!pick_) return;
+    const std::vector<BrowserLoginOffer> offers = browserLoginOffers();
+    const std::optional<BrowserChoice> saved = savedBrowserLogin();
+    std::vector<Text> captions;
+    std::size_t current = 0;
+    for (std::size_t i = 0; i < offers.size(); ++i) {
+        captions.push_back(offers[i].caption);
+        if (saved && offers[i].choice == browserName(saved->browser)) current = i;
+    }
+    const std::optional<std::size_t> picked = pick_(captions, current);
+    if (!picked || *picked >= offers.size()) return;
+    static_cast<void>(saveBrowserLogin(offers[*picked].choice));
 }
 
 }  // namespace lansong

@@ -2,7 +2,9 @@
 // the maker's pages, the customer-service chat by the hour, and the help page.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "foundation/bytes.h"
@@ -20,6 +22,7 @@ enum class MenuCommand {
     openSite,
     downloadNewVersion,
     openPromotedProgram,
+    chooseBrowserLogin,
     showHelp,
     closeProgram,
 };
@@ -50,6 +53,11 @@ void showHelpFile(Opener& opener, const Bytes& helpPage);
 // Creates every missing folder of `path`, one level at a time; true when it exists afterwards.
 bool createFolderPath(const Text& path);
 
+// Asks the user to pick one of `captions` (the one at `current` marked as chosen); the index
+// picked, or nullopt when the user cancels. A view's dialog or menu.
+using PickOne = std::function<std::optional<std::size_t>(const std::vector<Text>& captions,
+                                                         std::size_t current)>;
+
 class MenuActions {
 public:
     MenuActions(Opener& opener, const Clock& clock, Bytes helpPage,
@@ -64,6 +72,8 @@ public:
     void openShopFavourites() { run(MenuCommand::favouriteShop); }
     void showHelp() { run(MenuCommand::showHelp); }
     Opener& opener() { return opener_; }
+    // How the view lets the user pick (the browser whose login the jobs use).
+    void setPicker(PickOne pick) { pick_ = std::move(pick); }
 
     // The menu the views build, in its order.
     const std::vector<MenuEntry>& menuEntries() const { return menuEntries_; }
@@ -75,10 +85,13 @@ public:
     bool counterClickable() const { return !addresses_.shopFavourite.empty(); }
 
 private:
+    void chooseBrowserLogin();
+
     Opener& opener_;
     const Clock& clock_;
     Bytes helpPage_;
     std::function<void()> closeProgram_;
+    PickOne pick_;
     MakerAddresses addresses_;
     std::vector<MenuEntry> menuEntries_;
 };

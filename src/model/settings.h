@@ -19,9 +19,6 @@ namespace lansong::settings {
 #ifndef LANSONG_UPDATE_ADDRESS
 #define LANSONG_UPDATE_ADDRESS ""
 #endif
-#ifndef LANSONG_TMALL_TITLE_SUFFIX
-#define LANSONG_TMALL_TITLE_SUFFIX "-tmall.com天猫"
-#endif
 
 inline constexpr const char* applicationTitle = LANSONG_APPLICATION_TITLE;
 // counterLabel's idle text.
@@ -30,7 +27,6 @@ inline constexpr const char* siteName = LANSONG_SITE_NAME;
 inline constexpr const char* userGroupLine = LANSONG_USER_GROUP_LINE;
 // The update file, "http://HOST/lsjc/var.txt". Empty: no update fetch is made.
 inline constexpr const char* updateAddress = LANSONG_UPDATE_ADDRESS;
-inline constexpr const char* tmallTitleSuffix = LANSONG_TMALL_TITLE_SUFFIX;
 inline constexpr const char* version = "7.1";
 
 // Transfers at once in the window, which has no control for it (the command line has
@@ -102,18 +98,5 @@ inline constexpr const char* serviceChat2Address = LANSONG_SERVICE_CHAT_2_ADDRES
 inline constexpr const char* serviceChat1Caption = LANSONG_SERVICE_CHAT_1_CAPTION;
 inline constexpr const char* serviceChat2Caption = LANSONG_SERVICE_CHAT_2_CAPTION;
 inline constexpr const char* shopFavouriteCaption = LANSONG_SHOP_FAVOURITE_CAPTION;
-
-#ifndef LANSONG_ALIBABA_DETAIL_HOST
-#define LANSONG_ALIBABA_DETAIL_HOST "detail.1688.com"
-#endif
-#ifndef LANSONG_ALIBABA_DOMAIN
-#define LANSONG_ALIBABA_DOMAIN "1688.com"
-#endif
-
-// The item-detail host of 1688: an address without "id=" is exported only when it names it.
-inline constexpr const char* alibabaDetailHost = LANSONG_ALIBABA_DETAIL_HOST;
-// On addresses of this domain the brand, model and sales combination columns stay empty and
-// the seller nick is kept as the page writes it.
-inline constexpr const char* alibabaDomain = LANSONG_ALIBABA_DOMAIN;
 
 }  // namespace lansong::settings

@@ -1,8 +1,11 @@
 #include "model/window_job.h"
 
+#include "dispatch/job_to_continue.h"
 #include "foundation/edge_encoding.h"
+#include "foundation/files.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
+#include "model/browser_login_setting.h"
 #include "model/initial_texts.h"
 #include "model/window_helpers.h"
 
@@ -85,9 +88,16 @@ bool isOptionBox(Control control) {
 
 WindowJobs::WindowJobs(MainWindowModel& model, Host& host, HttpClient& http, const Clock& clock,
                        int parallel)
+    : WindowJobs(model, host, std::function<HttpClientOptions()>(), clock, parallel) {
+    sharedHttp_ = &http;
+}
+
+WindowJobs::WindowJobs(MainWindowModel& model, Host& host,
+                       std::function<HttpClientOptions()> clientOptions, const Clock& clock,
+                       int parallel)
     : model_(model),
       host_(host),
-      http_(http),
+      clientOptions_(std::move(clientOptions)),
       clock_(clock),
       parallel_(parallel),
       display_(std::make_unique<Display>(*this)) {
@@ -115,13 +125,51 @@ bool WindowJobs::start() {
         showMessage(host_, GBK_TEXT("宝贝链接还未输入！"));
         return false;
     }
+    return launch(
+        JobSetup{splitText(input, "\r\n"), model_.text(Control::saveFolderBox), options, lastTag_});
+}
+
+bool WindowJobs::continueJob(const Text& jobFolder) {
+    if (running()) return false;
+    JobToContinue found = findJobToContinue(jobFolder, workingDirectory());
+    if (!found.found()) {
+        showMessage(host_, GBK_TEXT("无法继续：文件夹《") + displayPath(jobFolder) +
+                               GBK_TEXT("》中没有可以继续的任务记录，或记录已损坏。"));
+        return false;
+    }
+    const RecordedJob& recorded = found.job->recorded;
+    if (recorded.allDone()) {
+        showMessage(host_, GBK_TEXT("这个任务的") + textOfInt(textCount(recorded.lines)) +
+                               GBK_TEXT("个地址都已完成，无需继续。"));
+        return false;
+    }
+    // The boxes show what the job runs with; the package choice follows the package.
+    const JobOptions& o = recorded.options;
+    model_.setChecked(Control::mainImagesOption, o.mainPictures);
+    model_.setChecked(Control::detailImagesOption, o.detailPictures);
+    model_.setChecked(Control::otherImagesOption, o.otherPictures);
+    model_.setChecked(Control::sortedSaveOption, o.sortedSaving);
+    model_.setChecked(Control::packageExportOption, o.package);
+    model_.setEnabled(Control::separatePackageChoice, o.package);
+    model_.setEnabled(Control::combinedPackageChoice, o.package);
+    model_.setChecked(Control::separatePackageChoice, o.separatePackage);
+    model_.setChecked(Control::combinedPackageChoice, !o.separatePackage);
+    model_.setChecked(Control::stripLinksOption, o.stripLinks);
+    JobSetup setup{recorded.lines, found.saveFolder, o, lastTag_};
+    setup.continued = std::move(found.job);
+    return launch(std::move(setup));
+}
+
+bool WindowJobs::launch(JobSetup setup) {
     if (thread_.joinable()) thread_.join();  // the last job has ended: its thread is returning
     model_.setEnabled(Control::itemUrlBox, false);
     model_.setEnabled(Control::startButton, false);
 
-    JobSetup setup{splitText(input, "\r\n"), model_.text(Control::saveFolderBox), options,
-                   lastTag_};
-    auto job = std::make_unique<Job>(std::move(setup), http_, clock_, parallel_);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        job_.reset();  // it fetched through the client that the next one replaces
+    }
+    auto job = std::make_unique<Job>(std::move(setup), clientForJob(), clock_, parallel_);
     job->listen(*display_);
     if (!job->begin()) {
         lastTag_ = job->statusTag();
@@ -133,6 +181,7 @@ bool WindowJobs::start() {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         job_ = std::move(job);
+        lastFolder_ = job_->folder();
         running_ = true;
         running = job_.get();
     }
@@ -160,6 +209,24 @@ void WindowJobs::showEnded() {
     running_ = false;
 }
 
+HttpClient& WindowJobs::clientForJob() {
+    if (sharedHttp_ != nullptr) return *sharedHttp_;
+    HttpClientOptions options = clientOptions_ ? clientOptions_() : HttpClientOptions();
+    std::string notFound;
+    // What the browser can't give is told in the log, in one line each, as the job goes on.
+    options.cookieSource = jobCookieSource(
+        options,
+        [this](const BrowserCookieProblem& problem) {
+            appendToBox(model_, Control::downloadLogBox, browserProblemText(problem) + "\r\n");
+        },
+        notFound);
+    if (!notFound.empty()) {
+        appendToBox(model_, Control::downloadLogBox, textOfUtf8(notFound) + "\r\n");
+    }
+    jobHttp_ = std::make_unique<HttpClient>(options);
+    return *jobHttp_;
+}
+
 bool WindowJobs::running() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return running_;
@@ -179,7 +246,7 @@ Text WindowJobs::flushPackage() {
 
 Text WindowJobs::lastJobFolder() const {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return job_ ? job_->folder() : Text();
+    return lastFolder_;
 }
 
 }  // namespace lansong

@@ -3,12 +3,14 @@
 // from its next line. The job runs on a thread of its own.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "dispatch/job.h"
 #include "foundation/clock.h"
+#include "foundation/http_client.h"
 #include "foundation/text.h"
 #include "jobs/job_options.h"
 #include "model/host.h"
@@ -26,14 +28,23 @@ Text newDownloadsText(int count);
 class WindowJobs {
 public:
     // The front end owns the model, the host, the HTTP client and the clock; they outlive it.
+    // Every job fetches through `http`.
     WindowJobs(MainWindowModel& model, Host& host, HttpClient& http, const Clock& clock,
                int parallel);
+    // Each job fetches through a client of its own, made as it starts from `clientOptions` and
+    // the login of the browser chosen in the menu (cookies.txt wins when both are there).
+    WindowJobs(MainWindowModel& model, Host& host, std::function<HttpClientOptions()> clientOptions,
+               const Clock& clock, int parallel);
     ~WindowJobs();  // waits for a running job to end
     WindowJobs(const WindowJobs&) = delete;
     WindowJobs& operator=(const WindowJobs&) = delete;
 
     // The start button's click, on the main thread. True when a job started.
     bool start();
+    // Runs the job of the job folder `jobFolder` again where it stopped (a folder dropped or
+    // chosen), on the main thread: its lines and options are its record's, and the option
+    // boxes show those while it runs. True when it started.
+    bool continueJob(const Text& jobFolder);
     bool running() const;
     // Waits until the job that runs has ended (tests; the end of a program that may wait).
     void waitUntilEnded();
@@ -47,10 +58,17 @@ private:
     class Display;
 
     void showEnded();
+    // Makes the job folder and runs the job on its thread; true when it runs.
+    bool launch(JobSetup setup);
+
+    // The client of the job about to start.
+    HttpClient& clientForJob();
 
     MainWindowModel& model_;
     Host& host_;
-    HttpClient& http_;
+    HttpClient* sharedHttp_ = nullptr;
+    std::function<HttpClientOptions()> clientOptions_;
+    std::unique_ptr<HttpClient> jobHttp_;
     const Clock& clock_;
     int parallel_;
     std::unique_ptr<Display> display_;
@@ -58,7 +76,8 @@ private:
 
     mutable std::mutex mutex_;
     std::unique_ptr<Job> job_;
-    Text lastTag_;  // the status tag the last job ended with
+    Text lastTag_;     // the status tag the last job ended with
+    Text lastFolder_;  // the folder of the last job that started
     bool running_ = false;
     std::thread thread_;
 };

@@ -34,6 +34,28 @@ WriteResult CombinedPackage::add(LineIo& io, const Text& record, const Text& pat
     return writeLocked(io);
 }
 
+void CombinedPackage::restore(const Text& record, const Text& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    records_.push_back(record + "\r\n");
+    recordBytes_ += records_.back().size();
+    path_ = path;
+    pending_ = true;
+}
+
+std::size_t CombinedPackage::recordCount() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return records_.size();
+}
+
+TextList CombinedPackage::recordsFrom(std::size_t first) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    TextList records;
+    for (std::size_t i = first; i < records_.size(); ++i) {
+        records.push_back(records_[i].substr(0, records_[i].size() - 2));
+    }
+    return records;
+}
+
 WriteResult CombinedPackage::flush(LineIo& io) {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!pending_) return WriteResult{};

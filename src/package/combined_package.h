@@ -41,6 +41,12 @@ public:
     // Puts the record in front of the others; the file goes to `path` (the path of the latest
     // record wins). Writes when a write is due; the result is that write's.
     [[nodiscard]] WriteResult add(LineIo& io, const Text& record, const Text& path);
+    // Puts back a record a run of the same job added before, as add does, without writing.
+    void restore(const Text& record, const Text& path);
+    // How many records it holds, and those from the `first` (0-based, oldest first) on, as
+    // they were added.
+    std::size_t recordCount() const;
+    TextList recordsFrom(std::size_t first) const;
     // Writes what the file does not hold yet, to the latest path.
     [[nodiscard]] WriteResult flush(LineIo& io);
     Text path() const;

@@ -3,7 +3,7 @@
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/encodings.h"
-#include "model/settings.h"
+#include "jobs/site_rules.h"
 #include "package/location_split.h"
 
 namespace lansong {
@@ -15,10 +15,6 @@ const Text kPropertyPiece = "<li data-value=\"";
 
 bool contains(const Text& text, const Text& needle) {
     return findText(text, needle) != -1;
-}
-
-bool isAlibabaAddress(const Text& address) {
-    return contains(address, GBK_TEXT(settings::alibabaDomain));
 }
 
 RecordValue bare(Text value) {
@@ -89,19 +85,6 @@ PropertyLists propertyLists(const Text& pageText, const ItemRecordHooks& hooks,
 
 bool exportsRecord(const Text& pageText) {
     return !contains(pageText, "price-title ladder-1");
-}
-
-bool isExportableAddress(const Text& address) {
-    return contains(address, "id=") || contains(address, GBK_TEXT(settings::alibabaDetailHost));
-}
-
-Text titleWithoutSiteMarks(const Text& title) {
-    Text cleaned = title;
-    for (const Text& piece :
-         {GBK_TEXT("-淘宝网"), GBK_TEXT(settings::tmallTitleSuffix), Text("..."), Text("-")}) {
-        cleaned = removeText(cleaned, piece);
-    }
-    return cleaned;
 }
 
 Text exportTitle(const Text& pageText) {

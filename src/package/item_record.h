@@ -7,6 +7,7 @@
 #include "foundation/bytes.h"
 #include "foundation/clock.h"
 #include "foundation/text.h"
+#include "jobs/site_rules.h"
 #include "package/csv_record.h"
 #include "package/package_pictures.h"
 
@@ -36,16 +37,14 @@ struct ItemRecordInput {
 };
 
 // Whether the page and address give a record at all (checked around the first status text).
+// The address's side is the site rules' isExportableAddress.
 bool exportsRecord(const Text& pageText);
-bool isExportableAddress(const Text& address);
 
 // The 58 values, each marked quoted where the column always is.
 RecordValues buildItemRecord(const ItemRecordInput& input, const ItemRecordHooks& hooks);
 
 // The columns taken from the page alone, for tests and the builder.
 Text exportTitle(const Text& pageText);
-// The title without the sites' own marks ("-淘宝网", the Tmall suffix, "...", "-").
-Text titleWithoutSiteMarks(const Text& title);
 Text locationText(const Text& pageText, const std::function<Bytes(const Text&)>& fetch);
 Text priceText(const Text& pageText);
 Text skuListText(const Text& pageText);

@@ -122,8 +122,8 @@ void packageImportWorker(LineContext& line) {
                      GBK_TEXT("），已跳过。"),
                  displayPath(packagePath), package.failure);
     } else {
-        const Text importFolder = line.job.folder + packageBaseName(packagePath) +
-                                  GBK_TEXT("CSV文件淘图\\");
+        const Text importFolder =
+            line.job.folder + packageBaseName(packagePath) + GBK_TEXT("CSV文件淘图\\");
         line.io.createFolder(importFolder);
         const Text& text = package.text;
         ImportRun run{line};

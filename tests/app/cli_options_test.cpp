@@ -8,10 +8,8 @@
 #include <tuple>
 #include <vector>
 
-
 namespace lansong::cli {
 namespace {
-
 
 using Args = std::vector<std::string>;
 

@@ -231,10 +231,9 @@ TEST_P(CliFailuresTest, EachFailingServerGivesItsTreeCountsStandardErrorAndExitS
         if (lineFails) {
             EXPECT_TRUE(listNativeFolder(job).empty()) << "nothing of a failed line is written";
         }
-        const std::string counts =
-            "  新增文件：" + std::to_string(fails ? 0 : 1) +
-            "  下载失败：" + std::to_string(fails && !lineFails ? 1 : 0) +
-            "  地址处理失败：" + std::to_string(lineFails ? 1 : 0) + "\n";
+        const std::string counts = "  新增文件：" + std::to_string(fails ? 0 : 1) + "  下载失败：" +
+                                   std::to_string(fails && !lineFails ? 1 : 0) +
+                                   "  地址处理失败：" + std::to_string(lineFails ? 1 : 0) + "\n";
         EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), counts.size())), counts)
             << r.out;
         EXPECT_EQ(countOf(r.out, "次重试："), row.retries) << r.out;
@@ -310,8 +309,8 @@ TEST(CliFailuresTest, ReasonsAreInTheLocalesLanguageAndNameTheirLine) {
         const testing::EnvironmentOverride lang("LANG", c.lang);
         TempFolder save;
 
-        const CliResult r = runWith(
-            {"-q", "--retries", "0", "--parallel", "1", "-o", save.path(), missing, refused, missing});
+        const CliResult r = runWith({"-q", "--retries", "0", "--parallel", "1", "-o", save.path(),
+                                     missing, refused, missing});
 
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err);

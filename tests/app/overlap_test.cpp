@@ -123,7 +123,7 @@ protected:
     int savedPictures() const {
         int count = 0;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(save.path())) {
-            if (entry.is_regular_file()) ++count;
+            if (entry.is_regular_file() && !testing::isJobRecord(entry.path())) ++count;
         }
         return count;
     }

@@ -32,6 +32,7 @@ using testing::TempFolder;
 std::map<std::string, std::string> treeOf(const std::string& root) {
     std::map<std::string, std::string> tree;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (testing::isJobRecord(entry.path())) continue;
         const std::string relative = std::filesystem::relative(entry.path(), root).string();
         tree[relative] = entry.is_regular_file() ? testing::readNativeFile(entry.path()) : "<dir>";
     }

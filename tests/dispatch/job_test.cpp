@@ -48,12 +48,13 @@ TEST_F(JobLoopTest, AnEmptyLineIsTaggedAndPassedOverWithoutAWorker) {
     EXPECT_EQ(job->lineCount(), 4);
     EXPECT_EQ(recorder.linesStarted(), (std::vector<int>{1, 2, 3, 4}));
     // An empty line says nothing of itself; the end carries the last line's tag.
-    EXPECT_EQ(utf8Of(recorder.statuses()), (std::vector<std::string>{
-                                               "（）正在创建文件夹名为：" + jobFolderName(4),
-                                               "（）文件夹：《" + jobFolderName(4) + "》已创建成功！",
-                                               "（2/4）正在下载，请稍等……",
-                                               "（4/4）全部下载完毕！",
-                                           }));
+    EXPECT_EQ(utf8Of(recorder.statuses()),
+              (std::vector<std::string>{
+                  "（）正在创建文件夹名为：" + jobFolderName(4),
+                  "（）文件夹：《" + jobFolderName(4) + "》已创建成功！",
+                  "（2/4）正在下载，请稍等……",
+                  "（4/4）全部下载完毕！",
+              }));
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(readNativeFile(jobFolder(4) + "/2.jpg"), "picture 2.jpg");
     for (int line = 1; line <= 4; ++line) EXPECT_EQ(job->lineState(line), LineState::finished);
@@ -260,6 +261,7 @@ TEST_F(JobLoopTest, AJobFolderSwappedForASymlinkMidJobIsNotFollowed) {
 std::map<std::string, std::string> treeOf(const std::string& root) {
     std::map<std::string, std::string> tree;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (testing::isJobRecord(entry.path())) continue;
         const std::string relative = std::filesystem::relative(entry.path(), root).string();
         std::string bytes = entry.is_regular_file() ? readNativeFile(entry.path()) : "<dir>";
         for (std::size_t at = bytes.find(root); at != std::string::npos; at = bytes.find(root)) {
@@ -298,8 +300,7 @@ TEST_F(JobLoopTest, TwoJobsAtOnceLeaveWhatEachLeavesAlone) {
                            const JobOptions& jobOptions) {
         EXPECT_TRUE(testing::makeNativeFolder(folder.native(name)));
         auto made = std::make_unique<Job>(
-            JobSetup{its, folder.text() + "\\" + textOfUtf8(name), jobOptions}, http,
-            fixedClock);
+            JobSetup{its, folder.text() + "\\" + textOfUtf8(name), jobOptions}, http, fixedClock);
         EXPECT_TRUE(made->begin());
         return made;
     };

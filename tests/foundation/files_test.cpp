@@ -487,6 +487,26 @@ TEST_F(FolderTreeTest, AWriteReplacesALinkOfItsNameAndLeavesItsTargetAlone) {
     EXPECT_EQ(readNativeFile(folder.native("elsewhere/secret.txt")), "SECRET");
 }
 
+TEST_F(FolderTreeTest, AnAppendAddsAtTheEndAndNeverWritesThroughALink) {
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    const Bytes first = bytes("one\n");
+    const Bytes second = bytes("two\n");
+
+    EXPECT_EQ(tree.appendDurably(inSave("job\\.record"), first), WriteFailure::none);
+    EXPECT_EQ(tree.appendDurably(inSave("job\\.record"), second), WriteFailure::none);
+    EXPECT_EQ(readNativeFile(folder.native("save/job/.record")), "one\ntwo\n");
+
+    plantLink(folder.native("elsewhere/secret.txt"), folder.native("save/job/planted"));
+    plantLink(folder.native("elsewhere"), folder.native("save/linked"));
+    // Wine shows a link to a file as the file itself.
+    if (isSymlink(folder.native("save/job/planted"))) {
+        EXPECT_NE(tree.appendDurably(inSave("job\\planted"), first), WriteFailure::none);
+    }
+    EXPECT_NE(tree.appendDurably(inSave("linked\\new"), first), WriteFailure::none);
+    EXPECT_EQ(readNativeFile(folder.native("elsewhere/secret.txt")), "SECRET");
+    EXPECT_EQ(names("elsewhere"), std::vector<std::string>{"secret.txt"});
+}
+
 // A part file stays with the folder it was started in: a folder swapped for a link while the
 // body arrives sends neither the finished file nor a new part file through the link.
 TEST_F(FolderTreeTest, APartFileIsPutInPlaceInItsOwnFolderWhateverItsPathLeadsToLater) {

@@ -12,9 +12,9 @@
 #include "foundation/native_path.h"
 #include "fuzz_support.h"
 #include "jobs/download_job.h"
+#include "jobs/job_report.h"
 #include "jobs/line_context.h"
 #include "jobs/line_io.h"
-#include "jobs/job_report.h"
 #include "package/package_import_worker.h"
 
 namespace {

@@ -194,9 +194,8 @@ TEST_F(DescriptionPicturesTest, LaterSourcesCarryTheOfflineDescriptionOn) {
     EXPECT_EQ(requestedPaths(),
               (std::vector<std::string>{"/item.htm", "/desc1", "/d/p1.jpg", "/desc2", "/d/q.jpg",
                                         "/desc3", "/d/u.gif"}));
-    EXPECT_EQ(
-        boxLines(recorder.log()),
-        (std::vector<std::string>{first[0], second[0], second[1], third[0], third[1], third[2]}));
+    EXPECT_EQ(boxLines(recorder.log()), (std::vector<std::string>{first[0], second[0], second[1],
+                                                                  third[0], third[1], third[2]}));
     EXPECT_EQ(recorder.counters(),
               (std::vector<Text>{"", gbk("新下载：1个文件"), gbk("新下载：2个文件"),
                                  gbk("新下载：3个文件")}));

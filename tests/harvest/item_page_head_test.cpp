@@ -10,7 +10,7 @@
 #include "foundation/edge_encoding.h"
 #include "harvest/item_page_fixture.h"
 #include "harvest/item_page_state.h"
-#include "model/settings.h"
+#include "jobs/site_rules.h"
 #include "support/clock_override.h"
 
 namespace lansong {
@@ -73,7 +73,7 @@ TEST_F(ItemPageHeadTest, TitleCleaning) {
         std::string page;
         std::string folderName;
     };
-    const std::string tmall = settings::tmallTitleSuffix;
+    const std::string tmall = LANSONG_TMALL_TITLE_SUFFIX;
     const Case cases[] = {
         {"<title>A-B/C\\D...-淘宝网</title>", "1_岚松集萃_AB C D"},
         {"<title>真皮-女包 2014" + tmall + "</title>", "1_岚松集萃_真皮女包 2014"},

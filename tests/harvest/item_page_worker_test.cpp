@@ -53,8 +53,7 @@ TEST_F(ItemPageJobTest, EverySectionRunsInTurnOnOneItem) {
               (std::vector<std::string>{url("/img/m.jpg"), url("/d/p.jpg"), url("/s/one.jpg")}));
     EXPECT_EQ(recorder.styleSheets(), url("/css/a.css") + "\r\n\r\n");
     // The style sheet is the page's first match.
-    EXPECT_EQ(recorder.progress(),
-              (std::vector<int>{1, 10, 20, 25, 50, 60, 70, 90, 91, 100, 0}));
+    EXPECT_EQ(recorder.progress(), (std::vector<int>{1, 10, 20, 25, 50, 60, 70, 90, 91, 100, 0}));
     EXPECT_EQ(recorder.counters(),
               (std::vector<Text>{"", gbk("新下载：1个文件"), gbk("新下载：2个文件"),
                                  gbk("新下载：3个文件")}));
@@ -152,8 +151,8 @@ TEST_F(ItemPageJobTest, UnsortedItemsShareTheJobFolderAndCountTheirOwnDownloads)
     EXPECT_EQ(boxLines(recorder.log()),
               (std::vector<std::string>{url("/img/shared.jpg"), url("/img/shared.jpg"),
                                         url("/img/own.jpg")}));
-    EXPECT_EQ(recorder.counters(), (std::vector<Text>{"", gbk("新下载：1个文件"), "",
-                                                       gbk("新下载：1个文件")}));
+    EXPECT_EQ(recorder.counters(),
+              (std::vector<Text>{"", gbk("新下载：1个文件"), "", gbk("新下载：1个文件")}));
     EXPECT_EQ(recorder.statuses().at(4), gbk("（2/2）正在分析并下载中，请稍等……"));
 }
 
@@ -197,7 +196,7 @@ TEST_F(CliItemPageTest, KeepsTheOrderOfAMixedJob) {
     const std::string folder = cliJobFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(listNativeFolder(folder), (std::vector<std::string>{"1_岚松集萃_一", "2_岚松集萃_二",
-                                                               "first.jpg", "last.png"}));
+                                                                  "first.jpg", "last.png"}));
     EXPECT_EQ(readNativeFile(folder + "/1_岚松集萃_一/主图及属性图/1.jpg"),
               pictureBody("/img/i1.jpg"));
     EXPECT_EQ(readNativeFile(folder + "/2_岚松集萃_二/主图及属性图/1.jpg"),

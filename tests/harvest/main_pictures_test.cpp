@@ -90,11 +90,10 @@ TEST_F(MainPicturesTest, SortedNamingNumbersDownloadsOnly) {
     EXPECT_EQ(requestedPaths(),
               (std::vector<std::string>{"/item.htm", "/img/a.jpg", "/img/b.jpg_100x100.jpg",
                                         "/img/missing.jpg", "/img/e.jpg"}));
-    EXPECT_EQ(
-        recorder.counters(),
-        (std::vector<Text>{"", gbk("新下载：1个文件"), gbk("新下载：2个文件"),
-                           gbk("新下载：3个文件"), gbk("新下载：4个文件"), gbk("新下载：3个文件"),
-                           gbk("新下载：4个文件")}));
+    EXPECT_EQ(recorder.counters(),
+              (std::vector<Text>{"", gbk("新下载：1个文件"), gbk("新下载：2个文件"),
+                                 gbk("新下载：3个文件"), gbk("新下载：4个文件"),
+                                 gbk("新下载：3个文件"), gbk("新下载：4个文件")}));
     EXPECT_EQ(job->tally().newFiles, 4);
     EXPECT_EQ(job->tally().failedDownloads, 1);
     EXPECT_EQ(recorder.status(), gbk("（1/1）全部下载完毕！有1个图片下载失败。"));

@@ -63,8 +63,7 @@ TEST_F(DirectPictureWorkerTest, EveryWebpSuffixIsRemovedBeforeTheFetch) {
     for (const auto& request : server.requests()) asked.push_back(request.target);
     EXPECT_EQ(asked, (std::vector<std::string>{"/p/a.jpg", "/p/b.jpg"}));
     EXPECT_EQ(jobFiles(2), (std::vector<std::string>{"a.jpg", "b.jpg"}));
-    EXPECT_EQ(logText(),
-              server.url("/p/a.jpg") + "\r\n" + server.url("/p/b.jpg") + "\r\n");
+    EXPECT_EQ(logText(), server.url("/p/a.jpg") + "\r\n" + server.url("/p/b.jpg") + "\r\n");
 }
 
 TEST_F(DirectPictureWorkerTest, EachRunWritesTheFixedStepsOfALine) {
@@ -141,9 +140,8 @@ TEST_F(DirectPictureWorkerTest, AnEmptyBodyIsAFailedDownloadToo) {
 
     EXPECT_EQ(jobFiles(1), std::vector<std::string>{});
     EXPECT_EQ(job->tally().failedDownloads, 1);
-    EXPECT_EQ(logText(), server.url("/p/empty.jpg") + "\r\n【失败】" +
-                                                   server.url("/p/empty.jpg") +
-                                                   "：服务器返回的内容为空\r\n");
+    EXPECT_EQ(logText(), server.url("/p/empty.jpg") + "\r\n【失败】" + server.url("/p/empty.jpg") +
+                             "：服务器返回的内容为空\r\n");
 }
 
 TEST_F(DirectPictureWorkerTest, TheSaveFolderMayEndInABackslashOrNot) {
@@ -215,14 +213,12 @@ TEST_F(DirectPictureWorkerTest, AnAddressEndingInASlashIsNamedAfterThePieceBefor
 TEST_F(DirectPictureWorkerTest, TheLogHoldsEveryAddressOnALineOfItsOwn) {
     servePicture("/p/a.jpg");
 
-    ASSERT_TRUE(
-        runLines({server.url("/p/a.jpg"), server.url("/p/gone.png"), server.url("/p/a.jpg_.webp")})
-            );
+    ASSERT_TRUE(runLines(
+        {server.url("/p/a.jpg"), server.url("/p/gone.png"), server.url("/p/a.jpg_.webp")}));
 
     const std::string a = server.url("/p/a.jpg");
     const std::string gone = server.url("/p/gone.png");
-    EXPECT_EQ(logText(), a + "\r\n" + gone + "\r\n【失败】" +
-                                                   gone + "：HTTP 404\r\n" + a + "\r\n");
+    EXPECT_EQ(logText(), a + "\r\n" + gone + "\r\n【失败】" + gone + "：HTTP 404\r\n" + a + "\r\n");
 }
 
 TEST_F(DirectPictureWorkerTest, AGbkNameIsFetchedAsGbkAndSavedUnderItsUtf8Name) {

@@ -14,7 +14,9 @@ class NamesOnly final : public LineIo {
 public:
     NamesOnly(std::set<Text> existing, bool filesInFolder)
         : existing_(std::move(existing)), filesInFolder_(filesInFolder) {}
-    FetchResult fetch(const Text&) override { return FetchResult{Bytes(), reasonOf(ReasonKind::refused)}; }
+    FetchResult fetch(const Text&) override {
+        return FetchResult{Bytes(), reasonOf(ReasonKind::refused)};
+    }
     bool fileExists(const Text& path) override { return existing_.count(path) > 0; }
     bool createFolder(const Text&) override { return true; }
     Bytes readFile(const Text&) override { return Bytes(); }

@@ -34,9 +34,7 @@ using F = OptionFlag;
 
 const FlagsCase kCases[] = {
     {"none: everything on, combined", {}, JobOptions{}},
-    {"no sorted saving drops the package",
-     {{F::sorted, false}},
-     with([](JobOptions& o) {
+    {"no sorted saving drops the package", {{F::sorted, false}}, with([](JobOptions& o) {
          o.sortedSaving = false;
          o.package = false;
      })},
@@ -57,9 +55,7 @@ const FlagsCase kCases[] = {
          o.package = false;
      })},
     {"separate, then combined again", {{F::separate, true}, {F::separate, false}}, JobOptions{}},
-    {"the picture kinds alone",
-     {{F::main, false}, {F::other, false}},
-     with([](JobOptions& o) {
+    {"the picture kinds alone", {{F::main, false}, {F::other, false}}, with([](JobOptions& o) {
          o.mainPictures = false;
          o.otherPictures = false;
      })},

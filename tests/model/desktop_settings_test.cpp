@@ -34,7 +34,10 @@ TEST(DesktopSettings, EmptyValuesAndAFolderThatIsNoLineAreLeftOut) {
     EXPECT_EQ(formatDesktopSettings(DesktopSettings()), "");
     DesktopSettings broken;
     broken.saveFolder = textOfNativePath("/tmp/two\nlines");
-    EXPECT_EQ(formatDesktopSettings(broken), "");
+    // A folder can't break the file's lines: it is left out where its name keeps the line break,
+    // written as the system names it where a name can't hold one (Windows).
+    const std::string written = formatDesktopSettings(broken);
+    EXPECT_TRUE(written.empty() || written.find('\n') == written.size() - 1) << written;
     EXPECT_EQ(parseDesktopSettings("save_folder=\n").saveFolder, Text());
 }
 

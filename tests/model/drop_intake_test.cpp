@@ -43,6 +43,19 @@ protected:
     FakeFocus focus;
 };
 
+TEST_F(DropIntakeTest, OneFolderHoldingAJobRecordIsAJobToContinue) {
+    ASSERT_TRUE(testing::makeNativeFolder(folder.native("job")));
+    ASSERT_TRUE(testing::makeNativeFolder(folder.native("plain")));
+    writeNativeFile(folder.native("job/.lansong-job"), "record");
+    const Text job = textOfNativePath(folder.native("job"));
+
+    EXPECT_EQ(droppedJobFolder({job}), job);
+    EXPECT_EQ(droppedJobFolder({job + "\\"}), job + "\\");
+    EXPECT_EQ(droppedJobFolder({textOfNativePath(folder.native("plain"))}), Text());
+    EXPECT_EQ(droppedJobFolder({job, textOfNativePath(folder.native("plain"))}), Text());
+    EXPECT_EQ(droppedJobFolder({file("list.txt", "a.jpg")}), Text());
+}
+
 TEST(DropTextOf, OnePathStandsAloneSeveralEachEndInALineBreak) {
     EXPECT_EQ(dropTextOf({"/a/1.txt"}), "/a/1.txt");
     EXPECT_EQ(dropTextOf({"/a/1.csv", "/a/2.csv"}), "/a/1.csv\r\n/a/2.csv\r\n");

@@ -11,6 +11,7 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/native_path.h"
+#include "model/browser_login_setting.h"
 #include "model/desktop_settings.h"
 #include "model/recording_opener.h"
 #include "model/settings.h"
@@ -127,11 +128,15 @@ TEST(ContextMenu, HasItsEntriesInOrderLessThoseWithoutAnAddress) {
         {"all",
          all,
          {"打开作者淘宝店", "收藏作者淘宝店", "收藏客服淘宝店", "-", "打开官方网站", "下载新版本",
-          settings::promotedCaption, "-", "使用帮助", "关闭程序"}},
+          settings::promotedCaption, "-", "使用浏览器的登录信息…", "使用帮助", "关闭程序"}},
         // A default build: no separator is left alone at the top.
-        {"none", MakerAddresses(), {"使用帮助", "关闭程序"}},
-        {"site only", siteOnly, {"打开官方网站", "-", "使用帮助", "关闭程序"}},
-        {"shop only", shopOnly, {"打开作者淘宝店", "-", "使用帮助", "关闭程序"}},
+        {"none", MakerAddresses(), {"使用浏览器的登录信息…", "使用帮助", "关闭程序"}},
+        {"site only",
+         siteOnly,
+         {"打开官方网站", "-", "使用浏览器的登录信息…", "使用帮助", "关闭程序"}},
+        {"shop only",
+         shopOnly,
+         {"打开作者淘宝店", "-", "使用浏览器的登录信息…", "使用帮助", "关闭程序"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(captionsOf(contextMenuEntries(c.addresses)), c.expected) << c.name;
@@ -142,6 +147,37 @@ TEST(ContextMenu, HasItsEntriesInOrderLessThoseWithoutAnAddress) {
             << c.name;
     }
     EXPECT_EQ(utf8OfText(contextMenuTitle()), "右键菜单");
+}
+
+// The entry lets the user pick a browser, the saved one marked; the pick is kept in the settings
+// and a cancel changes nothing.
+TEST(ContextMenu, TheBrowserLoginEntrySavesThePick) {
+    const TempFolder data;
+    const DataHome home(data.path());
+    RecordingOpener opener;
+    MenuActions actions(opener, kNoon, Bytes(), nullptr, testMakerAddresses());
+    std::vector<std::size_t> shownCurrent;
+    std::optional<std::size_t> answer = 1;  // Firefox
+    actions.setPicker([&](const std::vector<Text>& captions, std::size_t current) {
+        EXPECT_EQ(utf8OfText(captions.at(0)), "不使用");
+        EXPECT_EQ(captions.size(), 5u);
+        shownCurrent.push_back(current);
+        return answer;
+    });
+
+    actions.run(MenuCommand::chooseBrowserLogin);
+    ASSERT_TRUE(savedBrowserLogin().has_value());
+    EXPECT_EQ(browserName(savedBrowserLogin()->browser), "firefox");
+
+    answer = std::nullopt;  // cancelled
+    actions.run(MenuCommand::chooseBrowserLogin);
+    EXPECT_EQ(browserName(savedBrowserLogin()->browser), "firefox");
+
+    answer = 0;  // none
+    actions.run(MenuCommand::chooseBrowserLogin);
+    EXPECT_FALSE(savedBrowserLogin().has_value());
+    EXPECT_EQ(shownCurrent, (std::vector<std::size_t>{0, 1, 1}));
+    EXPECT_TRUE(opener.requests.empty());
 }
 
 TEST(ContextMenu, EachAddressEntryOpensItsPage) {

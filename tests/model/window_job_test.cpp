@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/edge_encoding.h"
+#include "foundation/native_path.h"
 #include "model/option_interlocks.h"
 #include "model/settings.h"
 #include "support/clock_override.h"
@@ -280,6 +281,41 @@ TEST_F(WindowJobTest, ThePackageWriteAtTheCloseTellsWhyItFailed) {
     ASSERT_TRUE(std::filesystem::remove(package));
     EXPECT_EQ(jobs.flushPackage(), Text());
     EXPECT_TRUE(nativeExists(package));
+}
+
+// --- continuing a job -------------------------------------------------------------------
+
+TEST_F(WindowJobTest, AJobFolderContinuesItsJobWithItsOwnOptionsShownInTheBoxes) {
+    server.serve("/p/late.jpg", "", "image/jpeg");  // an empty body fails
+    clickCheckBox(model, Control::otherImagesOption);
+    setLines({picture("1.jpg"), picture("late.jpg"), picture("2.jpg")});
+    ASSERT_TRUE(runJob());
+    server.clearRequests();
+    server.serve("/p/late.jpg", "picture late", "image/jpeg");
+    // Boxes changed since: the job keeps its own options.
+    clickCheckBox(model, Control::otherImagesOption);
+    clickCheckBox(model, Control::mainImagesOption);
+
+    ASSERT_TRUE(jobs.continueJob(textOfNativePath(jobFolder(3))));
+    EXPECT_TRUE(model.checked(Control::mainImagesOption));
+    EXPECT_FALSE(model.checked(Control::otherImagesOption));
+    jobs.waitUntilEnded();
+
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].path, "/p/late.jpg");
+    EXPECT_EQ(readNativeFile(jobFolder(3) + "/late.jpg"), "picture late");
+    EXPECT_EQ(textOf(Control::statusLabel), "（3/3）全部下载完毕！");
+    EXPECT_TRUE(model.enabled(Control::startButton));
+
+    // Done now: it says so and fetches nothing; a folder without a record is refused.
+    server.clearRequests();
+    EXPECT_FALSE(jobs.continueJob(textOfNativePath(jobFolder(3))));
+    EXPECT_FALSE(jobs.continueJob(folder.text()));
+    ASSERT_EQ(host.messages().size(), 2u);
+    EXPECT_EQ(utf8OfText(host.messages()[0].message), "这个任务的3个地址都已完成，无需继续。");
+    EXPECT_NE(utf8OfText(host.messages()[1].message).find("没有可以继续的任务记录"),
+              std::string::npos);
+    EXPECT_TRUE(server.requests().empty());
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ using namespace std::chrono_literals;
 // Writes kept in memory, each with its path and the records it held.
 class RecordingIo final : public LineIo {
 public:
-    FetchResult fetch(const Text&) override { return FetchResult{Bytes(), reasonOf(ReasonKind::refused)}; }
+    FetchResult fetch(const Text&) override {
+        return FetchResult{Bytes(), reasonOf(ReasonKind::refused)};
+    }
     bool fileExists(const Text&) override { return false; }
     bool createFolder(const Text&) override { return true; }
     Bytes readFile(const Text&) override { return Bytes(); }

@@ -98,8 +98,7 @@ TEST_F(PackageExportTest, APackageFileThatCanNotBeWrittenIsCountedAsFailed) {
     // A folder stands where each package file would go, so the rename into place fails.
     for (const Kind choice : {Kind::separate, Kind::combined}) {
         choose(choice);
-        const std::string target =
-            choice == Kind::separate ? separateFile() : combinedFile();
+        const std::string target = choice == Kind::separate ? separateFile() : combinedFile();
         ASSERT_TRUE(testing::makeNativeFolder(target));
         const int before = bed.tally.failedDownloads;
         bed.recorder.clear();
@@ -326,14 +325,10 @@ struct FolderCase {
 
 TEST(ChoosePackageFolderTest, ByTheChoiceAndTheOption) {
     const FolderCase cases[] = {
-        {true, false, false, "岚松集萃CSV复合数据包\\",
-         "岚松集萃CSV复合数据包"},
-        {true, false, true, "岚松集萃CSV复合数据包\\",
-         "岚松集萃CSV复合数据包"},
-        {true, true, false, "岚松集萃CSV独立数据包\\",
-         "岚松集萃CSV独立数据包"},
-        {true, true, true, "item\\岚松集萃CSV独立数据包\\",
-         "item/岚松集萃CSV独立数据包"},
+        {true, false, false, "岚松集萃CSV复合数据包\\", "岚松集萃CSV复合数据包"},
+        {true, false, true, "岚松集萃CSV复合数据包\\", "岚松集萃CSV复合数据包"},
+        {true, true, false, "岚松集萃CSV独立数据包\\", "岚松集萃CSV独立数据包"},
+        {true, true, true, "item\\岚松集萃CSV独立数据包\\", "item/岚松集萃CSV独立数据包"},
         {false, false, true, "", ""},
         {false, true, true, "", ""},
     };

@@ -92,9 +92,8 @@ TEST_F(PackageImportWorkerTest, PicturesOfBothKindsGoToTheirFolders) {
     EXPECT_EQ(readNativeFile(importFolder() + "宝贝主图及属性图/c.jpg"), "bytes of /pic/c.jpg");
     EXPECT_EQ(readNativeFile(importFolder() + "宝贝主图及属性图/d.jpg"), "bytes of /pic/d.jpg");
     const Text server = bed.server();
-    EXPECT_EQ(bed.recorder.log(),
-              server + "/desc/a.jpg\r\n" + server + "/desc/b.gif\r\n" + server + "/pic/c.jpg\r\n" +
-                  server + "/pic/d.jpg\r\n");
+    EXPECT_EQ(bed.recorder.log(), server + "/desc/a.jpg\r\n" + server + "/desc/b.gif\r\n" + server +
+                                      "/pic/c.jpg\r\n" + server + "/pic/d.jpg\r\n");
     EXPECT_EQ(bed.recorder.counter(), gbk("新下载：4个文件"));
     EXPECT_EQ(bed.recorder.status(), gbk("（1/1）正在下载，请稍等……"));
     EXPECT_EQ(bed.recorder.busy(), std::vector<bool>{true});
@@ -153,8 +152,7 @@ TEST_F(PackageImportWorkerTest, AFileThatHoldsNoRecordIsAFailedLineThatMakesNoFo
             c.reason == notUcs2 ? "文件内容无法从UCS-2转为GBK，不是淘宝助理导出的数据包" : c.reason;
 
         EXPECT_FALSE(nativeExists(importFolder()));
-        EXPECT_EQ(bed.recorder.log(),
-                  gbk("【失败】" + file + "：" + reason + "\r\n"));
+        EXPECT_EQ(bed.recorder.log(), gbk("【失败】" + file + "：" + reason + "\r\n"));
         EXPECT_EQ(bed.recorder.status(),
                   gbk("（1/1）数据包文件无法使用（" + reason + "），已跳过。"));
         EXPECT_EQ(bed.tally.failedLines, 1);
@@ -236,9 +234,8 @@ TEST_F(PackageImportWorkerTest, AFailedFetchLeavesNoFileAndIsCountedAsFailedOnly
 TEST_F(PackageImportWorkerTest, ANameThatCantBeAFileIsLoggedAndCountedAsFailed) {
     const std::string host = bed.server().substr(7);
     runImport(ucs2(u"|http://" + utf16(host) + u"/pic/..;", Order::LittleWithMark));
-    EXPECT_EQ(bed.recorder.log(),
-              bed.server() + "/pic/..\r\n" + gbk("【失败】") + bed.server() +
-                  gbk("/pic/..：地址中没有可用的文件名\r\n"));
+    EXPECT_EQ(bed.recorder.log(), bed.server() + "/pic/..\r\n" + gbk("【失败】") + bed.server() +
+                                      gbk("/pic/..：地址中没有可用的文件名\r\n"));
     EXPECT_EQ(bed.tally.failedDownloads, 1);
     EXPECT_TRUE(bed.fixtures.requests().empty());
 }

@@ -14,7 +14,8 @@ void JobTest::setLines(const std::vector<std::string>& utf8Lines) {
 bool JobTest::runJob() {
     job.reset();
     recorder.clear();
-    job = std::make_unique<Job>(JobSetup{jobLines, saveFolder, options}, http, fixedClock, parallel);
+    job =
+        std::make_unique<Job>(JobSetup{jobLines, saveFolder, options}, http, fixedClock, parallel);
     job->listen(recorder);
     if (!job->begin()) return false;
     job->run();

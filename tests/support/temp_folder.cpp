@@ -151,11 +151,16 @@ bool nativeExists(const std::string& path) {
            type != std::filesystem::file_type::none;
 }
 
+bool isJobRecord(const std::filesystem::path& path) {
+    return path.filename() == ".lansong-job";
+}
+
 std::vector<std::string> listNativeFolder(const std::string& path) {
     std::vector<std::string> names;
     std::error_code error;
     for (std::filesystem::directory_iterator it(fsPath(path), error), end; !error && it != end;
          it.increment(error)) {
+        if (isJobRecord(it->path())) continue;
         names.push_back(utf8Of(it->path().filename()));
     }
     std::sort(names.begin(), names.end());

@@ -1,6 +1,7 @@
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,10 @@ void writeNativeFile(const std::string& path, const std::string& content);
 bool nativeExists(const std::string& path);
 // Creates a native folder and the missing ones above it; true when it is there afterwards.
 bool makeNativeFolder(const std::string& path);
-// Names in a native folder, sorted; empty when missing.
+// The job's record in a job folder is the job's bookkeeping, not what it leaves for the user:
+// the listings and trees of the suites leave it out; the suites of the record read it themselves.
+bool isJobRecord(const std::filesystem::path& path);
+// Names in a native folder, sorted, the job's record aside; empty when missing.
 std::vector<std::string> listNativeFolder(const std::string& path);
 
 #ifdef _WIN32

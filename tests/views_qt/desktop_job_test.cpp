@@ -24,7 +24,8 @@ namespace {
 std::vector<std::string> contentsUnder(const std::string& folder) {
     std::vector<std::string> contents;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) contents.push_back(readNativeFile(entry.path().string()));
+        if (!entry.is_regular_file() || isJobRecord(entry.path())) continue;
+        contents.push_back(readNativeFile(entry.path().string()));
     }
     std::sort(contents.begin(), contents.end());
     return contents;

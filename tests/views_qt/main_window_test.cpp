@@ -207,7 +207,8 @@ private slots:
         }
         QStringList entries;
         for (QAction* action : w_->window.contextMenu()->actions()) entries << action->text();
-        QCOMPARE(entries, (QStringList{u8("使用帮助"), u8("关闭程序")}));
+        QCOMPARE(entries,
+                 (QStringList{u8("使用浏览器的登录信息…"), u8("使用帮助"), u8("关闭程序")}));
 
         QWidget* picture = w_->window.control(Control::servicePicture);
         QWidget* counter = w_->window.control(Control::counterLabel);
@@ -424,14 +425,21 @@ private slots:
                                       u8("下载新版本"),
                                       u8(settings::promotedCaption),
                                       QStringLiteral("-"),
+                                      u8("使用浏览器的登录信息…"),
                                       u8("使用帮助"),
                                       u8("关闭程序")};
         QCOMPARE(entries, expected);
 
         QVERIFY(w_->showActive());
+        int picks = 0;  // the browser's entry asks, and is cancelled here
+        w_->actions.setPicker([&picks](const std::vector<Text>&, std::size_t) {
+            ++picks;
+            return std::optional<std::size_t>();
+        });
         for (QAction* action : menu->actions()) {
             if (!action->isSeparator()) action->trigger();
         }
+        QCOMPARE(picks, 1);
         const std::string help = nativePath(helpFilePath());
         QCOMPARE(help, data_->native("share/lansong/lsjc7_help.html"));
         QCOMPARE(readNativeFile(help), std::string("<html>help</html>"));

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "model/window_job.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/http_client.h"
 #include "model/host.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/recording_opener.h"
+#include "model/window_job.h"
 #include "support/clock_override.h"
 #include "support/quick_http.h"
 #include "support/test_maker_addresses.h"
@@ -78,9 +78,9 @@ struct WindowFixture {
     MakerAddresses addresses;
     MenuActions actions;
     qt::MainWindow window{model, actions, qt::JobHandlers{[this] {
-                                              ++starts;
-                                              jobs.start();
-                                          }}};
+                              ++starts;
+                              jobs.start();
+                          }}};
 };
 
 inline QString u8(const char* utf8) {

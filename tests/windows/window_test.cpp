@@ -36,6 +36,7 @@
 #include "model/recording_opener.h"
 #include "model/settings.h"
 #include "model/window_layout.h"
+#include "support/test_maker_addresses.h"
 #include "views/win32/dpi.h"
 #include "views/win32/main_window.h"
 #include "views/win32/win32_text.h"
@@ -538,7 +539,9 @@ TEST(WindowLayout, LaysItselfOutAnewWhenItsDpiChanges) {
     MainWindowModel model;
     lansong::testing::RecordingOpener opener;
     const SystemClock clock;
-    MenuActions actions(opener, clock, Bytes(), [] {});
+    const MakerAddresses pages = lansong::testing::testMakerAddresses();
+    MenuActions actions(
+        opener, clock, Bytes(), [] {}, pages);
     {
         MainWindow window(model, actions, JobHandlers{});
         ASSERT_TRUE(window.create(::GetModuleHandleW(nullptr), nullptr, nullptr));
@@ -569,8 +572,8 @@ TEST(WindowLayout, LaysItselfOutAnewWhenItsDpiChanges) {
         ::SendMessageW(::GetDlgItem(window.handle(), controlId(Control::serviceChatLink1)),
                        BM_CLICK, 0, 0);
         EXPECT_EQ(opener.requests,
-                  std::vector<std::string>{"address " +
-                                           utf8OfText(linkAddress(Control::serviceChatLink1))});
+                  std::vector<std::string>{
+                      "address " + utf8OfText(actions.linkAddress(Control::serviceChatLink1))});
     }
     // The window's end asked this thread's loop to end; that loop is the test's, not ended.
     MSG message;

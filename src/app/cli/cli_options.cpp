@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-
 namespace lansong::cli {
 namespace {
 
@@ -24,6 +23,7 @@ struct OptionRow {
 template <OptionFlag flag, bool wanted>
 std::string set(CliOptions& options, const std::string&) {
     setOption(options.job, flag, wanted);
+    options.jobFlagsGiven = true;
     return {};
 }
 
@@ -113,6 +113,7 @@ const std::vector<OptionRow>& optionTable() {
         {"combined", 0, nullptr, nullptr, set<F::separate, false>},
         {"strip-links", 0, nullptr, "remove links from descriptions (on)", set<F::stripLinks, true>},
         {"no-strip-links", 0, nullptr, nullptr, set<F::stripLinks, false>},
+        {"continue", 0, "DIR", "run the job of the job folder DIR again where it stopped, with its own lines and options; what it finished is not fetched again", store<&CliOptions::continueFolder>},
         {"cookies", 0, "FILE", "send the cookies of FILE (Netscape cookies.txt) to their sites", store<&CliOptions::cookieFile>},
         {"cookies-from-browser", 0, "BROWSER[:PROFILE]", "send the cookies of the browser's login (firefox, chromium, chrome or edge; PROFILE a profile's name or folder, default the browser's default profile)", store<&CliOptions::cookiesFromBrowser>},
         {"wait", 0, "SECONDS", "wait between two requests to one host (default 0)", setWait},
@@ -228,6 +229,7 @@ std::string usageText() {
     }
     flush();
     return "Usage: lansong-cli [OPTION]... [LINE]...\n"
+           "  or:  lansong-cli --continue=DIR [OPTION]...\n"
            "Downloads the pictures of item pages, picture addresses and data package files,\n"
            "one line at a time, into a new job folder under the save folder.\n"
            "\n" +
@@ -241,6 +243,11 @@ std::string usageText() {
            "error as it happens.\n"
            "\n" +
            proxyNote +
+           "Each job keeps its record in the hidden file .lansong-job of its job folder.\n"
+           "--continue takes the latest unfinished job there and runs its failed and\n"
+           "unfinished lines again; beside it only --cookies, --cookies-from-browser,\n"
+           "--wait, --retries, --parallel and -q are allowed.\n"
+           "\n"
            "Exit status: 0 when every line and download succeeded, 1 when a line or a\n"
            "download failed, 2 when the job did not start.\n";
 }

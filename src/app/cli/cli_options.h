@@ -17,11 +17,13 @@ struct CliOptions {
     std::vector<std::string> lines;       // LINE arguments, UTF-8
     std::vector<std::string> inputFiles;  // -i FILE, "-" for standard input
     std::optional<std::string> saveFolder;
-    JobOptions job;  // what the job collects
-    int parallel = kDefaultParallel;        // transfers at once; 1: one at a time
-    std::optional<int> retries;             // --retries N: further tries of a passing failure
-    std::optional<double> waitSeconds;      // --wait SECONDS between two requests to one host
-    std::optional<std::string> cookieFile;  // --cookies FILE
+    JobOptions job;              // what the job collects
+    bool jobFlagsGiven = false;  // an option flag that chooses what is collected was given
+    std::optional<std::string> continueFolder;  // --continue DIR
+    int parallel = kDefaultParallel;            // transfers at once; 1: one at a time
+    std::optional<int> retries;                 // --retries N: further tries of a passing failure
+    std::optional<double> waitSeconds;          // --wait SECONDS between two requests to one host
+    std::optional<std::string> cookieFile;      // --cookies FILE
     std::optional<std::string> cookiesFromBrowser;  // --cookies-from-browser BROWSER[:PROFILE]
     bool quiet = false;
     bool help = false;

@@ -15,6 +15,7 @@
 
 #include "app/cli/browser_login.h"
 #include "app/cli/cli_options.h"
+#include "app/cli/continue_job.h"
 #include "app/cli/progress_line.h"
 #include "app/cli/signal_watch.h"
 #include "app/cli/terminal.h"
@@ -258,6 +259,24 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         return 0;
     }
 
+    // A job continued: its lines and options are its record's. Nothing else is looked at
+    // before the record was found good.
+    std::optional<ContinueLookup> continued;
+    if (options.continueFolder) {
+        const std::string refused = continueRefusal(options);
+        if (!refused.empty()) {
+            streams.err << "lansong-cli: " << refused << '\n';
+            return 2;
+        }
+        continued = lookUpContinuedJob(*options.continueFolder, currentFolder());
+        if (!continued->job) {
+            (continued->exitStatus == 0 ? streams.out : streams.err)
+                << (continued->exitStatus == 0 ? "" : "lansong-cli: ") << continued->message
+                << '\n';
+            return continued->exitStatus;
+        }
+    }
+
     std::vector<std::string> lines = options.lines;
     for (const std::string& file : options.inputFiles) {
         if (file == "-") {
@@ -316,7 +335,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         anyDot = anyDot || line.find('.') != std::string::npos;
     }
     // The window's two refusals, in its words.
-    if (!options.job.anyPictures() || !anyDot) {
+    if (!continued && (!options.job.anyPictures() || !anyDot)) {
         const Text message = !options.job.anyPictures()
                                  ? GBK_TEXT("您还未选择要下载的是主图或细节图或其他图片呢！？")
                                  : GBK_TEXT("宝贝链接还未输入！");
@@ -375,6 +394,12 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     JobSetup setup{std::move(jobLines),
                    options.saveFolder ? textOfNativePath(*options.saveFolder) : currentFolder(),
                    options.job};
+    if (continued) {
+        setup.lines = continued->job->recorded.lines;
+        setup.saveFolder = continued->saveFolder;
+        setup.options = continued->job->recorded.options;
+        setup.continued = std::move(continued->job);
+    }
     // A wait between requests asks for politeness: one request at a time.
     Job job(std::move(setup), client, clock, options.waitSeconds ? 1 : options.parallel);
     tally = &job.tally();

@@ -18,12 +18,10 @@
 
 #include "foundation/folder_memo.h"
 #include "foundation/native_path.h"
+#include "foundation/part_names.h"
 
 namespace lansong {
 namespace {
-
-constexpr char kTemporaryPrefix[] = ".lansong-";
-constexpr char kTemporarySuffix[] = ".part";
 
 class Descriptor {
 public:
@@ -170,11 +168,8 @@ std::string lastNameOf(const std::string& native) {
     return slash == std::string::npos ? native : native.substr(slash + 1);
 }
 
-// A temporary name, unique within this process and, with the pid, on the host.
 std::string temporaryName() {
-    static std::atomic<unsigned long> counter{0};
-    return kTemporaryPrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
-           kTemporarySuffix;
+    return partFileName(static_cast<unsigned long>(::getpid()));
 }
 
 // The temporary files of this process that are under way, each by the folder descriptor that
@@ -225,23 +220,8 @@ OwnTemporaries& ownTemporaries() {
     return *temporaries;
 }
 
-// The pid in a temporary name of ours (".lansong-PID-N.part"); 0 when the name is not one.
 pid_t pidOfTemporaryName(const std::string& name) {
-    const std::string prefix = kTemporaryPrefix;
-    const std::string suffix = kTemporarySuffix;
-    if (name.size() <= prefix.size() + suffix.size() ||
-        name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-        return 0;
-    }
-    const std::string middle =
-        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    const std::size_t dash = middle.find('-');
-    if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() || dash > 9) return 0;
-    for (std::size_t i = 0; i < middle.size(); ++i) {
-        if (i != dash && (middle[i] < '0' || middle[i] > '9')) return 0;
-    }
-    return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+    return static_cast<pid_t>(pidOfPartFileName(name));
 }
 
 // How deep below a folder found again its killed runs' temporary files are looked for: a job
@@ -487,6 +467,31 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
     return writeFailureOf(error);
 }
 
+WriteFailure FolderTree::appendDurably(const Text& path, const Bytes& bytes) const {
+    const Route route = routeOf(base_, path, memo_.get());
+    if (!route.usable || route.endsWithSeparator) return WriteFailure::other;
+    const Descriptor holder = openHolder(route);
+    if (!holder.valid()) {
+        const int error = errno;
+        forgetFolders();
+        return creationFailureOf(error, -1, route.base);
+    }
+    struct stat info {};
+    const bool isNew = ::fstatat(holder.get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
+    const Descriptor file(::openat(holder.get(), route.name.c_str(),
+                                   O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.valid()) return creationFailureOf(errno, holder.get(), std::string());
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return WriteFailure::other;
+    if (!writeAll(file.get(), bytes.data(), bytes.size())) return writeFailureOf(errno);
+    if (::fsync(file.get()) != 0) return writeFailureOf(errno);
+    // A new file's name lives in its folder: that goes to the disk too.
+    if (isNew) {
+        const Descriptor folder(::openat(holder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.valid()) ::fsync(folder.get());
+    }
+    return WriteFailure::none;
+}
+
 PartFile FolderTree::startPartFile(const Text& path) const {
     PartFile part;
     const Route route = routeOf(base_, path, memo_.get());
@@ -644,24 +649,15 @@ FileContent readPartFile(const PartFile& part) {
 bool copyFile(const Text& from, const Text& to) {
     const int in = ::open(nativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
-    PartFile part = startPartFile(to);
-    std::uint8_t buffer[65536];
-    bool ok = part.fd >= 0;
-    while (ok) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = writePart(part, buffer, static_cast<std::size_t>(got));
-    }
+    const bool copied = copyThroughPart(to, [in](std::uint8_t* buffer, std::size_t size) {
+        ssize_t got = 0;
+        do {
+            got = ::read(in, buffer, size);
+        } while (got < 0 && errno == EINTR);
+        return static_cast<long>(got);
+    });
     ::close(in);
-    if (!ok) {
-        discardPartFile(part);
-        return false;
-    }
-    return finishPartFile(part, to) == WriteFailure::none;
+    return copied;
 }
 
 FileContent readUserFile(const Text& path, std::size_t maxBytes) {

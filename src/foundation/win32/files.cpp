@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "foundation/native_path.h"
+#include "foundation/part_names.h"
 #include "foundation/win32/wide_text.h"
 
 namespace lansong {
 namespace {
 
-constexpr wchar_t kTemporaryPrefix[] = L".lansong-";
-constexpr wchar_t kTemporarySuffix[] = L".part";
 // The error of a level below the base that is a link: the walk does not go through it.
 constexpr DWORD kLinkInTheWay = ERROR_CANT_RESOLVE_FILENAME;
 
@@ -255,11 +254,9 @@ bool writeAll(HANDLE file, const std::uint8_t* data, std::size_t length) {
     return true;
 }
 
-// A temporary name, unique within this process and, with the pid, on the host.
 std::wstring temporaryName() {
-    static std::atomic<unsigned long> counter{0};
-    return kTemporaryPrefix + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-           std::to_wstring(++counter) + kTemporarySuffix;
+    const std::string name = partFileName(::GetCurrentProcessId());
+    return std::wstring(name.begin(), name.end());  // ASCII
 }
 
 // The temporary files of this process that are under way, by path, so that an end at a signal
@@ -304,23 +301,13 @@ OwnTemporaries& ownTemporaries() {
     return *temporaries;
 }
 
-// The pid in a temporary name of ours (".lansong-PID-N.part"); 0 when the name is not one.
 DWORD pidOfTemporaryName(const std::wstring& name) {
-    const std::wstring prefix = kTemporaryPrefix;
-    const std::wstring suffix = kTemporarySuffix;
-    if (name.size() <= prefix.size() + suffix.size() ||
-        name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-        return 0;
+    std::string narrow;
+    for (const wchar_t c : name) {
+        if (c > 0x7F) return 0;  // not one of ours
+        narrow += static_cast<char>(c);
     }
-    const std::wstring middle =
-        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    const std::size_t dash = middle.find(L'-');
-    if (dash == 0 || dash == std::wstring::npos || dash + 1 == middle.size() || dash > 9) return 0;
-    for (std::size_t i = 0; i < middle.size(); ++i) {
-        if (i != dash && (middle[i] < L'0' || middle[i] > L'9')) return 0;
-    }
-    return static_cast<DWORD>(std::stoul(middle.substr(0, dash)));
+    return static_cast<DWORD>(pidOfPartFileName(narrow));
 }
 
 // Whether the process has ended (or never was): an exited one may linger while a handle to it
@@ -602,6 +589,29 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
     return writeFailureOf(moved);
 }
 
+WriteFailure FolderTree::appendDurably(const Text& path, const Bytes& bytes) const {
+    const Route route = routeOf(base_, path);
+    if (!route.usable || route.endsWithSeparator) return WriteFailure::other;
+    const Holder holder(route);
+    if (!holder.valid()) {
+        forgetFolders();
+        return writeFailureOf(holder.error());
+    }
+    const std::wstring name = holder.pathOf(route.name);
+    // FILE_APPEND_DATA alone: every write lands at the end, whoever else appends.
+    Handle file(::CreateFileW(systemPath(name).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) return writeFailureOf(::GetLastError());
+    if (openedIsLink(file.get(), name) || isFolder(name)) return WriteFailure::other;
+    if (!writeAll(file.get(), bytes.data(), bytes.size())) {
+        const DWORD error = ::GetLastError();
+        return writeFailureOf(error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
+    }
+    if (!::FlushFileBuffers(file.get())) return writeFailureOf(::GetLastError());
+    return WriteFailure::none;
+}
+
 // The folders on the way stay held with the part file, so that it lands where it was started.
 PartFile FolderTree::startPartFile(const Text& path) const {
     const Route route = routeOf(base_, path);
@@ -729,23 +739,11 @@ bool copyFile(const Text& from, const Text& to) {
     if (from.empty()) return false;
     const Handle in(openForReading(wideOfUtf8(nativePath(from)), 0));
     if (!in.valid()) return false;
-    PartFile part = startPartFile(to);
-    std::uint8_t buffer[65536];
-    bool ok = part.fd >= 0;
-    while (ok) {
+    return copyThroughPart(to, [&in](std::uint8_t* buffer, std::size_t size) {
         DWORD got = 0;
-        if (!::ReadFile(in.get(), buffer, sizeof buffer, &got, nullptr)) {
-            ok = false;
-            break;
-        }
-        if (got == 0) break;
-        ok = writePart(part, buffer, got);
-    }
-    if (!ok) {
-        discardPartFile(part);
-        return false;
-    }
-    return finishPartFile(part, to) == WriteFailure::none;
+        if (!::ReadFile(in.get(), buffer, static_cast<DWORD>(size), &got, nullptr)) return -1L;
+        return static_cast<long>(got);
+    });
 }
 
 FileContent readUserFile(const Text& path, std::size_t maxBytes) {

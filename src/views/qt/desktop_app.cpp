@@ -141,13 +141,17 @@ int runDesktop(int argc, char** argv) {
     MainWindowModel model;
     HttpClient http(desktopHttpOptions());
     const SystemClock clock;
-    WindowJobs jobs(model, host, http, clock, settings::windowParallel);
+    // Each job reads the browser's login chosen in the menu as it starts.
+    WindowJobs jobs(model, host, [] { return desktopHttpOptions(); }, clock,
+                    settings::windowParallel);
     DesktopOpener opener(host);
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(), [&window] {
         if (window != nullptr) window->close();
     });
-    MainWindow mainWindow(model, actions, JobHandlers{[&jobs] { jobs.start(); }});
+    MainWindow mainWindow(model, actions,
+                          JobHandlers{[&jobs] { jobs.start(); },
+                                      [&jobs](const Text& folder) { jobs.continueJob(folder); }});
     window = &mainWindow;
     host.setParent(&mainWindow);
     host.setGuiThreadRunner(

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include <QTextCursor>
 
 #include "foundation/native_path.h"
+#include "model/browser_login_setting.h"
 #include "model/input_box_rules.h"
 #include "model/option_interlocks.h"
 #include "model/settings.h"
@@ -92,6 +94,17 @@ MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers
 
     buildControls();
     buildMenu();
+    actions_.setPicker([this](const std::vector<Text>& captions, std::size_t current) {
+        QStringList items;
+        for (const Text& caption : captions) items.append(qtText(caption));
+        bool ok = false;
+        const QString picked =
+            QInputDialog::getItem(this, qtText(browserLoginMenuCaption()),
+                                  qtText(GBK_TEXT("用哪个浏览器里已登录的淘宝账号下载：")), items,
+                                  static_cast<int>(current), false, &ok);
+        return ok ? std::optional<std::size_t>(static_cast<std::size_t>(items.indexOf(picked)))
+                  : std::nullopt;
+    });
     connectControls();
     applyAll();
     bridge_ = std::make_unique<ModelBridge>(
@@ -246,6 +259,11 @@ void MainWindow::connectControls() {
     connect(itemUrlBox_, &ItemUrlBox::filesDropped, this, [this](const QStringList& paths) {
         std::vector<Text> texts;
         for (const QString& path : paths) texts.push_back(textOfNativePath(path.toStdString()));
+        const Text jobFolder = droppedJobFolder(texts);
+        if (!jobFolder.empty() && handlers_.continueJob) {
+            handlers_.continueJob(jobFolder);
+            return;
+        }
         takeDroppedFiles(model_, *this, dropTextOf(texts));
     });
 

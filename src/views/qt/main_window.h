@@ -30,6 +30,8 @@ using FolderChooser =
 // thread.
 struct JobHandlers {
     std::function<void()> start;
+    // A job folder dropped onto the input box: its job continues.
+    std::function<void(const Text&)> continueJob = nullptr;
 };
 
 class MainWindow : public QWidget, private ItemBoxFocus {

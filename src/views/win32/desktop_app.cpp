@@ -233,13 +233,17 @@ int runDesktop(HINSTANCE instance, int show) {
     MainWindowModel model;
     HttpClient http(desktopHttpOptions());
     const SystemClock clock;
-    WindowJobs jobs(model, host, http, clock, settings::windowParallel);
+    // Each job reads the browser's login chosen in the menu as it starts.
+    WindowJobs jobs(model, host, [] { return desktopHttpOptions(); }, clock,
+                    settings::windowParallel);
     ShellOpener opener(host);
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(instance), [&window] {
         if (window != nullptr && window->handle() != nullptr) ::DestroyWindow(window->handle());
     });
-    MainWindow mainWindow(model, actions, JobHandlers{[&jobs] { jobs.start(); }});
+    MainWindow mainWindow(model, actions,
+                          JobHandlers{[&jobs] { jobs.start(); },
+                                      [&jobs](const Text& folder) { jobs.continueJob(folder); }});
     window = &mainWindow;
     HICON icon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(LANSONG_ICON),
                                                  IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));

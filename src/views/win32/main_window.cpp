@@ -431,6 +431,22 @@ LayoutReport MainWindow::layoutReport() const {
 }
 
 void MainWindow::buildMenu() {
+    // The browser whose login the jobs use: a menu of the choices where the mouse is, the
+    // current one ticked.
+    actions_.setPicker([this](const std::vector<Text>& captions, std::size_t current) {
+        HMENU choices = ::CreatePopupMenu();
+        for (std::size_t i = 0; i < captions.size(); ++i) {
+            ::AppendMenuW(choices, MF_STRING | (i == current ? MF_CHECKED : 0), i + 1,
+                          wideText(captions[i]).c_str());
+        }
+        POINT at{};
+        ::GetCursorPos(&at);
+        const BOOL picked = ::TrackPopupMenu(choices, TPM_LEFTALIGN | TPM_RETURNCMD, at.x, at.y, 0,
+                                             window_, nullptr);
+        ::DestroyMenu(choices);
+        return picked > 0 ? std::optional<std::size_t>(static_cast<std::size_t>(picked - 1))
+                          : std::nullopt;
+    });
     menu_ = ::CreatePopupMenu();
     const std::vector<MenuEntry>& entries = actions_.menuEntries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -746,6 +762,11 @@ void MainWindow::takeDrop(HDROP drop) {
         paths.push_back(textOfNativePath(utf8OfWide(path)));
     }
     ::DragFinish(drop);
+    const Text jobFolder = droppedJobFolder(paths);
+    if (!jobFolder.empty() && handlers_.continueJob) {
+        handlers_.continueJob(jobFolder);
+        return;
+    }
     takeDroppedFiles(model_, *this, dropTextOf(paths));
 }
 

@@ -39,6 +39,8 @@ inline int controlId(Control control) {
 // window thread.
 struct JobHandlers {
     std::function<void()> start;
+    // A job folder dropped onto the input box: its job continues.
+    std::function<void(const Text&)> continueJob = nullptr;
 };
 
 // The folder chooser: the chosen folder as Text, or empty when cancelled.

@@ -1,0 +1,53 @@
+#include "dispatch/job_to_continue.h"
+
+#include <utility>
+#include <vector>
+
+#include "foundation/files.h"
+
+namespace lansong {
+namespace {
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// The folder's parent and its own name; the parent is empty when the path names none. Only a
+// character of its own is a separator, never the second byte of a GBK character.
+std::pair<Text, Text> parentAndName(Text path) {
+    std::vector<std::size_t> starts;
+    for (std::size_t p = 0; p < path.size(); p += characterLength(path, p)) starts.push_back(p);
+    while (starts.size() > 1 && isSeparator(path[starts.back()])) {
+        path.resize(starts.back());
+        starts.pop_back();
+    }
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+        if (!isSeparator(path[*it])) continue;
+        return {*it == 0 ? path.substr(0, 1) : path.substr(0, *it), path.substr(*it + 1)};
+    }
+    return {Text(), path};
+}
+
+}  // namespace
+
+JobToContinue findJobToContinue(const Text& jobFolder, const Text& currentFolder) {
+    JobToContinue found;
+    const Text path =
+        jobFolder == "." || jobFolder == ".\\" || jobFolder == "./" ? currentFolder : jobFolder;
+    auto [parent, name] = parentAndName(path);
+    if (parent.empty()) parent = currentFolder;
+    if (name.empty() || name == "." || name == ".." || isSeparator(name[0])) {
+        found.unnamedFolder = true;
+        return found;
+    }
+    const FolderTree files(parent);
+    const JobRecordContent content =
+        readJobRecord(files, parent + "\\" + name + "\\" + jobRecordFileName());
+    found.failure = content.failure;
+    if (content.failure != RecordFailure::none) return found;
+    found.saveFolder = parent;
+    found.job = ContinuedJob{name, *jobToContinue(content)};
+    return found;
+}
+
+}  // namespace lansong

@@ -1,0 +1,26 @@
+// Which job of a job folder's record runs again: the latest that has a line not done.
+#pragma once
+
+#include <optional>
+
+#include "dispatch/job.h"
+#include "dispatch/job_record.h"
+#include "foundation/text.h"
+
+namespace lansong {
+
+struct JobToContinue {
+    RecordFailure failure = RecordFailure::none;
+    bool unnamedFolder = false;  // the path names no folder of its own ("", ".", "..")
+    Text saveFolder;             // the folder that holds the job folder
+    // The job to run again: set when the record is good, also when all its lines are done.
+    std::optional<ContinuedJob> job;
+
+    bool found() const { return job.has_value(); }
+};
+
+// Reads the record of the job folder `jobFolder` (a logic path; one without a parent lies in
+// `currentFolder`). Below the folder that holds it no link is followed; nothing is changed.
+JobToContinue findJobToContinue(const Text& jobFolder, const Text& currentFolder);
+
+}  // namespace lansong
