@@ -99,7 +99,9 @@ std::vector<std::string> temporaryFilesBelow(const std::string& folder) {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(".lansong-", 0) == 0) found.push_back(entry.path().string());
+        if (name.rfind(".lansong-", 0) == 0 && !testing::isJobRecord(entry.path())) {
+            found.push_back(entry.path().string());
+        }
     }
     return found;
 }
