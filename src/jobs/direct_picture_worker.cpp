@@ -3,8 +3,8 @@
 #include "foundation/edge_encoding.h"
 #include "jobs/download_plan.h"
 #include "jobs/failures.h"
-#include "jobs/site_rules.h"
 #include "jobs/picture_download.h"
+#include "jobs/site_rules.h"
 
 namespace lansong {
 

@@ -142,8 +142,8 @@ int runDesktop(int argc, char** argv) {
     HttpClient http(desktopHttpOptions());
     const SystemClock clock;
     // Each job reads the browser's login chosen in the menu as it starts.
-    WindowJobs jobs(model, host, [] { return desktopHttpOptions(); }, clock,
-                    settings::windowParallel);
+    WindowJobs jobs(
+        model, host, [] { return desktopHttpOptions(); }, clock, settings::windowParallel);
     DesktopOpener opener(host);
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(), [&window] {

@@ -234,8 +234,8 @@ int runDesktop(HINSTANCE instance, int show) {
     HttpClient http(desktopHttpOptions());
     const SystemClock clock;
     // Each job reads the browser's login chosen in the menu as it starts.
-    WindowJobs jobs(model, host, [] { return desktopHttpOptions(); }, clock,
-                    settings::windowParallel);
+    WindowJobs jobs(
+        model, host, [] { return desktopHttpOptions(); }, clock, settings::windowParallel);
     ShellOpener opener(host);
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(instance), [&window] {
