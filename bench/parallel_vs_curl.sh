@@ -10,15 +10,21 @@
 #   bench/parallel_vs_curl.sh
 #
 # Settings (environment): ROUNDS=3, DELAY_MS=25 (each way), PICTURES=200, PICTURE_BYTES=20480,
-# ITEMS=20, CPU_ITEMS=200, PARALLEL=16 (lansong-cli --parallel; 16 is its default),
+# ITEMS=20, CPU_ITEMS=200, MIXED_LINES=2000, MIXED_EVERY=50, MIXED_DELAY_MS=125 (each way),
+# PARALLEL=16 (lansong-cli --parallel; 16 is its default),
 # CURL_PARALLEL=16, LANSONG_CLI=build/release/bin/lansong-cli, PACKAGE_BENCH=
-# build/release/bin/package_bench (or build/asan/bin/package_bench), CASES="pictures items cpu
-# zero big package" (which to run), BENCH_SHORT=1 (one round, fewer pictures and items).
+# build/release/bin/package_bench (or build/asan/bin/package_bench), CASES="pictures items mixed
+# cpu zero big package" (which to run), BENCH_SHORT=1 (one round, fewer pictures and items).
 #
 # pictures  PICTURES direct picture lines: lansong-cli --parallel PARALLEL vs curl -Z
 #           (goal: within 1.3x)
 # items     ITEMS item pages: lansong-cli vs curl -Z on the same, deduplicated, addresses
 #           (goal: within 1.3x)
+# mixed     MIXED_LINES lines of a shop's list on a site answering in 2 x MIXED_DELAY_MS (250 ms):
+#           direct picture addresses with an item page every MIXED_EVERY lines; lansong-cli vs
+#           curl -Z on the same, deduplicated, addresses, with the transfers in flight on average
+#           (goal: at least 10) and the time against requests x round trip / 16 (goal: within
+#           1.5x)
 # cpu       CPU_ITEMS item pages without delay: CPU seconds (user + system) per item, lansong-cli
 #           vs curl -Z on the same addresses (goal: within 2.5x)
 # zero      1,000 pictures without delay: --parallel 8 and --parallel PARALLEL vs --parallel 1
@@ -35,19 +41,23 @@ if [ -n "${BENCH_SHORT:-}" ]; then
     pictures="${PICTURES:-50}"
     items="${ITEMS:-4}"
     cpu_items="${CPU_ITEMS:-20}"
+    mixed_lines="${MIXED_LINES:-300}"
     zero_pictures=200
 else
     rounds="${ROUNDS:-3}"
     pictures="${PICTURES:-200}"
     items="${ITEMS:-20}"
     cpu_items="${CPU_ITEMS:-200}"
+    mixed_lines="${MIXED_LINES:-2000}"
     zero_pictures=1000
 fi
 delay="${DELAY_MS:-25}"
 picture_bytes="${PICTURE_BYTES:-20480}"
 parallel="${PARALLEL:-16}"
 curl_parallel="${CURL_PARALLEL:-16}"
-cases="${CASES:-pictures items cpu zero big package}"
+mixed_every="${MIXED_EVERY:-50}"
+mixed_delay="${MIXED_DELAY_MS:-125}"
+cases="${CASES:-pictures items mixed cpu zero big package}"
 cli="${LANSONG_CLI:-$repo_root/build/release/bin/lansong-cli}"
 check="$script_dir/latency/check_files.py"
 
@@ -69,7 +79,8 @@ trap 'exit 130' INT TERM
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
-# start_site SIZE DELAY -> sets public_port, site_port, log
+# start_site SIZE DELAY [TIMES] -> sets public_port, site_port, log; with TIMES, the site
+# writes each answer's times there (for the transfers in flight, see run_checked).
 start_site() {
     local size="$1" each_way="$2"
     local proxy_port
@@ -77,7 +88,9 @@ start_site() {
     proxy_port="$(free_port)"
     log="$tmp/requests-$site_port.log"
     : >"$log"
-    python3 "$script_dir/latency/site.py" "$site_port" "$proxy_port" "$log" "$size" &
+    timing="${3:-}"
+    round_trip="$(echo "2 * $each_way / 1000" | bc -l)"
+    python3 "$script_dir/latency/site.py" "$site_port" "$proxy_port" "$log" "$size" $timing &
     pids+=($!)
     python3 "$script_dir/latency/delay_proxy.py" "$proxy_port" "$site_port" "$each_way" &
     pids+=($!)
@@ -93,6 +106,8 @@ start_site() {
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
 failed_cases=0
+timing=""
+round_trip=0
 
 # run_checked LABEL COMMAND CHECK: runs COMMAND (a bash string; $OUT is an empty folder) and
 # then CHECK, sets `wall` and `cpu` (user + system seconds) and returns 1, saying why, when the
@@ -100,10 +115,15 @@ failed_cases=0
 run_checked() {
     local label="$1" command="$2" check_command="$3" status=0
     rm -rf "$tmp/out" && mkdir -p "$tmp/out"
+    [ -n "$timing" ] && : >"$timing"
     OUT="$tmp/out" /usr/bin/time -f '%e %U %S' -o "$tmp/time" bash -c "$command" \
         >"$tmp/run.log" 2>&1 || status=$?
     read -r wall user system < <(tail -n 1 "$tmp/time")
     cpu="$(echo "$user + $system" | bc -l)"
+    in_flight=""
+    if [ -n "$timing" ]; then
+        in_flight="$(python3 "$script_dir/latency/in_flight.py" "$timing" "$wall" "$round_trip")"
+    fi
     if [ "$status" -ne 0 ]; then
         echo "  $label exited with status $status:" >&2
         tail -n 3 "$tmp/run.log" | sed 's/^/    /' >&2
@@ -122,12 +142,12 @@ run_checked() {
 compare() {
     local name="$1" a_label="$2" a_cmd="$3" a_check="$4" b_label="$5" b_cmd="$6" b_check="$7"
     local per="${8:-1}"
-    local as=() bs=() ac=() bc_=() ratios=() cpu_ratios=() ta ca bad=""
+    local as=() bs=() ac=() bc_=() ratios=() cpu_ratios=() ai=() bi=() ta ca ti bad=""
     for _ in $(seq "$rounds"); do
         run_checked "$a_label" "$a_cmd" "$a_check" || bad=1
-        ta="$wall" ca="$cpu"
+        ta="$wall" ca="$cpu" ti="$in_flight"
         run_checked "$b_label" "$b_cmd" "$b_check" || bad=1
-        as+=("$ta") ac+=("$ca") bs+=("$wall") bc_+=("$cpu")
+        as+=("$ta") ac+=("$ca") bs+=("$wall") bc_+=("$cpu") ai+=("$ti") bi+=("$in_flight")
         ratios+=("$(echo "$ta / $wall" | bc -l)")
         cpu_ratios+=("$(echo "$ca / ($cpu + 0.0005)" | bc -l)")
     done
@@ -140,6 +160,11 @@ compare() {
         "$name" "$a_label" "$(median "${as[@]}")" "$(echo "$(median "${ac[@]}") / $per" | bc -l)" \
         "$b_label" "$(median "${bs[@]}")" "$(echo "$(median "${bc_[@]}") / $per" | bc -l)" \
         "$(median "${ratios[@]}")" "$(median "${cpu_ratios[@]}")"
+    a_wall="$(median "${as[@]}")"
+    if [ -n "$timing" ]; then
+        printf '%-10s in flight on average: %s %s, %s %s\n' "$name" "$a_label" \
+            "$(median "${ai[@]}")" "$b_label" "$(median "${bi[@]}")"
+    fi
 }
 
 # The distinct picture names in a request log (what each side must have saved).
@@ -153,6 +178,41 @@ items_case() {
     local list="$tmp/$name.txt"
     : >"$list"
     for i in $(seq "$count"); do echo "http://127.0.0.1:$public_port/item/$i.htm?id=$i" >>"$list"; done
+    list_case "$name" "$list" "$per"
+}
+
+# mixed_case NAME LINES EVERY DELAY: a shop's list of LINES lines, direct picture addresses with
+# an item page every EVERY lines, on a site that writes each answer's times; then the time
+# against requests x round trip / PARALLEL.
+mixed_case() {
+    local name="$1" count="$2" every="$3" each_way="$4"
+    start_site "$picture_bytes" "$each_way" "$tmp/times"
+    local list="$tmp/$name.txt"
+    : >"$list"
+    for i in $(seq "$count"); do
+        if [ $((i % every)) -eq 1 ] || [ "$every" -eq 1 ]; then
+            echo "http://127.0.0.1:$public_port/item/$i.htm?id=$i" >>"$list"
+        else
+            echo "http://127.0.0.1:$public_port/p/s$i.jpg" >>"$list"
+        fi
+    done
+    a_wall=""
+    list_case "$name" "$list" 1
+    timing=""
+    if [ -n "$a_wall" ]; then
+        local requests ideal
+        requests="$(grep -vc '^/p/warm' "$log.probe")"
+        ideal="$(echo "$requests * $round_trip / $parallel" | bc -l)"
+        printf '%-10s %s requests x %.3f s / %s = %.2f s; lansong-cli took %.2f s: %.2fx\n' \
+            "$name" "$requests" "$round_trip" "$parallel" "$ideal" "$a_wall" \
+            "$(echo "$a_wall / $ideal" | bc -l)"
+    fi
+}
+
+# list_case NAME LIST [PER]: the list's lines, lansong-cli against curl on the addresses one
+# lansong-cli run asks for, each once (the site started by the caller).
+list_case() {
+    local name="$1" list="$2" per="${3:-1}"
     mkdir -p "$tmp/probe-$name"
     local status=0
     "$cli" -q --no-package -o "$tmp/probe-$name" -i "$list" >"$tmp/probe.log" 2>&1 || status=$?
@@ -171,6 +231,7 @@ items_case() {
         failed_cases=$((failed_cases + 1))
         return 0
     fi
+    cp "$log" "$log.probe"
     sort -u "$log" | grep -v '^/p/warm' >"$tmp/$name.paths"
     awk -v b="http://127.0.0.1:$public_port" -v out="$tmp/out" \
         '{print "url = \"" b $0 "\"\noutput = \"" out "/u" NR "\""}' "$tmp/$name.paths" >"$tmp/$name.curl"
@@ -209,6 +270,10 @@ fi
 
 if [[ " $cases " == *" items "* ]]; then
     items_case items "$items" "$delay"
+fi
+
+if [[ " $cases " == *" mixed "* ]]; then
+    mixed_case mixed "$mixed_lines" "$mixed_every" "$mixed_delay"
 fi
 
 if [[ " $cases " == *" cpu "* ]]; then

@@ -3,7 +3,10 @@
 their description and style sheets, every address pointing at PUBLIC_PORT (the delaying proxy in
 front of this server). Each request's path is appended to LOG, one a line.
 
-    site.py PORT PUBLIC_PORT LOG PICTURE_BYTES
+    site.py PORT PUBLIC_PORT LOG PICTURE_BYTES [TIMES]
+
+TIMES, when given, gets "START END" (seconds, this server's clock) for each answered request, so
+that the transfers in flight over a run can be worked out (bench/latency/in_flight.py).
 
 /p/NAME.jpg           a picture of PICTURE_BYTES (64M style suffixes work) whose bytes name it
                       (see site_content.py)
@@ -17,6 +20,7 @@ import os
 import socketserver
 import sys
 import threading
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from site_content import name_of_picture_path, picture_chunks  # noqa: E402
@@ -27,6 +31,7 @@ PICTURE_BYTES = int(size_arg[:-1]) << 20 if size_arg.endswith("M") else int(size
 BASE = "http://127.0.0.1:%d" % PUBLIC
 log_lock = threading.Lock()
 log_file = open(LOG, "a", buffering=1)
+TIMES = sys.argv[5] if len(sys.argv) > 5 else None
 
 
 def item_page(n):
@@ -73,6 +78,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        start = time.monotonic()
+        self.answer_path()
+        if TIMES:
+            with log_lock, open(TIMES, "a") as times:
+                times.write("%.6f %.6f\n" % (start, time.monotonic()))
+
+    def answer_path(self):
         path = self.path.split("?")[0]
         with log_lock:
             log_file.write(self.path + "\n")

@@ -183,6 +183,7 @@ void Job::runLine(int line) {
     const int newFilesBefore = tally_.newFiles;
     const std::size_t packageRecordsBefore = combinedPackage_.recordCount();
     LineContext context{report_, job_, tally_, io_, clock_};
+    linesAhead_.tell(context);
     switch (classifyLine(job_.currentLine)) {
         case LineKind::DirectPicture:
             directPictureWorker(context);
@@ -191,7 +192,7 @@ void Job::runLine(int line) {
             packageImportWorker(context);
             break;
         case LineKind::ItemPage:
-            itemPageWorker(context, combinedPackage_);
+            itemPageWorker(context, combinedPackage_, linesAhead_.planOf(line));
             break;
         case LineKind::Empty:
             break;  // passed over

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dispatch/job_record.h"
+#include "dispatch/lines_ahead.h"
 #include "foundation/clock.h"
 #include "foundation/text.h"
 #include "jobs/download_job.h"
@@ -105,6 +106,7 @@ private:
     JobTally tally_;
     JobReport report_;
     CombinedPackage combinedPackage_;
+    LinesAhead linesAhead_;  // what the lines to come fetch ahead
     const Clock& clock_;
     std::unique_ptr<FoundationIo> ownIo_;
     LineIo& io_;

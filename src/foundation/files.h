@@ -144,6 +144,10 @@ void closePartFile(PartFile& part);
 // Closes the file (if still open) and renames it onto `path` (onto `path`'s last name in the
 // part file's folder, when a FolderTree made it); the temporary file is gone either way.
 [[nodiscard]] WriteFailure finishPartFile(PartFile& part, const Text& path);
+// The same for a part file made in another folder (a download fetched ahead of its folder): it
+// is moved to `path`, reached through `files` as every write there is; gone either way.
+[[nodiscard]] WriteFailure finishPartFileAt(PartFile& part, const FolderTree& files,
+                                            const Text& path);
 // Why a part file could not be started or written.
 WriteFailure partFailure(const PartFile& part);
 // Closes the file if open and removes it.

@@ -10,6 +10,7 @@
 #include "foundation/numbers.h"
 #include "foundation/text_replace_each.h"
 #include "harvest/item_page_head.h"
+#include "harvest/item_plan.h"
 #include "harvest/picture_rules.h"
 #include "harvest/save_picture.h"
 #include "jobs/download_plan.h"
@@ -73,7 +74,31 @@ Text sourceAddress(const Text& pageText, const DescriptionSource& source) {
     return textBetween(pageText, source.addressMarker, "\"");
 }
 
-void runSource(LineContext& line, ItemPageState& state, const DescriptionSource& source) {
+Text nameOf(bool sorted, const DescriptionSource& source, const Text& picture, int pictureNumber,
+            int fileNumber) {
+    return sorted
+               ? sortedDescriptionName(source, pictureNumber, fileNumber, pictureExtension(picture))
+               : fileNameOfAddress(picture);
+}
+
+std::vector<PlannedDownload> plannedFrom(const TextList& matches, bool sorted,
+                                         const DescriptionSource& source) {
+    std::vector<PlannedDownload> planned;
+    for (const Text& match : matches) {
+        const Text pictureAddress = cleanAddress(match);
+        if (!isPictureAddress(pictureAddress)) continue;
+        const int number = static_cast<int>(planned.size()) + 1;
+        planned.push_back({pictureAddress, nameOf(sorted, source, pictureAddress, number, number)});
+    }
+    return planned;
+}
+
+bool countsNames(bool sorted, const DescriptionSource& source) {
+    return sorted && source.digits == Digits::FromFileNumber;
+}
+
+void runSource(LineContext& line, ItemPageState& state, int sourceIndex) {
+    const DescriptionSource& source = kSources[sourceIndex];
     const bool sorted = line.options().sortedSaving;
     const Text address = sourceAddress(state.pageText, source);
     if (address.empty()) return;
@@ -88,21 +113,11 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
         if (!saved.empty()) state.descriptionText = saved;
     }
 
-    const auto nameOf = [sorted, &source](const Text& picture, int pictureNumber, int fileNumber) {
-        return sorted ? sortedDescriptionName(source, pictureNumber, fileNumber,
-                                              pictureExtension(picture))
-                      : fileNameOfAddress(picture);
-    };
-    std::vector<PlannedDownload> planned;
-    for (const Text& match : matches) {
-        const Text pictureAddress = cleanAddress(match);
-        if (!isPictureAddress(pictureAddress)) continue;
-        const int number = static_cast<int>(planned.size()) + 1;
-        planned.push_back({pictureAddress, nameOf(pictureAddress, number, number)});
+    if (!toldAhead(state, ItemSection::description(sourceIndex))) {
+        line.io.expect(certainDownloads(
+            line.io, plannedFrom(matches, sorted, source), state.descFolder, state.descFolder,
+            countsNames(sorted, source) ? Naming::byCount : Naming::fixed));
     }
-    const bool countedNames = sorted && source.digits == Digits::FromFileNumber;
-    line.io.expect(certainDownloads(line.io, planned, state.descFolder, state.descFolder,
-                                    countedNames ? Naming::byCount : Naming::fixed));
 
     int pictureNumber = 0;
     int fileNumber = 1;
@@ -115,7 +130,7 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
         if (!isPictureAddress(pictureAddress)) continue;
         ++pictureNumber;
         line.report.logged(pictureAddress);
-        const Text name = nameOf(pictureAddress, pictureNumber, fileNumber);
+        const Text name = nameOf(sorted, source, pictureAddress, pictureNumber, fileNumber);
         const SaveOutcome saved =
             savePicture(line, state, pictureAddress, name, state.descFolder, state.descFolder);
         if (saved != SaveOutcome::Downloaded && saved != SaveOutcome::Kept) continue;
@@ -141,6 +156,28 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionSource&
 
 }  // namespace
 
+int descriptionSourceCount() {
+    return static_cast<int>(std::size(kSources));
+}
+
+Text descriptionSourceAddress(const Text& pageText, int source) {
+    if (findText(pageText, kSources[source].test) == -1) return Text();
+    return sourceAddress(pageText, kSources[source]);
+}
+
+std::vector<PlannedDownload> plannedDescriptionPictures(const Text& sourceText, int source,
+                                                        bool sorted) {
+    return plannedFrom(harvestMatches(sourceText, addressPattern()), sorted, kSources[source]);
+}
+
+bool descriptionCountsNames(int source, bool sorted) {
+    return countsNames(sorted, kSources[source]);
+}
+
+const Text& descriptionPageName() {
+    return savedPageName();
+}
+
 TextList descriptionAddresses(const Text& pageText) {
     TextList addresses;
     for (const DescriptionSource& source : kSources) {
@@ -153,10 +190,12 @@ TextList descriptionAddresses(const Text& pageText) {
 void runDescriptionPictures(LineContext& line, ItemPageState& state) {
     line.report.progress(20);
     line.report.status(GBK_TEXT("）正在下载宝贝描述中……"));
-    state.descFolder = prepareSectionFolder(line.io, state, GBK_TEXT("宝贝描述\\"));
+    state.descFolder = prepareSectionFolder(line.io, state, descriptionFolderName());
 
     for (std::size_t i = 0; i < std::size(kSources); ++i) {
-        if (findText(state.pageText, kSources[i].test) != -1) runSource(line, state, kSources[i]);
+        if (findText(state.pageText, kSources[i].test) != -1) {
+            runSource(line, state, static_cast<int>(i));
+        }
         line.report.progress(kProgressAfterSource[i]);
     }
 }

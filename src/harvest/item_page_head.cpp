@@ -28,6 +28,39 @@ bool isBlank(const Text& text) {
 
 }  // namespace
 
+const Text& mainPicturesFolderName() {
+    static const Text name = GBK_TEXT("主图及属性图\\");
+    return name;
+}
+
+const Text& descriptionFolderName() {
+    static const Text name = GBK_TEXT("宝贝描述\\");
+    return name;
+}
+
+const Text& otherPicturesFolderName() {
+    static const Text name = GBK_TEXT("其他图片\\");
+    return name;
+}
+
+namespace {
+
+Text folderNameBeforeTitle(const Text& address, const Text& clockName) {
+    if (namesItem(address)) return withoutSeparators(itemIdOf(address)) + GBK_TEXT("_岚松集萃");
+    return clockName + GBK_TEXT("_岚松集萃");
+}
+
+Text titlePart(const Text& pageText) {
+    if (findText(pageText, "<title>") == -1) return Text();
+    return "_" + cleanTitle(textBetween(pageText, "<title>", "</title>"));
+}
+
+}  // namespace
+
+Text itemFolderNameOf(const Text& address, const Text& clockName, const Text& pageText) {
+    return folderNameBeforeTitle(address, clockName) + titlePart(pageText);
+}
+
 bool itemFolderNamedByClock(const Text& address, const JobOptions& options) {
     return options.sortedSaving && findText(address, "id=") == -1;
 }
@@ -80,15 +113,11 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
 
     const Text& address = line.job.currentLine;
     if (line.options().sortedSaving) {
-        if (namesItem(address)) {
-            state.itemId = itemIdOf(address);
-            state.itemFolderName = withoutSeparators(state.itemId) + GBK_TEXT("_岚松集萃");
-        } else {
-            // The job names it as the line starts, so a continued line finds its folder again.
-            const Text& named = line.job.itemClockName;
-            state.itemFolderName =
-                (named.empty() ? itemClockName(line.clock) : named) + GBK_TEXT("_岚松集萃");
-        }
+        if (namesItem(address)) state.itemId = itemIdOf(address);
+        // The job names it as the line starts, so a continued line finds its folder again.
+        const Text& named = line.job.itemClockName;
+        state.itemFolderName = folderNameBeforeTitle(
+            address, named.empty() && !namesItem(address) ? itemClockName(line.clock) : named);
     }
 
     FetchResult page = line.io.fetch(address);
@@ -109,7 +138,7 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
 
     if (findText(state.pageText, "<title>") != -1 && state.sortedSaving()) {
         state.pageTitle = cleanTitle(textBetween(state.pageText, "<title>", "</title>"));
-        state.itemFolderName += "_" + state.pageTitle;
+        state.itemFolderName += titlePart(state.pageText);
     }
 
     state.pageMatches = harvestMatches(state.pageText, addressPattern());

@@ -16,6 +16,15 @@ bool itemFolderNamedByClock(const Text& address, const JobOptions& options);
 // The clock's part of such a folder's name, read now.
 Text itemClockName(const Clock& clock);
 
+// The sections' sub-folders of an item folder under sorted saving.
+const Text& mainPicturesFolderName();
+const Text& descriptionFolderName();
+const Text& otherPicturesFolderName();
+
+// The item folder's name from the line's address (the clock's part when the address names no
+// item) and its page text as the head holds it; under sorted saving only.
+Text itemFolderNameOf(const Text& address, const Text& clockName, const Text& pageText);
+
 // Whether a page (its text as the head holds it) is one to harvest: it has a title that is not
 // blank, or at least one picture address.
 bool looksLikeItemPage(const Text& pageText, const TextList& pageMatches);

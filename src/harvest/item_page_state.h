@@ -1,9 +1,13 @@
 // What the sections of one item page share, for one run of the worker.
 #pragma once
 
+#include <memory>
+
 #include "foundation/text.h"
 
 namespace lansong {
+
+class ItemPlan;
 
 struct ItemPageState {
     Text itemId;
@@ -22,6 +26,8 @@ struct ItemPageState {
     Text otherFolder;
     int newDownloadCount = 0;
     Text descriptionText;
+    // What was told to be fetched ahead for the item's sections; none when nothing was.
+    std::shared_ptr<ItemPlan> plan;
 
     bool sortedSaving() const { return !itemFolderName.empty(); }
 };

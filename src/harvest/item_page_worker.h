@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "foundation/text.h"
 #include "jobs/line_context.h"
 #include "package/combined_package.h"
@@ -7,7 +9,10 @@
 namespace lansong {
 
 // Handles one item page line: its pictures, description and style-sheet pictures, and its
-// record in the data package (the job's combined package is `combinedPackage`).
-void itemPageWorker(LineContext& line, CombinedPackage& combinedPackage);
+// record in the data package (the job's combined package is `combinedPackage`). `plan`, when
+// there is one, is what was told ahead of the line for it (see lines_ahead).
+class ItemPlan;
+void itemPageWorker(LineContext& line, CombinedPackage& combinedPackage,
+                    const std::shared_ptr<ItemPlan>& plan = nullptr);
 
 }  // namespace lansong

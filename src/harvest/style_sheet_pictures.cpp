@@ -4,6 +4,7 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/numbers.h"
 #include "harvest/item_page_head.h"
+#include "harvest/item_plan.h"
 #include "harvest/picture_rules.h"
 #include "harvest/save_picture.h"
 #include "jobs/download_plan.h"
@@ -13,31 +14,40 @@
 namespace lansong {
 namespace {
 
-void saveStyleSheetPictures(LineContext& line, ItemPageState& state, const Text& styleSheet) {
-    const bool sorted = line.options().sortedSaving;
-    // The test and the extension look at the match as it stands, quotes and all.
-    const auto nameOf = [sorted](const Text& match, int fileNumber) {
-        return sorted ? textOfInt(fileNumber) + pictureExtension(match)
-                      : fileNameOfAddress(cleanAddress(match));
-    };
-    const TextList matches = harvestMatches(styleSheet, styleSheetPattern());
+// The test and the extension look at the match as it stands, quotes and all.
+Text nameOf(bool sorted, const Text& match, int fileNumber) {
+    return sorted ? textOfInt(fileNumber) + pictureExtension(match)
+                  : fileNameOfAddress(cleanAddress(match));
+}
+
+std::vector<PlannedDownload> plannedFrom(const TextList& matches, bool sorted) {
     std::vector<PlannedDownload> planned;
     for (const Text& match : matches) {
         if (!isPictureAddress(match)) continue;
         const int number = static_cast<int>(planned.size()) + 1;
-        planned.push_back({cleanAddress(match), nameOf(match, number)});
+        planned.push_back({cleanAddress(match), nameOf(sorted, match, number)});
     }
-    // What a continued line saved before the stop is in its own folder.
-    const Text& aheadTest = line.job.continued ? state.otherFolder : state.itemFolder;
-    line.io.expect(certainDownloads(line.io, planned, aheadTest, state.otherFolder,
-                                    sorted ? Naming::byCount : Naming::fixed));
+    return planned;
+}
+
+void saveStyleSheetPictures(LineContext& line, ItemPageState& state, const Text& styleSheet,
+                            int sheet) {
+    const bool sorted = line.options().sortedSaving;
+    const TextList matches = harvestMatches(styleSheet, styleSheetPattern());
+    if (!toldAhead(state, ItemSection::styleSheet(sheet))) {
+        // What a continued line saved before the stop is in its own folder.
+        const Text& aheadTest = line.job.continued ? state.otherFolder : state.itemFolder;
+        line.io.expect(certainDownloads(line.io, plannedFrom(matches, sorted), aheadTest,
+                                        state.otherFolder,
+                                        sorted ? Naming::byCount : Naming::fixed));
+    }
 
     int fileNumber = 1;
     for (const Text& match : matches) {
         if (!isPictureAddress(match)) continue;
         const Text address = cleanAddress(match);
         line.report.logged(address);
-        const Text name = nameOf(match, fileNumber);
+        const Text name = nameOf(sorted, match, fileNumber);
         const SaveOutcome saved =
             savePicture(line, state, address, name, state.itemFolder, state.otherFolder);
         if (saved == SaveOutcome::Downloaded || saved == SaveOutcome::Kept) ++fileNumber;
@@ -45,6 +55,10 @@ void saveStyleSheetPictures(LineContext& line, ItemPageState& state, const Text&
 }
 
 }  // namespace
+
+std::vector<PlannedDownload> plannedStyleSheetPictures(const Text& styleSheet, bool sorted) {
+    return plannedFrom(harvestMatches(styleSheet, styleSheetPattern()), sorted);
+}
 
 Text styleSheetAddress(const Text& match) {
     return stripSuffixes(cleanAddress(match), styleSheetSuffixes());
@@ -57,12 +71,12 @@ void runStyleSheetPictures(LineContext& line, ItemPageState& state) {
     for (int j = 1; j <= textCount(matches); ++j) {
         const Text address = styleSheetAddress(textAt(matches, j));
         computeFolders(line, state);
-        state.otherFolder = prepareSectionFolder(line.io, state, GBK_TEXT("其他图片\\"));
+        state.otherFolder = prepareSectionFolder(line.io, state, otherPicturesFolderName());
         if (findText(address, ".css") == -1) continue;
         // Not clamped here: the view shows at most a full bar.
         report.progress(report.progressNow() + j);
         report.styleSheetRead(address);
-        saveStyleSheetPictures(line, state, textOfBytes(fetchOrReport(line, address)));
+        saveStyleSheetPictures(line, state, textOfBytes(fetchOrReport(line, address)), j);
     }
 }
 

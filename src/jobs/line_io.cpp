@@ -1,5 +1,6 @@
 #include "jobs/line_io.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "foundation/files.h"
@@ -16,7 +17,7 @@ namespace {
 // failure that another try might mend.
 DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const FetchOptions& options,
                              const Text& address, const Text& path, PartFile& part,
-                             std::optional<HttpResponse>& passing) {
+                             std::optional<HttpResponse>& passing, std::uint64_t* bytes = nullptr) {
     passing.reset();
     part = files.startPartFile(path);
     if (part.fd < 0) return DownloadResult{Reason(), reasonOf(partFailure(part))};
@@ -37,7 +38,10 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
         return DownloadResult{Reason(), failure};
     }
     // An empty body is no picture: nothing is written for it, as for a failure.
-    if (response.succeeded() && received > 0) return DownloadResult{};
+    if (response.succeeded() && received > 0) {
+        if (bytes != nullptr) *bytes = received;
+        return DownloadResult{};
+    }
     discardPartFile(part);
     if (isPassingFailure(response)) {
         passing = response;
@@ -58,7 +62,10 @@ std::optional<Bytes> readBack(const Prefetched& prefetched) {
 
 }  // namespace
 
-FoundationIo::~FoundationIo() = default;
+// The transfers ahead use the tree below: they end first.
+FoundationIo::~FoundationIo() {
+    lookAhead_.reset();
+}
 
 FetchOptions FoundationIo::optionsShowingRetries(Text& shownBefore, bool& retried) {
     FetchOptions options = http_.fetchOptions();
@@ -111,9 +118,10 @@ void FoundationIo::setParallel(int parallel, int perHost) {
             once.retries = 0;
             PartFile part;
             std::optional<HttpResponse> passing;
-            const DownloadResult result =
-                fetchIntoPart(http_, files(), once, download.address, download.path, part, passing);
             Prefetched prefetched;
+            const DownloadResult result =
+                fetchIntoPart(http_, files(), once, download.address, download.path, part, passing,
+                              &prefetched.bytes);
             if (result.succeeded()) {
                 closePartFile(part);
                 prefetched.ready = true;
@@ -138,29 +146,42 @@ void FoundationIo::expect(const std::vector<Download>& upcoming) {
     if (lookAhead_) lookAhead_->expect(upcoming);
 }
 
-// A body ahead waits in a temporary file in the job's folder.
-void FoundationIo::expectFetches(const std::vector<ExpectedFetch>& upcoming) {
-    if (!lookAhead_) return;
-    const Text place = job_.folder + "ahead";
+namespace {
+
+// What a line fetches ahead waits in a temporary file in the job's folder: a line's own folders
+// may not be there yet.
+std::vector<AheadFetch> aheadIn(const Text& place, const std::vector<ExpectedFetch>& upcoming) {
     std::vector<AheadFetch> ahead;
+    ahead.reserve(upcoming.size());
     for (const ExpectedFetch& fetch : upcoming) {
         AheadFetch entry;
         entry.line = fetch.line;
         entry.download = Download{fetch.address, place};
+        entry.target = fetch.path;
         if (fetch.then) {
             entry.then = [then = fetch.then, place](const Prefetched& body) {
-                std::vector<Download> following;
                 const FileContent content = readPartFile(body.part);
-                if (content.failure != ReadFailure::None) return following;
-                for (const Text& address : then(content.bytes)) {
-                    following.push_back(Download{address, place});
-                }
-                return following;
+                if (content.failure != ReadFailure::None) return std::vector<AheadFetch>();
+                return aheadIn(place, then(content.bytes));
             };
         }
         ahead.push_back(std::move(entry));
     }
-    lookAhead_->expectAhead(ahead);
+    return ahead;
+}
+
+}  // namespace
+
+std::vector<AheadFetch> FoundationIo::aheadOf(const std::vector<ExpectedFetch>& upcoming) const {
+    return aheadIn(job_.folder + "ahead", upcoming);
+}
+
+void FoundationIo::expectFetches(const std::vector<ExpectedFetch>& upcoming) {
+    if (lookAhead_) lookAhead_->expectAhead(aheadOf(upcoming));
+}
+
+void FoundationIo::expectMoreFetches(const std::vector<ExpectedFetch>& upcoming) {
+    if (lookAhead_) lookAhead_->expectAhead(aheadOf(upcoming), true);
 }
 
 FolderTree FoundationIo::files() const {
@@ -180,6 +201,19 @@ void FoundationIo::forgetAhead() {
 DownloadResult FoundationIo::download(const Text& address, const Text& path) {
     std::optional<Prefetched> ahead;
     if (lookAhead_) {
+        // Told for the line: it waits in the job folder, and is moved into place.
+        ahead = lookAhead_->takeAhead(job_.cursor, address, path);
+        if (ahead && ahead->ready) {
+            PartFile part = ahead->part;
+            return DownloadResult{Reason(), reasonOf(finishPartFileAt(part, files(), path))};
+        }
+        if (ahead && ahead->final && ahead->writeFailure.none()) {
+            return DownloadResult{ahead->fetchFailure, Reason()};
+        }
+        // A part file that could not be written in the job folder says nothing of the target.
+        if (ahead && !ahead->passingFailure) ahead.reset();
+    }
+    if (lookAhead_ && !ahead) {
         ahead = lookAhead_->take(Download{address, path});
         if (ahead && ahead->ready) {
             PartFile part = ahead->part;

@@ -44,13 +44,17 @@ struct WriteResult {
     bool succeeded() const { return failure.none(); }
 };
 
-// A body that the worker of a line will fetch, whatever the lines before it bring.
+// A body that the worker of a line will fetch, or a download it will make, whatever the lines
+// before it bring.
 struct ExpectedFetch {
     int line = 0;  // the job's line (its cursor)
     Text address;
-    // The addresses the same line will fetch for certain once this body has come, in order;
-    // may be empty. Called on another thread: it may use nothing but its own copies.
-    std::function<std::vector<Text>(const Bytes& body)> then;
+    // The file the line's download of it writes; empty for a body the worker fetches.
+    Text path;
+    // What the same line will fetch for certain once this body has come, in order (their line
+    // is this one's); may be empty. Called on another thread: it may use nothing but its own
+    // copies and what is safe to share.
+    std::function<std::vector<ExpectedFetch>(const Bytes& body)> then;
 };
 
 class LineIo {
@@ -81,6 +85,10 @@ public:
     virtual void expectFetches(const std::vector<ExpectedFetch>& upcoming) {
         static_cast<void>(upcoming);
     }
+    // More for a line told about before, learnt once the line is in hand.
+    virtual void expectMoreFetches(const std::vector<ExpectedFetch>& upcoming) {
+        static_cast<void>(upcoming);
+    }
     // Fetches `address` into the file `path`, whole or not at all.
     [[nodiscard]] virtual DownloadResult download(const Text& address, const Text& path) {
         FetchResult fetched = fetch(address);
@@ -105,7 +113,8 @@ inline constexpr int kParallelPerHost = 16;
 // address again, the job's status line says so; then it shows what it showed.
 // Downloads stream into their file (a part file made through the job's FolderTree); with more
 // than one transfer at a time, those told to expect() are fetched ahead, and so are the bodies
-// told to expectFetches(), which wait in part files in the job folder.
+// told to expectFetches() (and the downloads of lines to come), which wait in part files in the
+// job folder and are moved into place when their line takes them.
 class FoundationIo final : public LineIo {
 public:
     FoundationIo(HttpClient& http, JobReport& report, const DownloadJob& job)
@@ -125,12 +134,14 @@ public:
     bool holdsFiles(const Text& folder) override;
     void expect(const std::vector<Download>& upcoming) override;
     void expectFetches(const std::vector<ExpectedFetch>& upcoming) override;
+    void expectMoreFetches(const std::vector<ExpectedFetch>& upcoming) override;
     [[nodiscard]] DownloadResult download(const Text& address, const Text& path) override;
     void workBelow(const Text& folder) override;
     // Drops whatever was fetched ahead and not taken: the job is over.
     void forgetAhead();
 
 private:
+    std::vector<AheadFetch> aheadOf(const std::vector<ExpectedFetch>& upcoming) const;
     // Fetches with the client's retries, the status line telling of each wait.
     FetchOptions optionsShowingRetries(Text& shownBefore, bool& retried);
 

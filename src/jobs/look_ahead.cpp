@@ -10,9 +10,15 @@ std::string downloadKey(const Download& download) {
     return download.address + '\n' + download.path;
 }
 
-std::string aheadKey(int line, const Text& address) {
-    return std::to_string(line) + '\n' + address;
+std::string aheadKey(int line, const Text& address, const Text& target) {
+    std::string key = std::to_string(line) + '\n' + address;
+    if (!target.empty()) key += '\n' + target;
+    return key;
 }
+
+// The bytes of finished fetches ahead that may wait on the disk for their lines: a few large
+// pictures, not a whole list's.
+constexpr std::uint64_t kMostBytesAhead = 64ull << 20;
 
 }  // namespace
 
@@ -53,31 +59,35 @@ void LookAhead::expect(const std::vector<Download>& upcoming) {
     }
     const std::lock_guard<std::mutex> lock(mutex_);
     for (EntryPointer& entry : entries) {
-        entry->place = QueuePlace{++added_, 0};
+        entry->place = QueuePlace{{++added_}};
         downloads_.queue.add(std::move(entry));
     }
     wakeOneIfStartable();
 }
 
-void LookAhead::expectAhead(const std::vector<AheadFetch>& upcoming) {
+LookAhead::EntryPointer LookAhead::entryOf(const AheadFetch& fetch) const {
+    auto entry = std::make_shared<Entry>();
+    entry->download = fetch.download;
+    entry->host = hostOf_(fetch.download.address);
+    entry->key = aheadKey(fetch.line, fetch.download.address, fetch.target);
+    entry->ahead = true;
+    entry->line = fetch.line;
+    entry->then = fetch.then;
+    return entry;
+}
+
+void LookAhead::expectAhead(const std::vector<AheadFetch>& upcoming, bool again) {
     if (threads_.empty()) return;
     std::vector<EntryPointer> entries;
-    for (const AheadFetch& fetch : upcoming) {
-        auto entry = std::make_shared<Entry>();
-        entry->download = fetch.download;
-        entry->host = hostOf_(fetch.download.address);
-        entry->key = aheadKey(fetch.line, fetch.download.address);
-        entry->ahead = true;
-        entry->line = fetch.line;
-        entry->then = fetch.then;
-        entries.push_back(std::move(entry));
-    }
+    entries.reserve(upcoming.size());
+    for (const AheadFetch& fetch : upcoming) entries.push_back(entryOf(fetch));
     const std::lock_guard<std::mutex> lock(mutex_);
     int through = aheadThrough_;
     for (EntryPointer& entry : entries) {
-        if (entry->line <= aheadThrough_) continue;
+        if (entry->line <= aheadThrough_ && !again) continue;
         through = std::max(through, entry->line);
-        entry->place = QueuePlace{++added_, 0};
+        // Line by line: what a line learns late still goes before the lines after it.
+        entry->place = QueuePlace{{static_cast<std::uint64_t>(entry->line), ++added_}};
         ahead_.queue.add(std::move(entry));
     }
     aheadThrough_ = through;
@@ -88,9 +98,8 @@ Prefetched LookAhead::waitFor(std::unique_lock<std::mutex>& lock, const EntryPoi
     entry->awaited = true;
     finished_.wait(lock, [&entry] { return entry->state == Entry::State::done; });
     Prefetched result = std::move(entry->result);
-    Kind& kind = kindOf(*entry);
-    kind.queue.remove(*entry);
-    --kind.done;
+    kindOf(*entry).queue.remove(*entry);
+    taken(*entry);
     wakeOneIfStartable();  // one result fewer waits: another may start
     return result;
 }
@@ -111,14 +120,20 @@ std::optional<Prefetched> LookAhead::take(const Download& download) {
     return waitFor(lock, found);
 }
 
-std::optional<Prefetched> LookAhead::takeAhead(int line, const Text& address) {
+void LookAhead::taken(Entry& entry) {
+    Kind& kind = kindOf(entry);
+    --kind.done;
+    if (entry.ahead) bytesAhead_ -= entry.result.bytes;
+}
+
+std::optional<Prefetched> LookAhead::takeAhead(int line, const Text& address, const Text& target) {
     std::unique_lock<std::mutex> lock(mutex_);
     // Lines come in order, so the bodies of earlier lines are the first ones.
     for (EntryPointer first = ahead_.queue.first(); first && first->line < line;
          first = ahead_.queue.first()) {
         drop(first);
     }
-    const EntryPointer found = ahead_.queue.find(aheadKey(line, address));
+    const EntryPointer found = ahead_.queue.find(aheadKey(line, address, target));
     if (!found) {
         wakeOneIfStartable();
         return std::nullopt;
@@ -147,7 +162,7 @@ void LookAhead::drop(const EntryPointer& entry) {
             entry->dropped = true;  // its thread discards it when the transfer ends
             break;
         case Entry::State::done:
-            --kind.done;
+            taken(*entry);
             if (entry->result.ready) discard_(entry->result);
             break;
         case Entry::State::waiting:
@@ -166,7 +181,9 @@ LookAhead::EntryPointer LookAhead::nextToStart() {
     if (downloads_.done + downloads_.running < mostWaiting_) {
         if (EntryPointer entry = downloads_.queue.firstWaiting(hostFits)) return entry;
     }
-    if (ahead_.done + ahead_.running >= mostWaiting_) return nullptr;
+    if (ahead_.done + ahead_.running >= mostWaiting_ || bytesAhead_ >= kMostBytesAhead) {
+        return nullptr;
+    }
     return ahead_.queue.firstWaiting(hostFits);
 }
 
@@ -201,17 +218,13 @@ void LookAhead::serve() {
         Prefetched result = fetch_(download);
         // What the body names is known before the body is handed over, so that the line's
         // next fetches are under way as early as can be.
-        std::vector<Download> following;
+        std::vector<AheadFetch> following;
         if (then && result.ready) following = then(result);
         std::vector<EntryPointer> named;
-        for (const Download& next : following) {
-            auto added = std::make_shared<Entry>();
-            added->download = next;
-            added->host = hostOf_(next.address);
-            added->key = aheadKey(entry->line, next.address);
-            added->ahead = entry->ahead;
-            added->line = entry->line;
-            named.push_back(std::move(added));
+        named.reserve(following.size());
+        for (AheadFetch& next : following) {
+            next.line = entry->line;
+            named.push_back(entryOf(next));
         }
         lock.lock();
         --running_;
@@ -224,9 +237,10 @@ void LookAhead::serve() {
             entry->state = Entry::State::done;
             entry->result = std::move(result);
             ++kind.done;
-            int count = entry->place.named;
+            if (entry->ahead) bytesAhead_ += entry->result.bytes;
             for (EntryPointer& next : named) {
-                next->place = QueuePlace{entry->place.added, ++count};
+                next->place = entry->place;
+                next->place.steps.push_back(++entry->named);
                 kind.queue.add(std::move(next));
             }
             if (entry->awaited) finished_.notify_all();

@@ -5,8 +5,9 @@
 // memory holds no bodies, and no more than a few of them wait at once.
 //
 // Lines to come are looked at too: the bodies their workers will fetch first (an item's page,
-// then what its page names) are fetched ahead, after the downloads of the line in hand, and wait
-// for the line that asks for them.
+// then what its page names) and the downloads they will certainly make are fetched ahead, after
+// the downloads of the line in hand, line by line, and wait for the line that asks for them.
+// What waits is bounded: a number of results and a number of bytes.
 //
 // What a worker says it will ask for must be what it will ask for whatever the earlier
 // downloads bring; the look-ahead only changes when a transfer happens, never whether.
@@ -14,6 +15,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,16 +53,19 @@ struct Prefetched {
     Reason writeFailure;
     // A failure that another try may mend: the worker goes on from it as the first try.
     std::optional<HttpResponse> passingFailure;
+    std::uint64_t bytes = 0;  // the body's size, when ready
 };
 
-// A body that the worker of a later line (or of the line in hand) will fetch. Its temporary
-// file lies beside `download.path`.
+// A body that the worker of a later line (or of the line in hand) will fetch, or a download it
+// will make. Its temporary file lies beside `download.path`.
 struct AheadFetch {
     int line = 0;  // the job's line that will fetch it
     Download download;
-    // The fetches the same line will make for certain once this body has come whole, in order;
-    // empty for none.
-    std::function<std::vector<Download>(const Prefetched& body)> then;
+    // The file the line's download writes; empty for a body its worker fetches.
+    Text target;
+    // The fetches the same line will make for certain once this body has come whole, in order
+    // (their own line is this one's); empty for none.
+    std::function<std::vector<AheadFetch>(const Prefetched& body)> then;
 };
 
 class LookAhead {
@@ -84,11 +89,13 @@ public:
     // it was never expected or was already taken. Expectations before it that were not taken
     // are dropped: the worker has passed them.
     std::optional<Prefetched> take(const Download& download);
-    // Adds bodies that lines to come will fetch; those of a line told about before are left out.
-    void expectAhead(const std::vector<AheadFetch>& upcoming);
-    // The body `line` fetches from `address`, fetched ahead; nothing when it was not expected or
-    // had not started. Bodies of earlier lines are dropped: their lines are over.
-    std::optional<Prefetched> takeAhead(int line, const Text& address);
+    // Adds bodies and downloads that lines to come will fetch; those of a line told about before
+    // are left out, unless `again` (more for a line told before, once its line knows them).
+    void expectAhead(const std::vector<AheadFetch>& upcoming, bool again = false);
+    // The body `line` fetches from `address` (or, with a target, the download it writes there),
+    // fetched ahead; nothing when it was not expected or had not started. What earlier lines
+    // were told is dropped: their lines are over.
+    std::optional<Prefetched> takeAhead(int line, const Text& address, const Text& target = Text());
     // Drops every expectation and discards every result not taken (a job ended).
     void forget();
 
@@ -102,11 +109,12 @@ private:
         enum class State { waiting, running, done } state = State::waiting;
         Prefetched result;
         bool dropped = false;  // nobody will take it; discard when done
-        bool ahead = false;    // a body of a line, not a download
+        bool ahead = false;    // told for a line, not a download of the worker in hand
         bool awaited = false;  // a taker waits for it
-        int line = 0;          // of a body ahead
+        int line = 0;          // of a fetch ahead
         QueuePlace place;
-        std::function<std::vector<Download>(const Prefetched& body)> then;
+        std::uint64_t named = 0;  // entries its body named
+        std::function<std::vector<AheadFetch>(const Prefetched& body)> then;
 
         bool waiting() const { return state == State::waiting; }
     };
@@ -130,10 +138,14 @@ private:
     // Waits until `entry` is done and hands its result over.
     Prefetched waitFor(std::unique_lock<std::mutex>& lock, const EntryPointer& entry);
     Kind& kindOf(const Entry& entry) { return entry.ahead ? ahead_ : downloads_; }
+    EntryPointer entryOf(const AheadFetch& fetch) const;
+    // A finished result leaves the waiting ones.
+    void taken(Entry& entry);
 
     const int parallel_;
     const int perHost_;
     const std::size_t mostWaiting_;  // finished results not taken yet
+    std::uint64_t bytesAhead_ = 0;   // the bytes of the finished fetches ahead not taken yet
     Fetch fetch_;
     Discard discard_;
     HostOf hostOf_;

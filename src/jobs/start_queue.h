@@ -9,24 +9,20 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace lansong {
 
-// Where a transfer stands in the taker's order: those a body names come right after it, in the
-// order it names them.
+// Where a transfer stands in the taker's order: first by line, then in the order it was told;
+// those a body names come right after it (and before whatever comes after it), in the order it
+// names them, and so on for what they name.
 struct QueuePlace {
-    std::uint64_t added = 0;
-    int named = 0;
+    std::vector<std::uint64_t> steps;
 
-    bool operator<(const QueuePlace& other) const {
-        return std::tie(added, named) < std::tie(other.added, other.named);
-    }
-    bool operator==(const QueuePlace& other) const {
-        return added == other.added && named == other.named;
-    }
+    bool operator<(const QueuePlace& other) const { return steps < other.steps; }
+    bool operator==(const QueuePlace& other) const { return steps == other.steps; }
 };
 
 // `Item` has `place`, `host`, `key` (what a taker finds it by) and `waiting()`; an item leaves

@@ -161,9 +161,9 @@ AheadFetch page(int line, const Text& address, std::vector<Text> following = {})
     fetch.line = line;
     fetch.download = {address, "job\\ahead"};
     if (!following.empty()) {
-        fetch.then = [line, following](const Prefetched&) {
-            std::vector<Download> next;
-            for (const Text& f : following) next.push_back({f, "job\\ahead"});
+        fetch.then = [following](const Prefetched&) {
+            std::vector<AheadFetch> next;
+            for (const Text& f : following) next.push_back({0, {f, "job\\ahead"}, Text(), {}});
             return next;
         };
     }

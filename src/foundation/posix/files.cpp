@@ -607,6 +607,31 @@ WriteFailure finishPartFile(PartFile& part, const Text& path) {
     return writeFailureOf(error);
 }
 
+WriteFailure finishPartFileAt(PartFile& part, const FolderTree& files, const Text& path) {
+    if (part.folder < 0 || part.fd >= 0) {
+        // Not held by a folder, or still open: put in place by its own path.
+        return finishPartFile(part, path);
+    }
+    PartFile there = files.startPartFile(path);
+    if (there.fd < 0) {
+        discardPartFile(part);
+        return partFailure(there);
+    }
+    // The fetched file takes the place of the empty one just made, then goes in place as it.
+    const std::string from = lastNameOf(part.temporary);
+    if (::renameat(part.folder, from.c_str(), there.folder, lastNameOf(there.temporary).c_str()) !=
+        0) {
+        there.error = errno;
+        discardPartFile(there);
+        discardPartFile(part);
+        return writeFailureOf(there.error);
+    }
+    ownTemporaries().forget(part.folder, from);
+    ::close(part.folder);
+    part.folder = -1;
+    return finishPartFile(there, path);
+}
+
 WriteFailure partFailure(const PartFile& part) {
     if (part.noInodes) return WriteFailure::noInodes;
     return writeFailureOf(part.error != 0 ? part.error : EIO);

@@ -702,6 +702,17 @@ WriteFailure finishPartFile(PartFile& part, const Text& path) {
     return failure;
 }
 
+WriteFailure finishPartFileAt(PartFile& part, const FolderTree& files, const Text& path) {
+    // The way there is checked as for every write; the move itself goes by path.
+    PartFile there = files.startPartFile(path);
+    if (there.fd < 0) {
+        discardPartFile(part);
+        return partFailure(there);
+    }
+    discardPartFile(there);
+    return finishPartFile(part, path);
+}
+
 WriteFailure partFailure(const PartFile& part) {
     return writeFailureOf(part.error != 0 ? static_cast<DWORD>(part.error) : ERROR_WRITE_FAULT);
 }

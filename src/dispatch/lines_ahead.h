@@ -1,0 +1,44 @@
+// Lines to come, told to the I/O before a line runs, so that what they will certainly fetch is
+// fetched while the lines before them run: an item's page and, through its plan, what the page
+// names and the pictures its sections will save; a direct line's picture. A line is told once,
+// when it first comes within the window: at most kItemsAhead item lines and kLinesAhead lines
+// past the line in hand.
+//
+// Where what a line before it writes may change what a line saves (the same item twice, a folder
+// named by the clock, pictures saved straight into the job folder, what a continued job saved
+// before), an item's pictures wait until its line is in hand, and a direct line is not told
+// until the lines that may write its name are over.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "foundation/text.h"
+#include "harvest/item_plan.h"
+#include "jobs/line_context.h"
+#include "jobs/site_rules.h"
+
+namespace lansong {
+
+class LinesAhead {
+public:
+    static constexpr int kItemsAhead = 3;
+    static constexpr int kLinesAhead = 64;
+
+    // Before the context's line runs: its cursor, options and clock name are set.
+    void tell(const LineContext& context);
+    // The plan told for `line`, or none.
+    std::shared_ptr<ItemPlan> planOf(int line) const;
+
+private:
+    LineKind kindOf(const DownloadJob& job, int line);
+
+    int told_ = 0;  // the last line told
+    std::vector<LineKind> kinds_;
+    std::map<int, std::shared_ptr<ItemPlan>> plans_;
+    std::set<Text> directNames_;  // of the direct lines told, folded to lower case
+};
+
+}  // namespace lansong

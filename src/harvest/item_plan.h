@@ -1,0 +1,106 @@
+// What an item's sections will download, worked out as soon as what names it is in: the page for
+// the main pictures, each description for its pictures, each style sheet for its own. The plan
+// tells them to the I/O as they become known, so that the sections' pictures are fetched ahead
+// together rather than section after section, and those of the items after the line in hand too.
+//
+// Only what the item downloads whatever the downloads before it bring is told: the sections' own
+// tests, and nothing whose name an earlier section may write first into the folder it is tested
+// in, nor an address an earlier section has (the item copies those). A section the plan has not
+// told when the worker reaches it tells its own downloads, and the plan tells nothing more. The
+// data package's pictures are always told by their section, so the plan stops before it.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "foundation/text.h"
+#include "harvest/item_page_state.h"
+#include "jobs/download_plan.h"
+#include "jobs/job_options.h"
+#include "jobs/line_io.h"
+
+namespace lansong {
+
+// An item's sections in the order its worker runs them.
+namespace ItemSection {
+constexpr int main = 0;
+inline int description(int source) {
+    return 1 + source;
+}
+inline int styleSheet(int sheet) {
+    return 100 + sheet;  // 1-based, as the worker counts the page's addresses
+}
+}  // namespace ItemSection
+
+// How much a plan tells before its line is in hand.
+enum class PlanReach {
+    everything,   // bodies and pictures: nothing the lines before it write changes its tests
+    bodiesFirst,  // bodies now, pictures once its line is in hand
+    bodiesOnly,   // bodies only (a continued job: what its lines saved before stays)
+};
+
+struct ItemPlanSetup {
+    int line = 0;
+    Text address;
+    JobOptions options;  // what the line is taken to run with
+    Text jobFolder;      // ending in a backslash
+    Text clockName;      // the clock's part of the item folder's name, when known
+    PlanReach reach = PlanReach::everything;
+};
+
+class ItemPlan : public std::enable_shared_from_this<ItemPlan> {
+public:
+    // `disk` answers the plan's tests of files and folders, from the transfer threads too.
+    static std::shared_ptr<ItemPlan> make(ItemPlanSetup setup, LineIo& disk);
+
+    // The page's fetch ahead; what follows it is told as it comes.
+    ExpectedFetch pageFetch();
+    // The line is in hand with these options and this clock name: what a plan that waited for
+    // it tells now. A plan made for other options tells nothing more.
+    std::vector<ExpectedFetch> inHand(const JobOptions& options, const Text& clockName);
+    // True when the plan told the section's downloads; otherwise the section tells its own and
+    // the plan tells nothing more.
+    bool tookSection(int section);
+
+    ItemPlan(ItemPlanSetup setup, LineIo& disk) : setup_(std::move(setup)), disk_(disk) {}
+
+private:
+    struct Section {
+        int id = 0;
+        int source = -1;  // a description's source; -1 for the others
+        Text body;        // the address its downloads are named in; empty for the page
+        bool package = false;
+        bool arrived = false;
+        std::vector<PlannedDownload> planned;
+    };
+
+    std::vector<ExpectedFetch> pageArrived(const Bytes& body);
+    std::vector<ExpectedFetch> bodyArrived(const Text& address, const Bytes& body);
+    // The sections that can be told now, in order; under the lock.
+    std::vector<ExpectedFetch> advance();
+    void tellSection(const Section& section, const Text& itemFolder,
+                     std::vector<ExpectedFetch>& told);
+
+    const ItemPlanSetup setup_;
+    LineIo& disk_;
+
+    std::mutex mutex_;
+    Text clockName_;
+    Text titleSource_;  // the page's title element, for the item folder's name
+    bool pageIn_ = false;
+    bool inHand_ = false;
+    bool closed_ = false;
+    std::vector<Section> sections_;
+    std::size_t next_ = 0;
+    std::set<int> told_;
+    std::set<Text> addresses_;  // of the sections planned so far
+    std::set<Text> written_;    // the files they may write, folded to lower case
+    std::set<Text> writtenFolders_;
+};
+
+// Whether the item's plan told the section's downloads (so that it tells none itself).
+bool toldAhead(const ItemPageState& state, int section);
+
+}  // namespace lansong
