@@ -6,11 +6,13 @@
 #include "harvest/description_pictures.h"
 #include "harvest/item_page_head.h"
 #include "harvest/main_pictures.h"
+#include "harvest/package_export.h"
 #include "harvest/picture_rules.h"
 #include "harvest/style_sheet_pictures.h"
 #include "jobs/picture_download.h"
 #include "jobs/site_rules.h"
 #include "package/item_record.h"
+#include "package/package_file.h"
 
 namespace lansong {
 namespace {
@@ -84,7 +86,12 @@ std::vector<ExpectedFetch> ItemPlan::pageArrived(const Bytes& body) {
         }
         if (options.package && exportsRecord(page) && isExportableAddress(setup_.address)) {
             Section package;
+            package.id = ItemSection::package;
             package.package = true;
+            package.arrived = true;
+            const Text itemId =
+                sorted && namesItem(setup_.address) ? itemIdOf(setup_.address) : Text();
+            package.planned = plannedPackagePictures(page, setup_.address, itemId);
             sections.push_back(std::move(package));
         }
     }
@@ -158,11 +165,7 @@ std::vector<ExpectedFetch> ItemPlan::advance() {
     }
     while (next_ < sections_.size()) {
         const Section& section = sections_[next_];
-        if (section.package) {
-            closed_ = true;
-            break;
-        }
-        if (!section.arrived) break;
+        if (!section.arrived || (section.package && !inHand_)) break;
         tellSection(section, itemFolder, told);
         told_.insert(section.id);
         ++next_;
@@ -176,7 +179,16 @@ void ItemPlan::tellSection(const Section& section, const Text& itemFolder,
     Text test = itemFolder;
     Text target = itemFolder;
     bool byCount = sorted;
-    if (section.id == ItemSection::main) {
+    if (section.package) {
+        const JobOptions& options = setup_.options;
+        target = options.combinedPackage() ? setup_.jobFolder + combinedPackageFolderName()
+                                           : itemFolder + separatePackageFolderName();
+        test = target;
+        byCount = false;
+        written_.insert(folded(options.combinedPackage()
+                                   ? setup_.jobFolder + combinedPackageFileName()
+                                   : itemFolder + separatePackageFileName()));
+    } else if (section.id == ItemSection::main) {
         if (sorted) target += mainPicturesFolderName();
     } else if (section.source >= 0) {
         if (sorted) target += descriptionFolderName();

@@ -7,7 +7,8 @@
 // tests, and nothing whose name an earlier section may write first into the folder it is tested
 // in, nor an address an earlier section has (the item copies those). A section the plan has not
 // told when the worker reaches it tells its own downloads, and the plan tells nothing more. The
-// data package's pictures are always told by their section, so the plan stops before it.
+// data package's pictures go into a folder the items share: they, and the sections after them,
+// are told once the item's line is in hand.
 #pragma once
 
 #include <memory>
@@ -29,6 +30,7 @@ constexpr int main = 0;
 inline int description(int source) {
     return 1 + source;
 }
+constexpr int package = 50;
 inline int styleSheet(int sheet) {
     return 100 + sheet;  // 1-based, as the worker counts the page's addresses
 }

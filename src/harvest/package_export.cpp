@@ -1,6 +1,7 @@
 #include "harvest/package_export.h"
 
 #include "foundation/edge_encoding.h"
+#include "harvest/item_plan.h"
 #include "jobs/download_plan.h"
 #include "jobs/failures.h"
 #include "jobs/picture_download.h"
@@ -31,8 +32,7 @@ namespace {
 
 // The record's pictures are found while it is built; a dry build, with nothing fetched, shown
 // or stripped, names them first so that they may be fetched ahead.
-void expectPackagePictures(LineContext& line, const ItemPageState& state,
-                           const ItemRecordInput& input) {
+std::vector<PlannedDownload> plannedFor(const ItemRecordInput& input) {
     std::vector<PlannedDownload> planned;
     ItemRecordHooks dry;
     dry.showStatus = [](const Text&) {};
@@ -43,11 +43,15 @@ void expectPackagePictures(LineContext& line, const ItemPageState& state,
     };
     dry.now = [] { return DateTime{}; };
     static_cast<void>(buildItemRecord(input, dry));
-    line.io.expect(certainDownloads(line.io, planned, state.packageFolder, state.packageFolder,
-                                    Naming::fixed));
+    return planned;
 }
 
 }  // namespace
+
+std::vector<PlannedDownload> plannedPackagePictures(const Text& pageText, const Text& address,
+                                                    const Text& itemId) {
+    return plannedFor(ItemRecordInput{pageText, address, itemId});
+}
 
 void exportItemPackage(LineContext& line, ItemPageState& state, CombinedPackage& combinedPackage) {
     if (!line.options().package || !exportsRecord(state.pageText)) return;
@@ -70,7 +74,10 @@ void exportItemPackage(LineContext& line, ItemPageState& state, CombinedPackage&
     hooks.now = [&line] { return line.clock.now(); };
 
     const ItemRecordInput input{state.pageText, line.job.currentLine, state.itemId};
-    expectPackagePictures(line, state, input);
+    if (!toldAhead(state, ItemSection::package)) {
+        line.io.expect(certainDownloads(line.io, plannedFor(input), state.packageFolder,
+                                        state.packageFolder, Naming::fixed));
+    }
     writePackageFile(line, state, csvRecord(buildItemRecord(input, hooks)), combinedPackage);
 }
 

@@ -2,8 +2,11 @@
 // the package file.
 #pragma once
 
+#include <vector>
+
 #include "foundation/text.h"
 #include "harvest/item_page_state.h"
+#include "jobs/download_plan.h"
 #include "jobs/line_context.h"
 #include "package/combined_package.h"
 
@@ -11,6 +14,10 @@ namespace lansong {
 
 // The head's last step: chooses state.packageFolder and creates it.
 void choosePackageFolder(LineContext& line, ItemPageState& state);
+
+// The pictures the record stores, in order, as their ".tbi" files in the package folder.
+std::vector<PlannedDownload> plannedPackagePictures(const Text& pageText, const Text& address,
+                                                    const Text& itemId);
 
 // The end of the description section: builds the item's record and writes the package file
 // when the package option is on.

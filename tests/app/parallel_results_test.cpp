@@ -77,6 +77,7 @@ protected:
                     ".a{background:url(" + base + "/img/c1.png)} .b{background:url(" + base +
                         "/img/c2.png)} .c{background:url(" + base + "/img/m1.jpg)}",
                     "text/css");
+        serveSlowly("/other/c1.png", "another c1", "image/png");
         for (const char* name :
              {"m1.jpg", "m2.jpg", "c1.png", "c2.png", "p1.jpg", "p2.jpg", "p3.jpg", "i1.jpg",
               "i2.jpg", "d0.jpg", "d1.jpg", "d2.jpg", "d3.jpg", "d4.jpg", "d5.jpg", "d6.jpg",
@@ -120,31 +121,28 @@ protected:
 
     // Each run starts in the same, emptied, save folder, so that paths in the output and in the
     // offline description are the same.
-    Run run(const std::string& parallel) {
+    Run run(const std::string& parallel, const std::vector<std::string>& options = {}) {
         for (const auto& entry : std::filesystem::directory_iterator(save.path())) {
             std::filesystem::remove_all(entry.path());
         }
         // A picture already there is left alone, whatever the number of transfers.
-        const std::string job = save.native("20143587共淘图13个地址");
+        const std::string job = save.native("20143587共淘图15个地址");
         std::filesystem::create_directories(job);
         testing::writeNativeFile(job + "/p3.jpg", "already here");
-        const std::vector<std::string> arguments = {"--parallel",
-                                                    parallel,
-                                                    "-o",
-                                                    save.path(),
-                                                    server.url("/img/p1.jpg"),
-                                                    server.url("/img/p2.jpg"),
-                                                    server.url("/img/p1.jpg"),
-                                                    server.url("/img/p3.jpg"),
-                                                    server.url("/img/gone.jpg"),
-                                                    server.url("/item.htm?id=1"),
-                                                    importFile(),
-                                                    server.url("/img/p2.jpg"),
-                                                    server.url("/item.htm?id=1"),
-                                                    server.url("/second.htm?id=2"),
-                                                    server.url("/login.htm?id=3"),
-                                                    server.url("/gone.htm?id=4"),
-                                                    server.url("/second.htm?id=2")};
+        std::vector<std::string> arguments = {"--parallel", parallel};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        // Direct lines after item lines name pictures the items save too (into the job folder
+        // itself without sorted saving), under the same address and under another.
+        for (const std::string& line :
+             {std::string("-o"), save.path(), server.url("/img/p1.jpg"), server.url("/img/p2.jpg"),
+              server.url("/img/p1.jpg"), server.url("/img/p3.jpg"), server.url("/img/gone.jpg"),
+              server.url("/item.htm?id=1"), server.url("/img/m1.jpg"), importFile(),
+              server.url("/img/p2.jpg"), server.url("/item.htm?id=1"),
+              server.url("/second.htm?id=2"), server.url("/other/c1.png"),
+              server.url("/login.htm?id=3"), server.url("/gone.htm?id=4"),
+              server.url("/second.htm?id=2")}) {
+            arguments.push_back(line);
+        }
         std::istringstream in;
         std::ostringstream out;
         std::ostringstream err;
@@ -155,6 +153,10 @@ protected:
         result.tree = treeOf(save.path());
         return result;
     }
+
+    // The same job with one transfer at a time and with many: the same files, output, counts and
+    // requests.
+    void sameJobAtAnyParallel(const std::vector<std::string>& options);
 
     FixtureServer server;
     TempFolder save;
@@ -172,12 +174,21 @@ std::vector<std::string> pathsOf(const std::vector<testing::RecordedRequest>& re
 }
 
 TEST_F(ParallelResultsTest, OneAtATimeAndManyAtOnceLeaveTheSameJob) {
-    const Run one = run("1");
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"--no-sorted"}}) {
+        SCOPED_TRACE(options.empty() ? "sorted" : options[0]);
+        sameJobAtAnyParallel(options);
+    }
+}
+
+void ParallelResultsTest::sameJobAtAnyParallel(const std::vector<std::string>& options) {
+    server.clearRequests();
+    const Run one = run("1", options);
     const std::vector<std::string> serialPaths = pathsOf(server.requests());
     server.clearRequests();
     for (const char* parallel : {"8", "16", "8"}) {
         SCOPED_TRACE(parallel);
-        const Run eight = run(parallel);
+        const Run eight = run(parallel, options);
         EXPECT_EQ(eight.status, one.status);
         EXPECT_EQ(eight.out, one.out);
         EXPECT_EQ(eight.err, one.err);
