@@ -128,6 +128,7 @@ void LookAhead::taken(Entry& entry) {
 
 std::optional<Prefetched> LookAhead::takeAhead(int line, const Text& address, const Text& target) {
     std::unique_lock<std::mutex> lock(mutex_);
+    lineInHand_ = std::max(lineInHand_, line);
     // Lines come in order, so the bodies of earlier lines are the first ones.
     for (EntryPointer first = ahead_.queue.first(); first && first->line < line;
          first = ahead_.queue.first()) {
@@ -152,6 +153,7 @@ void LookAhead::forget() {
         while (EntryPointer first = kind->queue.first()) drop(first);
     }
     aheadThrough_ = 0;
+    lineInHand_ = 0;
 }
 
 void LookAhead::drop(const EntryPointer& entry) {
@@ -181,10 +183,14 @@ LookAhead::EntryPointer LookAhead::nextToStart() {
     if (downloads_.done + downloads_.running < mostWaiting_) {
         if (EntryPointer entry = downloads_.queue.firstWaiting(hostFits)) return entry;
     }
+    EntryPointer next = ahead_.queue.firstWaiting(hostFits);
+    // The line in hand takes its results as they come: what it waits for is never held back by
+    // what the lines after it have waiting.
+    if (!next || next->line <= lineInHand_) return next;
     if (ahead_.done + ahead_.running >= mostWaiting_ || bytesAhead_ >= kMostBytesAhead) {
         return nullptr;
     }
-    return ahead_.queue.firstWaiting(hostFits);
+    return next;
 }
 
 void LookAhead::wakeOneIfStartable() {

@@ -159,6 +159,7 @@ private:
     Kind ahead_;                         // bodies of lines, in the lines' order
     std::uint64_t added_ = 0;
     int aheadThrough_ = 0;  // the last line whose bodies were told
+    int lineInHand_ = 0;    // the last line that took what was told for it
     std::unordered_map<std::string, int> runningPerHost_;
     int running_ = 0;
     bool stopping_ = false;
