@@ -14,12 +14,18 @@ namespace {
 
 // The body streamed into a part file beside `path`. When it succeeds, the part file is left for
 // the caller to put in place; otherwise it is gone and the result says why. `passing` tells a
-// failure that another try might mend.
+// failure that another try might mend. Where no part file can be made beside `path`, it is made
+// beside `spare` when one is given, and `spareUsed` says so.
 DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const FetchOptions& options,
                              const Text& address, const Text& path, PartFile& part,
-                             std::optional<HttpResponse>& passing, std::uint64_t* bytes = nullptr) {
+                             std::optional<HttpResponse>& passing, std::uint64_t* bytes = nullptr,
+                             const Text& spare = Text(), bool* spareUsed = nullptr) {
     passing.reset();
     part = files.startPartFile(path);
+    if (part.fd < 0 && !spare.empty() && spareUsed != nullptr) {
+        part = files.startPartFile(spare);
+        *spareUsed = part.fd >= 0;
+    }
     if (part.fd < 0) return DownloadResult{Reason(), reasonOf(partFailure(part))};
     bool writeFailed = false;
     std::size_t received = 0;
@@ -121,7 +127,7 @@ void FoundationIo::setParallel(int parallel, int perHost) {
             Prefetched prefetched;
             const DownloadResult result =
                 fetchIntoPart(http_, files(), once, download.address, download.path, part, passing,
-                              &prefetched.bytes);
+                              &prefetched.bytes, download.spare, &prefetched.spare);
             if (result.succeeded()) {
                 closePartFile(part);
                 prefetched.ready = true;
@@ -156,7 +162,9 @@ std::vector<AheadFetch> aheadIn(const Text& place, const std::vector<ExpectedFet
     for (const ExpectedFetch& fetch : upcoming) {
         AheadFetch entry;
         entry.line = fetch.line;
-        entry.download = Download{fetch.address, place};
+        // A download waits beside its file, or in the job folder while its folder is not there.
+        entry.download = fetch.path.empty() ? Download{fetch.address, place, Text()}
+                                            : Download{fetch.address, fetch.path, place};
         entry.target = fetch.path;
         if (fetch.then) {
             entry.then = [then = fetch.then, place](const Prefetched& body) {
@@ -201,11 +209,13 @@ void FoundationIo::forgetAhead() {
 DownloadResult FoundationIo::download(const Text& address, const Text& path) {
     std::optional<Prefetched> ahead;
     if (lookAhead_) {
-        // Told for the line: it waits in the job folder, and is moved into place.
+        // Told for the line: it waits beside its file, or in the job folder and is moved.
         ahead = lookAhead_->takeAhead(job_.cursor, address, path);
         if (ahead && ahead->ready) {
             PartFile part = ahead->part;
-            return DownloadResult{Reason(), reasonOf(finishPartFileAt(part, files(), path))};
+            return DownloadResult{Reason(),
+                                  reasonOf(ahead->spare ? finishPartFileAt(part, files(), path)
+                                                        : finishPartFile(part, path))};
         }
         if (ahead && ahead->final && ahead->writeFailure.none()) {
             return DownloadResult{ahead->fetchFailure, Reason()};

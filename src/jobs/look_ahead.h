@@ -36,6 +36,9 @@ namespace lansong {
 struct Download {
     Text address;
     Text path;  // where the worker will write it
+    // Where its temporary file waits when none can be made beside `path` (its folder is not
+    // there yet); empty for nowhere else.
+    Text spare;
 
     bool operator==(const Download& other) const {
         return address == other.address && path == other.path;
@@ -54,6 +57,7 @@ struct Prefetched {
     // A failure that another try may mend: the worker goes on from it as the first try.
     std::optional<HttpResponse> passingFailure;
     std::uint64_t bytes = 0;  // the body's size, when ready
+    bool spare = false;       // the temporary file is in the download's spare place
 };
 
 // A body that the worker of a later line (or of the line in hand) will fetch, or a download it
