@@ -119,7 +119,7 @@ make_pictures "$site/a" "$count" "$picture_bytes"
 
 # The pictures of a folder tree, concatenated in the order of their file names.
 content_sum() {
-    find "$1" -type f -printf '%f\t%p\n' | LC_ALL=C sort -t$'\t' -k1,1 | cut -f2 |
+    find "$1" -type f ! -name .lansong-job -printf '%f\t%p\n' | LC_ALL=C sort -t$'\t' -k1,1 | cut -f2 |
         xargs -d '\n' cat | md5sum | cut -d' ' -f1
 }
 
@@ -234,9 +234,10 @@ run_tool() {
 check_output() {
     local tool="$1" set="$2" out="$3"
     local files wrong sum
-    files="$(find "$out" -type f | wc -l)"
+    # lansong-cli's job record (.lansong-job) is no picture.
+    files="$(find "$out" -type f ! -name .lansong-job | wc -l)"
     [ "$files" -eq "${set_count[$set]}" ] || die "$tool saved $files files, not ${set_count[$set]} (in $out)"
-    wrong="$(find "$out" -type f ! -size "${set_bytes[$set]}c" | head -3)"
+    wrong="$(find "$out" -type f ! -name .lansong-job ! -size "${set_bytes[$set]}c" | head -3)"
     [ -z "$wrong" ] || die "$tool saved files of the wrong size: $wrong"
     sum="$(content_sum "$out")"
     [ "$sum" = "${set_sum[$set]}" ] || die "$tool saved pictures that differ from the served ones"
