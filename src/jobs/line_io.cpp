@@ -117,7 +117,7 @@ void FoundationIo::setParallel(int parallel, int perHost) {
     if (parallel <= 1) return;
     lookAhead_ = std::make_unique<LookAhead>(
         parallel, perHost,
-        [this](const Download& download) {
+        [this](const Download& download, const Text& spare) {
             // Ahead, a fetch is tried once and shows nothing: a passing failure is left to the
             // worker, who goes on from it and shows its waits as a one-at-a-time run would.
             FetchOptions once = http_.fetchOptions();
@@ -127,7 +127,7 @@ void FoundationIo::setParallel(int parallel, int perHost) {
             Prefetched prefetched;
             const DownloadResult result =
                 fetchIntoPart(http_, files(), once, download.address, download.path, part, passing,
-                              &prefetched.bytes, download.spare, &prefetched.spare);
+                              &prefetched.bytes, spare, &prefetched.spare);
             if (result.succeeded()) {
                 closePartFile(part);
                 prefetched.ready = true;
@@ -163,9 +163,9 @@ std::vector<AheadFetch> aheadIn(const Text& place, const std::vector<ExpectedFet
         AheadFetch entry;
         entry.line = fetch.line;
         // A download waits beside its file, or in the job folder while its folder is not there.
-        entry.download = fetch.path.empty() ? Download{fetch.address, place, Text()}
-                                            : Download{fetch.address, fetch.path, place};
+        entry.download = Download{fetch.address, fetch.path.empty() ? place : fetch.path};
         entry.target = fetch.path;
+        if (!fetch.path.empty()) entry.spare = place;
         if (fetch.then) {
             entry.then = [then = fetch.then, place](const Prefetched& body) {
                 const FileContent content = readPartFile(body.part);

@@ -72,6 +72,7 @@ LookAhead::EntryPointer LookAhead::entryOf(const AheadFetch& fetch) const {
     entry->key = aheadKey(fetch.line, fetch.download.address, fetch.target);
     entry->ahead = true;
     entry->line = fetch.line;
+    entry->spare = fetch.spare;
     entry->then = fetch.then;
     return entry;
 }
@@ -221,7 +222,7 @@ void LookAhead::serve() {
         const Download download = entry->download;
         const auto then = entry->then;
         lock.unlock();
-        Prefetched result = fetch_(download);
+        Prefetched result = fetch_(download, entry->spare);
         // What the body names is known before the body is handed over, so that the line's
         // next fetches are under way as early as can be.
         std::vector<AheadFetch> following;

@@ -36,9 +36,6 @@ namespace lansong {
 struct Download {
     Text address;
     Text path;  // where the worker will write it
-    // Where its temporary file waits when none can be made beside `path` (its folder is not
-    // there yet); empty for nowhere else.
-    Text spare;
 
     bool operator==(const Download& other) const {
         return address == other.address && path == other.path;
@@ -67,6 +64,9 @@ struct AheadFetch {
     Download download;
     // The file the line's download writes; empty for a body its worker fetches.
     Text target;
+    // Where its temporary file waits when none can be made beside `download.path` (its folder
+    // is not there yet); empty for nowhere else.
+    Text spare;
     // The fetches the same line will make for certain once this body has come whole, in order
     // (their own line is this one's); empty for none.
     std::function<std::vector<AheadFetch>(const Prefetched& body)> then;
@@ -74,8 +74,9 @@ struct AheadFetch {
 
 class LookAhead {
 public:
-    // Fetches `download` into a temporary file beside its path and says which.
-    using Fetch = std::function<Prefetched(const Download& download)>;
+    // Fetches `download` into a temporary file beside its path (or beside `spare`, when not
+    // empty and none can be made there) and says which.
+    using Fetch = std::function<Prefetched(const Download& download, const Text& spare)>;
     // Removes a temporary file that nobody will take.
     using Discard = std::function<void(const Prefetched& prefetched)>;
     // The host of an address, for the per-host cap.
@@ -116,6 +117,7 @@ private:
         bool ahead = false;    // told for a line, not a download of the worker in hand
         bool awaited = false;  // a taker waits for it
         int line = 0;          // of a fetch ahead
+        Text spare;            // see AheadFetch
         QueuePlace place;
         std::uint64_t named = 0;  // entries its body named
         std::function<std::vector<AheadFetch>(const Prefetched& body)> then;

@@ -22,7 +22,7 @@ class FakeNetwork {
 public:
     LookAhead make(int parallel, int perHost) {
         return LookAhead(
-            parallel, perHost, [this](const Download& d) { return fetch(d); },
+            parallel, perHost, [this](const Download& d, const Text&) { return fetch(d); },
             [this](const Prefetched& p) {
                 const std::lock_guard<std::mutex> lock(mutex);
                 discarded.push_back(p.part.temporary);
@@ -163,7 +163,8 @@ AheadFetch page(int line, const Text& address, std::vector<Text> following = {})
     if (!following.empty()) {
         fetch.then = [following](const Prefetched&) {
             std::vector<AheadFetch> next;
-            for (const Text& f : following) next.push_back({0, {f, "job\\ahead"}, Text(), {}});
+            for (const Text& f : following)
+                next.push_back({0, {f, "job\\ahead"}, Text(), Text(), {}});
             return next;
         };
     }
