@@ -185,6 +185,7 @@ bool WindowJobs::launch(JobSetup setup) {
         running_ = true;
         running = job_.get();
     }
+    if (watchRunning_) watchRunning_(running->folder(), true);
     try {
         thread_ = std::thread([running] { running->run(); });
     } catch (const std::system_error&) {
@@ -192,6 +193,7 @@ bool WindowJobs::launch(JobSetup setup) {
             const std::lock_guard<std::mutex> lock(mutex_);
             running_ = false;
         }
+        if (watchRunning_) watchRunning_(running->folder(), false);
         model_.setText(Control::statusLabel,
                        GBK_TEXT("（") + lastTag_ + GBK_TEXT("）无法启动下载线程，任务已中止！"));
         enableStart(model_);
@@ -204,8 +206,14 @@ bool WindowJobs::launch(JobSetup setup) {
 void WindowJobs::showEnded() {
     enableStart(model_);
     model_.setText(Control::counterLabel, idleCounterText());
+    Text folder;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        lastTag_ = job_->statusTag();
+        folder = job_->folder();
+    }
+    if (watchRunning_) watchRunning_(folder, false);
     const std::lock_guard<std::mutex> lock(mutex_);
-    lastTag_ = job_->statusTag();
     running_ = false;
 }
 

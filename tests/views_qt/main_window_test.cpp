@@ -24,6 +24,7 @@
 #include "model/initial_texts.h"
 #include "model/settings.h"
 #include "model/startup.h"
+#include "model/window_layout.h"
 #include "support/temp_folder.h"
 #include "views/qt/skin.h"
 #include "window_fixture.h"
@@ -207,8 +208,8 @@ private slots:
         }
         QStringList entries;
         for (QAction* action : w_->window.contextMenu()->actions()) entries << action->text();
-        QCOMPARE(entries,
-                 (QStringList{u8("使用浏览器的登录信息…"), u8("使用帮助"), u8("关闭程序")}));
+        QCOMPARE(entries, (QStringList{u8("继续未完成的任务…"), u8("使用浏览器的登录信息…"),
+                                       u8("使用帮助"), u8("关闭程序")}));
 
         QWidget* picture = w_->window.control(Control::servicePicture);
         QWidget* counter = w_->window.control(Control::counterLabel);
@@ -417,17 +418,11 @@ private slots:
         for (QAction* action : menu->actions()) {
             entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
         }
-        const QStringList expected = {u8("打开作者淘宝店"),
-                                      u8("收藏作者淘宝店"),
-                                      u8("收藏客服淘宝店"),
-                                      QStringLiteral("-"),
-                                      u8("打开官方网站"),
-                                      u8("下载新版本"),
-                                      u8(settings::promotedCaption),
-                                      QStringLiteral("-"),
-                                      u8("使用浏览器的登录信息…"),
-                                      u8("使用帮助"),
-                                      u8("关闭程序")};
+        const QStringList expected = {
+            u8("打开作者淘宝店"),          u8("收藏作者淘宝店"), u8("收藏客服淘宝店"),
+            QStringLiteral("-"),           u8("打开官方网站"),   u8("下载新版本"),
+            u8(settings::promotedCaption), QStringLiteral("-"),  u8("继续未完成的任务…"),
+            u8("使用浏览器的登录信息…"),   u8("使用帮助"),       u8("关闭程序")};
         QCOMPARE(entries, expected);
 
         QVERIFY(w_->showActive());
@@ -436,10 +431,17 @@ private slots:
             ++picks;
             return std::optional<std::size_t>();
         });
+        QStringList chooserTitles;  // the continue entry asks for a job folder, cancelled here
+        w_->window.setFolderChooser(
+            [&chooserTitles](QWidget*, const QString& title, const QString&) {
+                chooserTitles << title;
+                return QString();
+            });
         for (QAction* action : menu->actions()) {
             if (!action->isSeparator()) action->trigger();
         }
         QCOMPARE(picks, 1);
+        QCOMPARE(chooserTitles, QStringList{qt::qtText(continueChooserTitle())});
         const std::string help = nativePath(helpFilePath());
         QCOMPARE(help, data_->native("share/lansong/lsjc7_help.html"));
         QCOMPARE(readNativeFile(help), std::string("<html>help</html>"));

@@ -105,6 +105,7 @@ MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers
         return ok ? std::optional<std::size_t>(static_cast<std::size_t>(items.indexOf(picked)))
                   : std::nullopt;
     });
+    actions_.setJobContinuer([this] { chooseJobToContinue(); });
     connectControls();
     applyAll();
     bridge_ = std::make_unique<ModelBridge>(
@@ -392,6 +393,13 @@ void MainWindow::chooseSaveFolder() {
     // A cancelled chooser gives nothing and changes nothing.
     if (chosen.isEmpty()) return;
     takeChosenSaveFolder(model_, textOfNativePath(chosen.toStdString()));
+}
+
+void MainWindow::chooseJobToContinue() {
+    const QString start = QString::fromStdString(nativePath(model_.text(Control::saveFolderBox)));
+    const QString chosen = chooseFolder_(this, qtText(continueChooserTitle()), start);
+    if (chosen.isEmpty() || !handlers_.continueJob) return;
+    handlers_.continueJob(textOfNativePath(chosen.toStdString()));
 }
 
 bool MainWindow::itemBoxHasFocus() const {

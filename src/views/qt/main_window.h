@@ -78,6 +78,7 @@ private:
     void buildMenu();
     void connectControls();
     void chooseSaveFolder();
+    void chooseJobToContinue();
 
     void applyAll();
     void applyChange(Control control, Property property);

@@ -15,6 +15,7 @@
 #include "model/option_interlocks.h"
 #include "model/settings.h"
 #include "model/startup.h"
+#include "model/window_layout.h"
 #include "views/win32/dpi.h"
 #include "views/win32/scaled_picture.h"
 #include "views/win32/win32_text.h"
@@ -447,6 +448,7 @@ void MainWindow::buildMenu() {
         return picked > 0 ? std::optional<std::size_t>(static_cast<std::size_t>(picked - 1))
                           : std::nullopt;
     });
+    actions_.setJobContinuer([this] { chooseJobToContinue(); });
     menu_ = ::CreatePopupMenu();
     const std::vector<MenuEntry>& entries = actions_.menuEntries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -751,6 +753,12 @@ void MainWindow::chooseSaveFolder() {
         chooseFolder_(window_, folderChooserTitle(), model_.text(Control::saveFolderBox));
     // A cancelled chooser gives nothing and changes nothing; a chosen one is remembered.
     takeChosenSaveFolder(model_, chosen);
+}
+
+void MainWindow::chooseJobToContinue() {
+    const Text chosen =
+        chooseFolder_(window_, continueChooserTitle(), model_.text(Control::saveFolderBox));
+    if (!chosen.empty() && handlers_.continueJob) handlers_.continueJob(chosen);
 }
 
 void MainWindow::takeDrop(HDROP drop) {

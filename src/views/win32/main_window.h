@@ -93,6 +93,7 @@ private:
     void onCommand(int id, int code, HWND from);
     void onTray(LPARAM event);
     void chooseSaveFolder();
+    void chooseJobToContinue();
     void takeDrop(HDROP drop);
     void drawStartButton(const DRAWITEMSTRUCT& item);
     void drawLink(const DRAWITEMSTRUCT& item);
