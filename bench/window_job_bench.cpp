@@ -4,6 +4,7 @@
 // first job and after each are printed, one line each, for bench/window_vs_cli.sh.
 //
 //   window_job_bench LIST SAVE_FOLDER [JOBS]
+#include <malloc.h>
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -117,9 +118,14 @@ int main(int argc, char** argv) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = threadCpuSeconds() - cpuBefore;
-        std::printf("job %d: %.3f s, window thread %.3f s cpu, rss %.1f MB, status %s\n", job,
-                    seconds, cpu, residentMegabytes(),
-                    utf8OfText(model.text(Control::statusLabel)).c_str());
+        const double resident = residentMegabytes();
+        // What the allocator holds free but has not given back, apart from what is in use.
+        malloc_trim(0);
+        std::printf(
+            "job %d: %.3f s, window thread %.3f s cpu, rss %.1f MB (%.1f MB after malloc_trim), "
+            "status %s\n",
+            job, seconds, cpu, resident, residentMegabytes(),
+            utf8OfText(model.text(Control::statusLabel)).c_str());
         std::fflush(stdout);
     }
     return 0;

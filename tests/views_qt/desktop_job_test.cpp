@@ -104,9 +104,10 @@ private slots:
         QVERIFY(box->isEnabled());
         QCOMPARE(start->text(), u8("立即下载"));
         QCOMPARE(w.find<QLabel>(Control::statusLabel)->text(), u8("（3/3）全部下载完毕！"));
-        const QString log = w.find<QPlainTextEdit>(Control::downloadLogBox)->toPlainText();
+        auto* log = w.find<QPlainTextEdit>(Control::downloadLogBox);
         for (const char* path : {"/direct/a.jpg", "/direct/b.png", "/img/m1.jpg", "/img/m2.jpg"}) {
-            QVERIFY2(log.contains(QString::fromStdString(server.url(path))), path);
+            QTRY_VERIFY2(log->toPlainText().contains(QString::fromStdString(server.url(path))),
+                         path);
         }
 
         // Every picture is on disk, each once, and the item page was fetched.
@@ -141,11 +142,14 @@ private slots:
 
         QTRY_COMPARE(w.find<QLabel>(Control::statusLabel)->text(),
                      u8("（2/2）全部下载完毕！有1个地址处理失败，有1个图片下载失败。"));
-        const QString log = w.find<QPlainTextEdit>(Control::downloadLogBox)->toPlainText();
+        // The log takes its lines at its own tick, a moment after the status.
+        const auto log = [&w] {
+            return w.find<QPlainTextEdit>(Control::downloadLogBox)->toPlainText();
+        };
         for (const char* path : {"/gone.jpg", "/gone.htm?id=1"}) {
             const QString line =
                 u8("【失败】") + QString::fromStdString(server.url(path)) + u8("：HTTP 404");
-            QVERIFY2(log.split(QLatin1Char('\n')).contains(line), qPrintable(log));
+            QTRY_VERIFY2(log().split(QLatin1Char('\n')).contains(line), qPrintable(log()));
         }
         QVERIFY(w.host.shown().empty());
     }

@@ -368,14 +368,17 @@ void MainWindow::applyChange(Control control, Property property) {
 }
 
 void MainWindow::applyText(Control control) {
+    // A log takes only its new lines, never its whole text.
+    if (isLog(control)) {
+        applyLogText(control);
+        return;
+    }
     QWidget* widget = widgets_[indexOf(control)];
     const Text text = model_.text(control);
     if (control == Control::itemUrlBox) {
         if (textOfBox(itemUrlBox_->toPlainText()) == text) return;
         itemUrlBox_->setPlainText(boxText(text));
         itemUrlBox_->moveCursor(QTextCursor::End);
-    } else if (isLog(control)) {
-        applyLogText(control);
     } else if (isLink(control)) {
         static_cast<QLabel*>(widget)->setText(
             QStringLiteral("<a href=\"%1\">%2</a>")

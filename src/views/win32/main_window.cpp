@@ -966,6 +966,11 @@ void MainWindow::followJob(Control control, Property property) {
 }
 
 void MainWindow::applyText(Control control) {
+    // A log takes only its new lines, never its whole text.
+    if (kindOf(control) == ControlKind::logBox) {
+        applyLogText(control);
+        return;
+    }
     HWND widget = child(control);
     const Text text = model_.text(control);
     switch (kindOf(control)) {
@@ -977,9 +982,6 @@ void MainWindow::applyText(Control control) {
             ::SendMessageW(widget, EM_SCROLLCARET, 0, 0);
             return;
         }
-        case ControlKind::logBox:
-            applyLogText(control);
-            return;
         case ControlKind::linkLabel:
             ::SetWindowTextW(widget, wideText(text).c_str());
             ::InvalidateRect(widget, nullptr, TRUE);
