@@ -51,13 +51,19 @@ public:
         model_.setText(Control::startButton, busy ? GBK_TEXT("正在下载中……") : startCaption());
     }
     void failed(const JobFailure& failure) override {
-        model_.reportFailure(failure.subject, chineseWords(failure.reason));
+        const bool ofLine = failure.line > 0 && failure.line <= textCount(lines_);
+        model_.reportFailure(FailedItem{
+            failure.line, ofLine ? lines_[static_cast<std::size_t>(failure.line - 1)] : Text(),
+            failure.subject, chineseWords(failure.reason)});
     }
+    // The lines of the job about to run, for the failures' addresses; before its thread starts.
+    void setLines(const TextList& lines) { lines_ = lines; }
     void ended(const JobSummary&, const Text&) override { owner_.showEnded(); }
 
 private:
     WindowJobs& owner_;
     MainWindowModel& model_;
+    TextList lines_;
 };
 
 namespace {
@@ -183,6 +189,8 @@ bool WindowJobs::launch(JobSetup setup) {
         job_ = std::move(job);
         lastFolder_ = job_->folder();
         running_ = true;
+        display_->setLines(job_->lines());
+        model_.startFailures(lastFolder_);
         running = job_.get();
     }
     if (watchRunning_) watchRunning_(running->folder(), true);
