@@ -192,7 +192,8 @@ private slots:
 
         // The list: exactly the two failures, with their lines, addresses and reasons.
         QAction* show = menuEntry(w.window, u8("查看失败的项…"));
-        QVERIFY(show != nullptr && show->isEnabled());
+        QVERIFY(show != nullptr);
+        QTRY_VERIFY(show->isEnabled());  // once the window has taken the job's end
         show->trigger();
         qt::FailuresDialog* dialog = w.window.failuresDialog();
         QVERIFY(dialog != nullptr && dialog->isVisible());
