@@ -151,28 +151,33 @@ same() {
     fi
 }
 
+# report WHAT PER GOAL: the peak, as a multiple of the page, and what it adds to a small page's
+# peak (the program's own constant; it weighs more on the short run's smaller pages).
+report() {
+    printf '  %-24s peak %7d KB = %.2fx %s (goal: under %sx); above a small page: %.2fx\n' \
+        "$1" "$peak" "$(echo "$peak / $page_kb" | bc -l)" "$2" "$3" \
+        "$(echo "($peak - $small_peak) / $page_kb" | bc -l)"
+}
+
 echo "peak memory of item pages of $page_kb KB (a page of a few KB peaks at $small_peak KB)," \
     "lansong-cli $cli"
 if [[ " $cases " == *" one "* ]]; then
     if run one default 1 && same one 1; then
-        printf '  one      one page:     peak %7d KB = %.2fx the page (goal: under 1.3x)\n' \
-            "$peak" "$(echo "$peak / $page_kb" | bc -l)"
+        report "one page" "the page" 1.3
     else
         failed=1
     fi
 fi
 if [[ " $cases " == *" serial "* ]]; then
     if run serial 1 1 && same serial 1; then
-        printf '  serial   one page, --parallel 1: peak %7d KB = %.2fx the page (goal: under 1.3x)\n' \
-            "$peak" "$(echo "$peak / $page_kb" | bc -l)"
+        report "one page, --parallel 1" "the page" 1.3
     else
         failed=1
     fi
 fi
 if [[ " $cases " == *" three "* ]]; then
     if run three default 1 2 3 && same three 3; then
-        printf '  three    three pages:  peak %7d KB = %.2fx one page (goal: under 1.5x)\n' \
-            "$peak" "$(echo "$peak / $page_kb" | bc -l)"
+        report "three pages" "one page" 1.5
     else
         failed=1
     fi
