@@ -142,17 +142,10 @@ FixtureServer::FixtureServer(Scheme scheme) : impl_(std::make_unique<Impl>()) {
     server.set_tcp_nodelay(true);
     // Room for the tests that fetch from several threads while one handler stalls.
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    // Every GET (and HEAD) is answered before the library's routing, whose regular expressions
-    // share state between its threads in ways ThreadSanitizer can't see through the library
-    // built without it; anything else finds no route and gets a 404.
-    server.set_pre_routing_handler(
-        [impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
-            if (request.method != "GET" && request.method != "HEAD") {
-                return httplib::Server::HandlerResponse::Unhandled;
-            }
-            impl->answer(request, response);
-            return httplib::Server::HandlerResponse::Handled;
-        });
+    server.Get(R"([\s\S]*)",
+               [impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
+                   impl->answer(request, response);
+               });
 
     server.set_socket_options([impl = impl_.get()](socket_t socket) {
         httplib::default_socket_options(socket);
