@@ -80,7 +80,8 @@ screenshot-windows: windows
 	scripts/screenshot-windows docs/window-windows-144dpi.png 144
 
 # Every benchmark: the Google Benchmark programs, then the end-to-end comparisons with curl and
-# wget on loopback servers. BENCH_SHORT=1 is a quick look: short runs, one round, fewer items.
+# wget on loopback servers, and the window (offscreen, when built with Qt) against lansong-cli.
+# BENCH_SHORT=1 is a quick look: short runs, one round, fewer items.
 BENCH_PROGRAMS := foundation_bench harvest_bench package_bench hostile_page_bench
 BENCH_MIN_TIME := $(if $(BENCH_SHORT),--benchmark_min_time=0.01,)
 bench: build
@@ -88,6 +89,8 @@ bench: build
 	BENCH_SHORT=$(BENCH_SHORT) bench/parallel_vs_curl.sh
 	BENCH_SHORT=$(BENCH_SHORT) bench/direct_pictures_vs_wget.sh
 	BENCH_SHORT=$(BENCH_SHORT) bench/description_pictures_scale.sh
+	BENCH_SHORT=$(BENCH_SHORT) bench/hostile_memory.sh
+	if [ -x build/release/bin/window_job_bench ]; then BENCH_SHORT=$(BENCH_SHORT) bench/window_vs_cli.sh; fi
 
 # The Debian package (.deb) of a release build of the two programs, in build/package/.
 package: deps

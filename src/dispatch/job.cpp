@@ -139,8 +139,16 @@ bool Job::begin() {
             static_cast<void>(
                 record_->jobStarted(startTimeText(clock_.now()), options(), job_.lines));
         }
+        tellRecordFailure();
     }
     return true;
+}
+
+void Job::tellRecordFailure() {
+    if (recordFailureTold_ || record_->firstFailure() == WriteFailure::none) return;
+    recordFailureTold_ = true;
+    report_.failed(FailureScope::download, displayPath(record_->path()),
+                   reasonOf(record_->firstFailure()));
 }
 
 const RecordedLine* Job::recordedLine(int line) const {
@@ -172,7 +180,10 @@ void Job::runLine(int line) {
                                                                       : itemClockName(clock_);
         if (job_.itemClockName.empty()) job_.itemClockName = itemClockName(clock_);
     }
-    if (record_) static_cast<void>(record_->lineStarted(line, job_.options, job_.itemClockName));
+    if (record_) {
+        static_cast<void>(record_->lineStarted(line, job_.options, job_.itemClockName));
+        tellRecordFailure();
+    }
     report_.beginLine(line, job_.lineCount);
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -208,6 +219,7 @@ void Job::runLine(int line) {
     if (record_) {
         static_cast<void>(record_->lineEnded(end, tally_.newFiles - newFilesBefore,
                                              combinedPackage_.recordsFrom(packageRecordsBefore)));
+        tellRecordFailure();
     }
     report_.lineEnded(end);
 }
@@ -231,7 +243,10 @@ void Job::run() {
         failWrite(context, combinedPackage_.path(), written.failure);
     }
     if (ownIo_) ownIo_->forgetAhead();
-    if (record_) static_cast<void>(record_->jobEnded());
+    if (record_) {
+        static_cast<void>(record_->jobEnded());
+        tellRecordFailure();
+    }
     const Text message = finishedMessage(tally_);
     report_.status(message);
     report_.ended(summary(), message);

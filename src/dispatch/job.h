@@ -99,6 +99,8 @@ private:
     // A line a continued job finished before: what it gave is taken from the record.
     void takeFinishedLine(int line, const RecordedLine& recorded);
     const RecordedLine* recordedLine(int line) const;
+    // A record that can't be written costs only the chance to continue the job: said once.
+    void tellRecordFailure();
 
     Text saveFolder_;
     Text folder_;
@@ -112,6 +114,7 @@ private:
     LineIo& io_;
     std::optional<ContinuedJob> continued_;
     std::unique_ptr<JobRecordWriter> record_;
+    bool recordFailureTold_ = false;
 
     mutable std::mutex mutex_;
     JobOptions nextOptions_;

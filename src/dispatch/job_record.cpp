@@ -260,7 +260,9 @@ bool JobRecordWriter::append(const TextList& fields) {
     Text payload = textOfInt(kJobRecordVersion) + '\t' + escaped(id_);
     for (const Text& field : fields) payload += '\t' + escaped(field);
     const Text entry = checksumOf(payload) + ' ' + payload + '\n';
-    return files_.appendDurably(path_, Bytes(entry.begin(), entry.end())) == WriteFailure::none;
+    const WriteFailure failure = files_.appendDurably(path_, Bytes(entry.begin(), entry.end()));
+    if (firstFailure_ == WriteFailure::none) firstFailure_ = failure;
+    return failure == WriteFailure::none;
 }
 
 bool JobRecordWriter::jobStarted(const Text& startTime, const JobOptions& options,

@@ -86,6 +86,9 @@ public:
         : files_(std::move(files)), path_(std::move(path)), id_(std::move(jobId)) {}
 
     const Text& jobId() const { return id_; }
+    const Text& path() const { return path_; }
+    // Why the first entry that could not be put on disk failed; none while all were.
+    WriteFailure firstFailure() const { return firstFailure_; }
 
     // False when the entry could not be put on disk.
     bool jobStarted(const Text& startTime, const JobOptions& options, const TextList& lines);
@@ -99,6 +102,7 @@ private:
     FolderTree files_;
     Text path_;
     Text id_;
+    WriteFailure firstFailure_ = WriteFailure::none;
 };
 
 // A new job's id: random, so that two starts in one folder never share one.

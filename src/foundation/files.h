@@ -27,6 +27,14 @@ struct FileContent {
     ReadFailure failure = ReadFailure::None;
 };
 
+// A file read straight into text: its bytes up to the first zero byte (as textOfBytes), with
+// no second copy of a large file on the way.
+struct TextContent {
+    Text text;
+    std::size_t bytes = 0;  // the file's bytes, zero bytes and all
+    ReadFailure failure = ReadFailure::None;
+};
+
 // `from` copied whole to `to`, or nothing; false when it could not be.
 [[nodiscard]] bool copyFile(const Text& from, const Text& to);
 // What `read` gives (it fills the buffer and returns the bytes it put there, 0 at the end, below 0
@@ -155,9 +163,11 @@ void discardPartFile(PartFile& part);
 // Removes every temporary file this process has under way (part files and whole files being
 // written), and makes none from then on: for an end at a signal, just before the process exits.
 void removeOwnTemporaryFiles();
-// The part file's content so far, read back whole (at most kMaxFileBytes), never through a
+// The part file's content so far, read back whole (at most maxBytes), never through a
 // symlink; it stays where it is.
-FileContent readPartFile(const PartFile& part);
+FileContent readPartFile(const PartFile& part, std::size_t maxBytes = kMaxFileBytes);
+// The same, as text.
+TextContent readPartFileAsText(const PartFile& part);
 
 // The current directory; empty when the system can't say.
 Text workingDirectory();

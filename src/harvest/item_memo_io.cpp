@@ -14,6 +14,12 @@ FetchResult ItemMemoIo::fetch(const Text& address) {
     return fetched;
 }
 
+TextFetchResult ItemMemoIo::fetchText(const Text& address) {
+    const auto kept = bodies_.find(address);
+    if (kept != bodies_.end()) return TextFetchResult{textOfBytes(kept->second), Reason()};
+    return inner_.fetchText(address);
+}
+
 // An address the item has is copied, not fetched; one that comes twice is fetched again only
 // when its first download fails, so only the first is certain.
 void ItemMemoIo::expect(const std::vector<Download>& upcoming) {

@@ -1,7 +1,8 @@
-// One fetch per address per item: the item's sections ask for some addresses twice (the page
-// again for the style sheets, a main picture again for the data package, a zoom picture twice).
-// Wrapped around the line's I/O for one item, it keeps each fetched body and each downloaded
-// file's place, and answers a second request from them; all is dropped with the item.
+// One fetch per address per item: the item's sections ask for some addresses twice (a main
+// picture again for the data package, a zoom picture twice). Wrapped around the line's I/O for
+// one item, it keeps each body fetched as bytes and each downloaded file's place, and answers a
+// second request from them; all is dropped with the item. The page, fetched as text, is the
+// item's own from then on (no section asks for it again) and is not held a second time here.
 #pragma once
 
 #include <map>
@@ -16,6 +17,8 @@ public:
     explicit ItemMemoIo(LineIo& inner) : inner_(inner) {}
 
     FetchResult fetch(const Text& address) override;
+    // Passed on, nothing kept; a body kept from fetch() is made text instead.
+    TextFetchResult fetchText(const Text& address) override;
     bool fileExists(const Text& path) override { return inner_.fileExists(path); }
     bool createFolder(const Text& path) override { return inner_.createFolder(path); }
     Bytes readFile(const Text& path) override { return inner_.readFile(path); }

@@ -1,5 +1,7 @@
 #include "harvest/item_page_head.h"
 
+#include <utility>
+
 #include "foundation/bytes.h"
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
@@ -120,7 +122,7 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
             address, named.empty() && !namesItem(address) ? itemClockName(line.clock) : named);
     }
 
-    FetchResult page = line.io.fetch(address);
+    TextFetchResult page = line.io.fetchText(address);
     if (!page.succeeded()) {
         failLine(line,
                  GBK_TEXT("）宝贝页面下载失败（") + chineseWords(page.failure) +
@@ -128,10 +130,8 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
                  address, page.failure);
         return false;
     }
-    // The body goes as soon as its text is there, and the text is changed in place: a large page
-    // is held once, not three times.
-    state.pageText = textOfBytes(page.body);
-    Bytes().swap(page.body);
+    // The page comes as text and is changed in place: a large page is held once.
+    state.pageText = std::move(page.text);
     if (line.options().otherPictures)
         state.sheetMatches = harvestMatches(state.pageText, addressPattern());
     replaceCharacterInPlace(state.pageText, ')', '"');

@@ -5,6 +5,7 @@
 
 #include "foundation/files.h"
 #include "foundation/http_client.h"
+#include "foundation/streamed_text.h"
 #include "jobs/download_job.h"
 #include "jobs/failures.h"
 #include "jobs/job_report.h"
@@ -57,6 +58,11 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
         response.succeeded() ? reasonOf(ReasonKind::emptyBody) : reasonOf(response), Reason()};
 }
 
+// A body fetched ahead is read for what it names only up to this size: a larger one (a hostile
+// page of hundreds of MB) waits on disk until its worker takes it, so that a worker holds one
+// such page at a time; its worker asks for what it names when it gets there.
+constexpr std::size_t kLargestBodyReadAhead = std::size_t{8} << 20;
+
 // A body fetched ahead, read back from its temporary file, which is then gone.
 std::optional<Bytes> readBack(const Prefetched& prefetched) {
     FileContent content = readPartFile(prefetched.part);
@@ -64,6 +70,15 @@ std::optional<Bytes> readBack(const Prefetched& prefetched) {
     discardPartFile(part);
     if (content.failure != ReadFailure::None || content.bytes.empty()) return std::nullopt;
     return std::move(content.bytes);
+}
+
+// The same, read straight into text.
+std::optional<Text> readBackText(const Prefetched& prefetched) {
+    TextContent content = readPartFileAsText(prefetched.part);
+    PartFile part = prefetched.part;
+    discardPartFile(part);
+    if (content.failure != ReadFailure::None || content.bytes == 0) return std::nullopt;
+    return std::move(content.text);
 }
 
 }  // namespace
@@ -84,9 +99,13 @@ FetchOptions FoundationIo::optionsShowingRetries(Text& shownBefore, bool& retrie
     return options;
 }
 
+std::optional<Prefetched> FoundationIo::takeFetchedAhead(const Text& address) {
+    if (!lookAhead_) return std::nullopt;
+    return lookAhead_->takeAhead(job_.cursor, address);
+}
+
 FetchResult FoundationIo::fetch(const Text& address) {
-    std::optional<Prefetched> ahead;
-    if (lookAhead_) ahead = lookAhead_->takeAhead(job_.cursor, address);
+    std::optional<Prefetched> ahead = takeFetchedAhead(address);
     if (ahead && ahead->ready) {
         std::optional<Bytes> body = readBack(*ahead);
         if (body) return FetchResult{std::move(*body), Reason()};
@@ -106,6 +125,41 @@ FetchResult FoundationIo::fetch(const Text& address) {
     FetchResult result;
     if (response.succeeded() && !response.body.empty()) {
         result.body = std::move(response.body);
+    } else {
+        result.failure = reasonOf(response);
+    }
+    return result;
+}
+
+// As fetch(), with the body gathered as text as it comes, or read into text from its part file.
+TextFetchResult FoundationIo::fetchText(const Text& address) {
+    std::optional<Prefetched> ahead = takeFetchedAhead(address);
+    if (ahead && ahead->ready) {
+        std::optional<Text> text = readBackText(*ahead);
+        if (text) return TextFetchResult{std::move(*text), Reason()};
+        ahead.reset();  // it could not be kept: fetched again, as when it could not be written
+    }
+    if (ahead && ahead->final) {
+        if (ahead->writeFailure.none()) return TextFetchResult{Text(), ahead->fetchFailure};
+        ahead.reset();
+    }
+    Text shownBefore;
+    bool retried = false;
+    FetchOptions options = optionsShowingRetries(shownBefore, retried);
+    if (ahead && ahead->passingFailure) options.firstTry = &*ahead->passingFailure;
+    StreamedText body;
+    const HttpResponse response = http_.fetchInto(
+        address, options,
+        [&body](const std::uint8_t* data, std::size_t length) {
+            body.append(data, length);
+            return true;
+        },
+        [&body] { body.clear(); });
+    if (retried) report_.showStatus(shownBefore);
+
+    TextFetchResult result;
+    if (response.succeeded() && body.bytes() > 0) {
+        result.text = body.take();
     } else {
         result.failure = reasonOf(response);
     }
@@ -168,7 +222,7 @@ std::vector<AheadFetch> aheadIn(const Text& place, const std::vector<ExpectedFet
         if (!fetch.path.empty()) entry.spare = place;
         if (fetch.then) {
             entry.then = [then = fetch.then, place](const Prefetched& body) {
-                const FileContent content = readPartFile(body.part);
+                const FileContent content = readPartFile(body.part, kLargestBodyReadAhead);
                 if (content.failure != ReadFailure::None) return std::vector<AheadFetch>();
                 return aheadIn(place, then(content.bytes));
             };

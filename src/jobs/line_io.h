@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "foundation/bytes.h"
@@ -24,6 +25,14 @@ struct DownloadJob;
 // A fetch's body, or why there is none.
 struct FetchResult {
     Bytes body;      // the body of a final 2xx response; empty when the fetch failed
+    Reason failure;  // none when the fetch succeeded
+
+    bool succeeded() const { return failure.none(); }
+};
+
+// A fetch's body made text (up to its first zero byte, as textOfBytes), or why there is none.
+struct TextFetchResult {
+    Text text;
     Reason failure;  // none when the fetch succeeded
 
     bool succeeded() const { return failure.none(); }
@@ -64,6 +73,12 @@ public:
     // httpGet's contract, with the reason of a failure. An empty body is a failure too: no
     // worker has a use for one.
     virtual FetchResult fetch(const Text& address) = 0;
+    // fetch() for a body wanted as text (a page): it fails as fetch() does, and where the I/O
+    // can, a large body is held once on the way rather than as bytes and as text.
+    virtual TextFetchResult fetchText(const Text& address) {
+        FetchResult fetched = fetch(address);
+        return TextFetchResult{textOfBytes(fetched.body), fetched.failure};
+    }
     virtual bool fileExists(const Text& path) = 0;
     // One folder level; an existing folder is left as it is. True when the folder is there.
     virtual bool createFolder(const Text& path) = 0;
@@ -126,6 +141,7 @@ public:
     void setParallel(int parallel, int perHost);
 
     FetchResult fetch(const Text& address) override;
+    TextFetchResult fetchText(const Text& address) override;
     bool fileExists(const Text& path) override;
     bool createFolder(const Text& path) override;
     Bytes readFile(const Text& path) override;
@@ -144,6 +160,9 @@ private:
     std::vector<AheadFetch> aheadOf(const std::vector<ExpectedFetch>& upcoming) const;
     // Fetches with the client's retries, the status line telling of each wait.
     FetchOptions optionsShowingRetries(Text& shownBefore, bool& retried);
+    // What the look-ahead has for a fetch of `address`: a body waiting in its part file, or how
+    // its fetch went; nothing when it has not been asked for.
+    std::optional<Prefetched> takeFetchedAhead(const Text& address);
 
     HttpClient& http_;
     JobReport& report_;

@@ -1,5 +1,7 @@
 #include "model/desktop_settings.h"
 
+#include <mutex>
+
 #include "foundation/bytes.h"
 #include "foundation/files.h"
 #include "foundation/native_path.h"
@@ -10,6 +12,7 @@ namespace {
 
 constexpr const char* kSaveFolderKey = "save_folder";
 constexpr const char* kHelpPageVersionKey = "help_page_version";
+constexpr const char* kUnfinishedJobKey = "unfinished_job";
 
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r");
@@ -41,6 +44,10 @@ DesktopSettings parseDesktopSettings(const std::string& utf8) {
             settings.saveFolder = value.empty() ? Text() : textOfNativePath(value);
             continue;
         }
+        if (key == kUnfinishedJobKey) {
+            settings.unfinishedJob = value.empty() ? Text() : textOfNativePath(value);
+            continue;
+        }
         if (key == kHelpPageVersionKey) {
             settings.helpPageVersion = value;
             continue;
@@ -53,11 +60,15 @@ DesktopSettings parseDesktopSettings(const std::string& utf8) {
 
 std::string formatDesktopSettings(const DesktopSettings& settings) {
     std::string text;
-    const std::string folder = nativePath(settings.saveFolder);
     // A name with a line break can't be one line; such a folder is not remembered.
-    if (!folder.empty() && folder.find_first_of("\r\n") == std::string::npos) {
-        text += std::string(kSaveFolderKey) + "=" + folder + "\n";
-    }
+    const auto addFolder = [&text](const char* key, const Text& folder) {
+        const std::string native = nativePath(folder);
+        if (!native.empty() && native.find_first_of("\r\n") == std::string::npos) {
+            text += std::string(key) + "=" + native + "\n";
+        }
+    };
+    addFolder(kSaveFolderKey, settings.saveFolder);
+    addFolder(kUnfinishedJobKey, settings.unfinishedJob);
     if (!settings.helpPageVersion.empty()) {
         text += std::string(kHelpPageVersionKey) + "=" + settings.helpPageVersion + "\n";
     }
@@ -74,6 +85,14 @@ bool saveDesktopSettings(const DesktopSettings& settings) {
     if (!createFolderPath(configDirectory())) return false;
     const std::string text = formatDesktopSettings(settings);
     return writeFile(desktopSettingsPath(), Bytes(text.begin(), text.end()));
+}
+
+bool updateDesktopSettings(const std::function<void(DesktopSettings&)>& change) {
+    static std::mutex mutex;
+    const std::lock_guard<std::mutex> lock(mutex);
+    DesktopSettings settings = loadDesktopSettings();
+    change(settings);
+    return saveDesktopSettings(settings);
 }
 
 }  // namespace lansong

@@ -2,6 +2,7 @@
 // in the program's settings folder, written whole each time.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,9 @@ struct DesktopSettings {
     Text saveFolder;
     // The version of the program that wrote the help page in the data folder.
     std::string helpPageVersion;
+    // The folder of the job that runs, until it ends: set at a start, the last run ended in
+    // the middle of that job.
+    Text unfinishedJob;
     // Lines of keys this version does not know, kept as they were for a newer one.
     std::vector<std::pair<std::string, std::string>> others;
 };
@@ -30,5 +34,8 @@ std::string formatDesktopSettings(const DesktopSettings& settings);
 DesktopSettings loadDesktopSettings();
 // Makes the settings folder when needed; false when the file could not be written.
 [[nodiscard]] bool saveDesktopSettings(const DesktopSettings& settings);
+// Loads, changes and saves the settings in one step, one such step at a time in the process (a
+// job's thread may change them while the window's does).
+[[nodiscard]] bool updateDesktopSettings(const std::function<void(DesktopSettings&)>& change);
 
 }  // namespace lansong

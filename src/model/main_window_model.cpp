@@ -35,18 +35,39 @@ MainWindowModel::MainWindowModel()
         at(c).checked = true;
     }
     at(Control::saveFolderBox).enabled = false;
-    for (const auto& [control, text] : initialTexts()) at(control).text = text;
+    for (const auto& [control, text] : initialTexts()) {
+        if (LogText* log = logOf(control)) {
+            log->replace(text);
+        } else {
+            at(control).text = text;
+        }
+    }
+}
+
+LogText* MainWindowModel::logOf(Control control) {
+    if (control == Control::cssUrlBox) return &cssLog_;
+    if (control == Control::downloadLogBox) return &downloadLog_;
+    return nullptr;
+}
+
+const LogText* MainWindowModel::logOf(Control control) const {
+    return const_cast<MainWindowModel*>(this)->logOf(control);
 }
 
 Text MainWindowModel::text(Control control) const {
     const std::lock_guard<std::mutex> lock(mutex_);
+    if (const LogText* log = logOf(control)) return log->text();
     return at(control).text;
 }
 
 void MainWindowModel::setText(Control control, const Text& text) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        at(control).text = text;
+        if (LogText* log = logOf(control)) {
+            log->replace(text);
+        } else {
+            at(control).text = text;
+        }
     }
     notify(control, Property::text);
 }
@@ -54,9 +75,19 @@ void MainWindowModel::setText(Control control, const Text& text) {
 void MainWindowModel::appendText(Control control, const Text& text) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        at(control).text += text;
+        if (LogText* log = logOf(control)) {
+            log->append(text);
+        } else {
+            at(control).text += text;
+        }
     }
     notify(control, Property::text);
+}
+
+LogUpdate MainWindowModel::takeLogUpdate(Control logBox) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (LogText* log = logOf(logBox)) return log->takeUpdate();
+    return LogUpdate{true, at(logBox).text};
 }
 
 bool MainWindowModel::checked(Control control) const {
@@ -109,7 +140,15 @@ void MainWindowModel::unsubscribe(int id) {
 }
 
 void MainWindowModel::reportFailure(const Text& subject, const Text& reason) {
-    const Text line = failureLine(subject, reason);
+    reportFailure(FailedItem{0, Text(), subject, reason});
+}
+
+void MainWindowModel::reportFailure(const FailedItem& item) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        failures_.items.push_back(item);
+    }
+    const Text line = failureLine(item.subject, item.reason);
     appendText(Control::downloadLogBox, line + "\r\n");
     std::shared_ptr<const std::map<int, FailureListener>> snapshot;
     {
@@ -127,6 +166,16 @@ int MainWindowModel::subscribeFailures(FailureListener listener) {
 void MainWindowModel::unsubscribeFailures(int id) {
     const std::lock_guard<std::mutex> lock(listenersMutex_);
     removeListener(failureListeners_, id);
+}
+
+JobFailures MainWindowModel::failures() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return failures_;
+}
+
+void MainWindowModel::startFailures(const Text& jobFolder) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    failures_ = JobFailures{jobFolder, {}};
 }
 
 void MainWindowModel::notify(Control control, Property property) {

@@ -11,6 +11,8 @@
 
 #include "foundation/text.h"
 #include "model/control.h"
+#include "model/job_failures.h"
+#include "model/log_text.h"
 
 namespace lansong {
 
@@ -27,7 +29,10 @@ public:
     Text text(Control control) const;
     void setText(Control control, const Text& text);
     // Adds `text` at the end, as a multi-line box does when text is inserted after its caret.
+    // A log box keeps its last kLogLineCap lines.
     void appendText(Control control, const Text& text);
+    // A log box's changes since the view last took them (see LogText); one view takes them.
+    LogUpdate takeLogUpdate(Control logBox);
 
     bool checked(Control control) const;
     void setChecked(Control control, bool checked);
@@ -47,8 +52,15 @@ public:
     // the failure listeners are told, on the thread that reported it.
     using FailureListener = std::function<void(const Text& line)>;
     void reportFailure(const Text& subject, const Text& reason);
+    // The same for a job's failure, which is also kept in failures() until the next job starts.
+    void reportFailure(const FailedItem& item);
     int subscribeFailures(FailureListener listener);
     void unsubscribeFailures(int id);
+
+    // The failures of the job that runs or ran last, apart from the log.
+    JobFailures failures() const;
+    // A job in `jobFolder` begins: it has no failures yet.
+    void startFailures(const Text& jobFolder);
 
 private:
     struct State {
@@ -58,12 +70,19 @@ private:
         int number = 0;
     };
 
+    // The log box's text, or nullptr for any other control.
+    LogText* logOf(Control control);
+    const LogText* logOf(Control control) const;
+
     State& at(Control control) { return states_[static_cast<std::size_t>(control)]; }
     const State& at(Control control) const { return states_[static_cast<std::size_t>(control)]; }
     void notify(Control control, Property property);
 
     mutable std::mutex mutex_;
     std::array<State, kControlCount> states_;
+    LogText cssLog_;
+    LogText downloadLog_;
+    JobFailures failures_;
 
     std::mutex listenersMutex_;
     std::shared_ptr<const std::map<int, Listener>> listeners_;

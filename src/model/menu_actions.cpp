@@ -24,6 +24,7 @@ std::vector<MenuEntry> contextMenuEntries(const MakerAddresses& addresses) {
         {false, MenuCommand::downloadNewVersion, GBK_TEXT("下载新版本")},
         {false, MenuCommand::openPromotedProgram, GBK_TEXT(settings::promotedCaption)},
         {true, MenuCommand::openShop, Text()},
+        {false, MenuCommand::continueUnfinishedJob, GBK_TEXT("继续未完成的任务…")},
         {false, MenuCommand::chooseBrowserLogin, browserLoginMenuCaption()},
         {false, MenuCommand::showHelp, GBK_TEXT("使用帮助")},
         {false, MenuCommand::closeProgram, GBK_TEXT("关闭程序")},
@@ -36,7 +37,8 @@ std::vector<MenuEntry> contextMenuEntries(const MakerAddresses& addresses) {
         }
         const bool opensPage = entry.command != MenuCommand::showHelp &&
                                entry.command != MenuCommand::closeProgram &&
-                               entry.command != MenuCommand::chooseBrowserLogin;
+                               entry.command != MenuCommand::chooseBrowserLogin &&
+                               entry.command != MenuCommand::continueUnfinishedJob;
         if (!opensPage || !menuAddress(entry.command, addresses).empty()) entries.push_back(entry);
     }
     // The last entries are never separators, so none is left at the end.
@@ -58,6 +60,7 @@ Text menuAddress(MenuCommand command, const MakerAddresses& addresses) {
         case MenuCommand::openPromotedProgram:
             return addresses.promoted;
         case MenuCommand::chooseBrowserLogin:
+        case MenuCommand::continueUnfinishedJob:
         case MenuCommand::showHelp:
         case MenuCommand::closeProgram:
             break;
@@ -124,6 +127,9 @@ void MenuActions::run(MenuCommand command) {
             return;
         case MenuCommand::chooseBrowserLogin:
             chooseBrowserLogin();
+            return;
+        case MenuCommand::continueUnfinishedJob:
+            if (continueJob_) continueJob_();
             return;
         default:
             if (const Text address = menuAddress(command, addresses_); !address.empty()) {

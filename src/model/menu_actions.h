@@ -23,6 +23,7 @@ enum class MenuCommand {
     downloadNewVersion,
     openPromotedProgram,
     chooseBrowserLogin,
+    continueUnfinishedJob,
     showHelp,
     closeProgram,
 };
@@ -74,6 +75,10 @@ public:
     Opener& opener() { return opener_; }
     // How the view lets the user pick (the browser whose login the jobs use).
     void setPicker(PickOne pick) { pick_ = std::move(pick); }
+    // How the view lets the user choose a job folder and continues the job there.
+    void setJobContinuer(std::function<void()> chooseAndContinue) {
+        continueJob_ = std::move(chooseAndContinue);
+    }
 
     // The menu the views build, in its order.
     const std::vector<MenuEntry>& menuEntries() const { return menuEntries_; }
@@ -92,6 +97,7 @@ private:
     Bytes helpPage_;
     std::function<void()> closeProgram_;
     PickOne pick_;
+    std::function<void()> continueJob_;
     MakerAddresses addresses_;
     std::vector<MenuEntry> menuEntries_;
 };

@@ -51,13 +51,19 @@ public:
         model_.setText(Control::startButton, busy ? GBK_TEXT("正在下载中……") : startCaption());
     }
     void failed(const JobFailure& failure) override {
-        model_.reportFailure(failure.subject, chineseWords(failure.reason));
+        const bool ofLine = failure.line > 0 && failure.line <= textCount(lines_);
+        model_.reportFailure(FailedItem{
+            failure.line, ofLine ? lines_[static_cast<std::size_t>(failure.line - 1)] : Text(),
+            failure.subject, chineseWords(failure.reason)});
     }
+    // The lines of the job about to run, for the failures' addresses; before its thread starts.
+    void setLines(const TextList& lines) { lines_ = lines; }
     void ended(const JobSummary&, const Text&) override { owner_.showEnded(); }
 
 private:
     WindowJobs& owner_;
     MainWindowModel& model_;
+    TextList lines_;
 };
 
 namespace {
@@ -183,8 +189,11 @@ bool WindowJobs::launch(JobSetup setup) {
         job_ = std::move(job);
         lastFolder_ = job_->folder();
         running_ = true;
+        display_->setLines(job_->lines());
+        model_.startFailures(lastFolder_);
         running = job_.get();
     }
+    if (watchRunning_) watchRunning_(running->folder(), true);
     try {
         thread_ = std::thread([running] { running->run(); });
     } catch (const std::system_error&) {
@@ -192,6 +201,7 @@ bool WindowJobs::launch(JobSetup setup) {
             const std::lock_guard<std::mutex> lock(mutex_);
             running_ = false;
         }
+        if (watchRunning_) watchRunning_(running->folder(), false);
         model_.setText(Control::statusLabel,
                        GBK_TEXT("（") + lastTag_ + GBK_TEXT("）无法启动下载线程，任务已中止！"));
         enableStart(model_);
@@ -204,8 +214,14 @@ bool WindowJobs::launch(JobSetup setup) {
 void WindowJobs::showEnded() {
     enableStart(model_);
     model_.setText(Control::counterLabel, idleCounterText());
+    Text folder;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        lastTag_ = job_->statusTag();
+        folder = job_->folder();
+    }
+    if (watchRunning_) watchRunning_(folder, false);
     const std::lock_guard<std::mutex> lock(mutex_);
-    lastTag_ = job_->statusTag();
     running_ = false;
 }
 

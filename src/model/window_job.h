@@ -53,6 +53,11 @@ public:
     [[nodiscard]] Text flushPackage();
     // The last job's folder, kept after it ends; empty before the first.
     Text lastJobFolder() const;
+    // Told a job's folder as it starts to run (true, the main thread) and as it ends (false,
+    // the job's thread). Set before the first job.
+    void watchRunningJob(std::function<void(const Text& jobFolder, bool running)> watch) {
+        watchRunning_ = std::move(watch);
+    }
 
 private:
     class Display;
@@ -73,6 +78,7 @@ private:
     int parallel_;
     std::unique_ptr<Display> display_;
     int optionListener_ = 0;
+    std::function<void(const Text&, bool)> watchRunning_;
 
     mutable std::mutex mutex_;
     std::unique_ptr<Job> job_;

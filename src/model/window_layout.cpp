@@ -138,6 +138,10 @@ const Text& folderChooserTitle() {
     return GBK_TEXT("选择要下载的位置");
 }
 
+const Text& continueChooserTitle() {
+    return GBK_TEXT("选择要继续的任务文件夹（保存位置里以日期命名的文件夹）");
+}
+
 const Text& secondStartMessage() {
     return GBK_TEXT("请不要重复打开《岚松采集器》！");
 }

@@ -93,6 +93,8 @@ std::optional<Text> appendedEnd(const Text& shown, const Text& text);
 
 const Text& trayTip();
 const Text& folderChooserTitle();
+// The folder chooser's title when a job folder is chosen to continue its job.
+const Text& continueChooserTitle();
 // Shown by a second start before it gives way to the running window.
 const Text& secondStartMessage();
 const Text& secondStartTitle();

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -136,8 +137,12 @@ protected:
 
     // Serves `path`; the child running the job is killed when it asks for the path chosen.
     void serve(const std::string& path, std::string body, std::string type) {
-        bodies[path] = {std::move(body), std::move(type)};
+        {
+            const std::lock_guard<std::mutex> lock(handlerMutex);
+            bodies[path] = {std::move(body), std::move(type)};
+        }
         server.handle(path, [this, path](const httplib::Request&, httplib::Response& response) {
+            const std::lock_guard<std::mutex> lock(handlerMutex);
             if (path == killAt && child > 0) {
                 ::kill(child, SIGKILL);
                 killed = true;
@@ -149,6 +154,12 @@ protected:
             }
             response.set_content(content, contentType);
         });
+    }
+
+    // The paths answered with 503 from now on.
+    void failFor(std::set<std::string> paths) {
+        const std::lock_guard<std::mutex> lock(handlerMutex);
+        failing = std::move(paths);
     }
 
     std::vector<std::string> arguments() const {
@@ -182,7 +193,10 @@ protected:
 
     // The job in a child process, killed when it asks for `path`. The requests answered before.
     std::vector<std::string> runKilledAt(const std::string& path) {
-        killAt = path;
+        {
+            const std::lock_guard<std::mutex> lock(handlerMutex);
+            killAt = path;
+        }
         killed = false;
         const std::vector<std::string> args = arguments();
         const pid_t pid = ::fork();
@@ -205,6 +219,9 @@ protected:
     FixtureServer server;
     TempFolder save;
     std::vector<std::string> lines;
+    // What the handlers read, under handlerMutex: a killed child's request may still be answered
+    // while the test goes on, and a child's requests give no order between the two threads.
+    std::mutex handlerMutex;
     std::map<std::string, std::pair<std::string, std::string>> bodies;
     std::set<std::string> failing;
     std::string killAt;
@@ -272,13 +289,13 @@ TEST_F(ContinueJobTest, AJobKilledAnywhereEndsAsOneUninterruptedRun) {
 
 TEST_F(ContinueJobTest, FailedLinesAndPicturesAreFetchedOnceTheServerAnswers) {
     const auto reference = uninterruptedRun();
-    failing = {"/b.htm", "/img/d2.jpg"};
+    failFor({"/b.htm", "/img/d2.jpg"});
     const CliResult first = runCliAt(arguments(), kStart);
     ASSERT_EQ(first.status, 1);
     const std::string job = onlyEntryOf(save.path());
     server.clearRequests();
 
-    failing.clear();
+    failFor({});
     const CliResult r = runCliAt({"--continue", job, "-q"}, kLater);
 
     EXPECT_EQ(r.status, 0) << r.err;
@@ -304,12 +321,12 @@ TEST_F(ContinueJobTest, FailedLinesAndPicturesAreFetchedOnceTheServerAnswers) {
 }
 
 TEST_F(ContinueJobTest, TwoJobsInOneFolderKeepTheirOwnRecordsAndTheLatestContinues) {
-    failing = {"/c.htm"};
+    failFor({"/c.htm"});
     ASSERT_EQ(runCliAt(arguments(), kStart).status, 1);
     lines = {lines[2], lines[1], lines[0]};  // same minute, same line count: the same folder
     ASSERT_EQ(runCliAt(arguments(), kStart).status, 1);
     const std::string job = onlyEntryOf(save.path());
-    failing.clear();
+    failFor({});
     server.clearRequests();
 
     const CliResult r = runCliAt({"--continue=" + job}, kLater);
@@ -353,7 +370,7 @@ struct Refusal {
 };
 
 TEST_F(ContinueJobTest, RefusalsExitTwoAndChangeNothing) {
-    failing = {"/c.htm"};
+    failFor({"/c.htm"});
     ASSERT_EQ(runCliAt(arguments(), kStart).status, 1);
     const std::string job = onlyEntryOf(save.path());
     const std::string good = testing::readNativeFile(job + "/" + kRecord);

@@ -2,26 +2,31 @@
 // and one transfer at a time: the same files (names and bytes), the same standard output and
 // error and the same exit status. The one difference allowed is the job folder's name, which
 // holds the minute the job started, and its path in the summary line. Also Ctrl-C in the middle
-// of a job, and the same job run from lansong.exe's window. Run by `make test-windows`, which
-// says where the Windows programs are.
+// of a job, a job continued with --continue, and the same job run from lansong.exe's window.
+// Run by `make test-windows`, which says where the Windows programs are.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <ranges>
 #include <regex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "dispatch/job_record.h"
+#include "foundation/bytes.h"
 #include "foundation/edge_encoding.h"
 #include "support/fixture_server.h"
 #include "support/temp_folder.h"
@@ -280,6 +285,178 @@ TEST(WindowsCliTest, CtrlCEndsTheJobWithTheCombinedPackageWritten) {
     int lines = 0;
     for (std::size_t at = 0; (at = package.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
     EXPECT_EQ(lines - 3, 2) << "three header lines, then one record per item done";
+}
+
+// The site of a job continued: two item pages by id, each with a main picture and description
+// pictures, and a direct picture; the paths in `failing` answer 503 until they are taken out.
+struct ContinuedJobSite {
+    ContinuedJobSite() {
+        servePage("/a.htm", "一号", "m1", "/desc/a.js", {"d1", "d2"});
+        servePage("/b.htm", "二号", "m2", "/desc/b.js", {"d3"});
+        for (const char* name : {"m1", "m2", "d1", "d2", "d3"}) {
+            serve(std::string("/img/") + name + ".jpg", std::string("PICTURE ") + name + '\0',
+                  "image/jpeg");
+        }
+        serve("/p/direct.jpg", "PICTURE direct", "image/jpeg");
+    }
+
+    void servePage(const std::string& path, const std::string& title, const std::string& main,
+                   const std::string& description, const std::vector<std::string>& details) {
+        const std::string base = server.url("");
+        serve(path,
+              textOfUtf8("<html><head><title>" + title +
+                         "-淘宝网</title></head><body><ul class=\"tb-thumb\"><li><img src=\"" +
+                         base + "/img/" + main +
+                         ".jpg_60x60q90.jpg\" /></ul><script>var g_config = {\"descUrl\":\"" +
+                         base + description + "\"};</script></body></html>"),
+              "text/html; charset=gbk");
+        std::string desc = "var desc='<p>";
+        for (const std::string& d : details)
+            desc += "<img src=\"" + base + "/img/" + d + ".jpg\" />";
+        serve(description, textOfUtf8(desc + "</p>';"), "text/html; charset=gbk");
+    }
+
+    void serve(const std::string& path, const std::string& body, const std::string& type) {
+        server.handle(
+            path, [this, path, body, type](const httplib::Request&, httplib::Response& response) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (failing.count(path) != 0) {
+                    response.status = 503;
+                    return;
+                }
+                response.set_content(body, type);
+            });
+    }
+
+    void answerAll() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        failing.clear();
+    }
+
+    // The paths asked for since the last call, sorted.
+    std::vector<std::string> asked() {
+        std::vector<std::string> paths;
+        for (const auto& request : server.requests()) paths.push_back(request.path);
+        server.clearRequests();
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
+    void writeList(const TempFolder& folder) const {
+        writeNativeFile(folder.native("list.txt"), server.url("/a.htm?id=1") + "\n" +
+                                                       server.url("/b.htm?id=2") + "\n" +
+                                                       server.url("/p/direct.jpg") + "\n");
+    }
+
+    FixtureServer server;
+    std::mutex mutex;
+    // A failed line, a failed description picture and a failed direct picture.
+    std::set<std::string> failing = {"/b.htm", "/img/d2.jpg", "/p/direct.jpg"};
+};
+
+// --continue's own line names the job's start and id, which differ from run to run.
+std::string withoutJobStart(const std::string& out) {
+    static const std::regex kStart("继续[0-9: -]+开始的任务（[0-9a-f]+）");
+    return std::regex_replace(out, kStart, "继续START开始的任务（ID）");
+}
+
+// A job whose line, description picture and direct picture failed, continued with --continue
+// once the server answers: lansong-cli.exe asks only for what was missing, as lansong-cli does,
+// and leaves the files of one uninterrupted run, with a record that reads back here. On a
+// folder that holds no record, --continue changes nothing and exits 2.
+TEST(WindowsCliTest, AJobContinuedFetchesOnlyWhatWasMissing) {
+    const char* windowsCli = windowsVariable("LANSONG_WINDOWS_CLI");
+    const char* wineRun = windowsVariable("LANSONG_WINE_RUN");
+    if (windowsCli == nullptr || wineRun == nullptr) {
+        GTEST_SKIP() << "LANSONG_WINDOWS_CLI and LANSONG_WINE_RUN name the Windows program";
+    }
+    const std::string onWindows = "-u LANG " + quoted(wineRun) + " " + quoted(windowsCli);
+    const std::string onLinux = "LANG=zh_CN.UTF-8 " + quoted(LANSONG_LINUX_CLI);
+    const auto continueCommand = [](const std::string& program, const std::string& folder) {
+        return "env -u LC_ALL -u LC_MESSAGES " + program +
+               " --retries 0 --continue=" + quoted(folder);
+    };
+
+    ContinuedJobSite site;
+    TempFolder linuxFolder;
+    TempFolder windowsFolder;
+    TempFolder referenceFolder;
+    for (const TempFolder* folder : {&linuxFolder, &windowsFolder, &referenceFolder}) {
+        site.writeList(*folder);
+    }
+    const CliRun linuxFirst = runIn(linuxFolder, cliCommand(onLinux, "--retries 0"));
+    const CliRun windowsFirst = runIn(windowsFolder, cliCommand(onWindows, "--retries 0"));
+    EXPECT_EQ(linuxFirst.status, 1) << linuxFirst.err;
+    EXPECT_EQ(windowsFirst.status, 1) << windowsFirst.err;
+    ASSERT_FALSE(windowsFirst.jobFolder.empty());
+    site.answerAll();
+    site.asked();
+
+    const CliRun linuxContinued =
+        runIn(linuxFolder, continueCommand(onLinux, linuxFirst.jobFolder));
+    const std::vector<std::string> linuxAsked = site.asked();
+    const CliRun windowsContinued =
+        runIn(windowsFolder, continueCommand(onWindows, windowsFirst.jobFolder));
+    const std::vector<std::string> windowsAsked = site.asked();
+
+    EXPECT_EQ(windowsContinued.status, 0) << windowsContinued.out << windowsContinued.err;
+    EXPECT_EQ(windowsContinued.jobFolder, windowsFirst.jobFolder);
+    // Line 1 reads its page again for the picture it lacks; pictures on disk are not asked for.
+    EXPECT_EQ(windowsAsked, (std::vector<std::string>{"/a.htm", "/b.htm", "/desc/a.js",
+                                                      "/desc/b.js", "/img/d2.jpg", "/img/d3.jpg",
+                                                      "/img/m2.jpg", "/p/direct.jpg"}));
+    EXPECT_EQ(windowsAsked, linuxAsked);
+    EXPECT_EQ(linuxContinued.status, 0) << linuxContinued.err;
+    EXPECT_EQ(windowsContinued.err, linuxContinued.err);
+    EXPECT_EQ(withoutJobStart(normalized(windowsContinued.out, windowsContinued)),
+              withoutJobStart(normalized(linuxContinued.out, linuxContinued)));
+
+    // What one run with nothing failing leaves.
+    const CliRun reference = runIn(referenceFolder, cliCommand(onLinux, "--retries 0"));
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    site.asked();
+    EXPECT_GE(reference.files.size(), 8u) << ::testing::PrintToString(reference.files);
+    EXPECT_EQ(comparable(windowsContinued.files), comparable(reference.files));
+    EXPECT_EQ(comparable(linuxContinued.files), comparable(reference.files));
+
+    // The record lansong-cli.exe wrote reads back here, and tells what lansong-cli's tells.
+    const auto recordIn = [](const TempFolder& folder, const CliRun& run) {
+        return parseJobRecord(bytesOfText(
+            readNativeFile(folder.native(run.jobFolder + "/" + utf8OfText(jobRecordFileName())))));
+    };
+    const JobRecordContent record = recordIn(windowsFolder, windowsFirst);
+    const JobRecordContent linuxRecord = recordIn(linuxFolder, linuxFirst);
+    EXPECT_EQ(record.failure, RecordFailure::none);
+    EXPECT_FALSE(record.tornTail);
+    ASSERT_EQ(record.jobs.size(), 1u);
+    ASSERT_EQ(linuxRecord.jobs.size(), 1u);
+    EXPECT_TRUE(record.jobs[0].allDone());
+    EXPECT_TRUE(record.jobs[0].ranToEnd);
+    ASSERT_EQ(record.jobs[0].lineRecords.size(), linuxRecord.jobs[0].lineRecords.size());
+    for (std::size_t line = 0; line < record.jobs[0].lineRecords.size(); ++line) {
+        const RecordedLine& windowsLine = record.jobs[0].lineRecords[line];
+        const RecordedLine& linuxLine = linuxRecord.jobs[0].lineRecords[line];
+        EXPECT_EQ(windowsLine.done(), linuxLine.done()) << line;
+        EXPECT_EQ(windowsLine.newFiles, linuxLine.newFiles) << line;
+        EXPECT_EQ(windowsLine.packageRecords.size(), linuxLine.packageRecords.size()) << line;
+    }
+
+    // A folder of the user's own, with no record in it: refused alike, and left as it was.
+    std::vector<std::string> refusals;
+    for (const std::string& program : {onLinux, onWindows}) {
+        SCOPED_TRACE(program);
+        TempFolder folder;
+        std::filesystem::create_directory(folder.native("收藏"));
+        writeNativeFile(folder.native("收藏/notes.txt"), "mine");
+        const CliRun refused = runIn(folder, continueCommand(program, "收藏"));
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("收藏 holds no job record"), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.files, (std::map<std::string, std::string>{{"notes.txt", "mine"}}));
+        refusals.push_back(refused.err);
+    }
+    EXPECT_EQ(refusals[1], refusals[0]);
+    EXPECT_TRUE(site.asked().empty());
 }
 
 // The same list typed into lansong.exe's window and started with its button (window_tests'

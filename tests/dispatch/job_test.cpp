@@ -198,6 +198,23 @@ TEST_F(JobLoopTest, FailedLinesAreNamedBesideFailedPicturesInTheEndStatus) {
     EXPECT_EQ(job->tally().failedDownloads, 0);
 }
 
+// A record that can't be written takes nothing from the job but the chance to continue it: the
+// job runs on, says so once, and counts it as no failed picture.
+TEST_F(JobLoopTest, ARecordThatCannotBeWrittenIsToldOnceAndTheJobRunsOn) {
+    setLines({picture("1.jpg"), picture("2.jpg")});
+    std::filesystem::create_directories(jobFolder(2) + "/.lansong-job");  // no file can be there
+    ASSERT_TRUE(runJob());
+
+    EXPECT_EQ(readNativeFile(jobFolder(2) + "/1.jpg"), "picture 1.jpg");
+    EXPECT_EQ(readNativeFile(jobFolder(2) + "/2.jpg"), "picture 2.jpg");
+    EXPECT_EQ(statusText(), "（2/2）全部下载完毕！");
+    const std::vector<JobFailure> failures = recorder.failures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(utf8OfText(failures[0].subject).find(".lansong-job"), std::string::npos);
+    EXPECT_FALSE(failures[0].reason.none());
+    EXPECT_EQ(job->tally().failedDownloads, 0);
+}
+
 // --- a job that can't run ----------------------------------------------------------------
 
 TEST_F(JobLoopTest, AJobFolderThatCannotBeMadeIsNamedAndTheJobDoesNotStart) {

@@ -507,6 +507,33 @@ TEST_F(FolderTreeTest, AnAppendAddsAtTheEndAndNeverWritesThroughALink) {
     EXPECT_EQ(names("elsewhere"), std::vector<std::string>{"secret.txt"});
 }
 
+// A body fetched ahead is read back as text straight from its part file: the same text as
+// its bytes give, cut at the first zero byte, and the count of all its bytes; the cap of a read
+// for what a body names refuses a larger one without reading it.
+TEST_F(FolderTreeTest, APartFileReadsBackAsTheTextOfItsBytes) {
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    std::string large(300000, 'x');
+    large[299990] = '\0';
+    const std::vector<std::string> bodies = {"", "<title>page</title>", std::string("ab\0cd", 5),
+                                             std::string(1, '\0'), large};
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body.size());
+        PartFile part = tree.startPartFile(inSave("job\ahead"));
+        ASSERT_GE(part.fd, 0);
+        ASSERT_TRUE(
+            writePart(part, reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
+        closePartFile(part);
+        const TextContent text = readPartFileAsText(part);
+        EXPECT_EQ(text.failure, ReadFailure::None);
+        EXPECT_EQ(text.bytes, body.size());
+        EXPECT_EQ(text.text, textOfBytes(readPartFile(part).bytes));
+        EXPECT_EQ(readPartFile(part, 4).failure,
+                  body.size() > 4 ? ReadFailure::TooLarge : ReadFailure::None);
+        discardPartFile(part);
+        EXPECT_EQ(readPartFileAsText(part).failure, ReadFailure::Missing);
+    }
+}
+
 // A part file stays with the folder it was started in: a folder swapped for a link while the
 // body arrives sends neither the finished file nor a new part file through the link.
 TEST_F(FolderTreeTest, APartFileIsPutInPlaceInItsOwnFolderWhateverItsPathLeadsToLater) {

@@ -182,5 +182,29 @@ TEST_F(ItemPageJobTest, AnItemNumberWithSeparatorsStaysInsideTheJobFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(inJob(".. x .. y_岚松集萃_包/主图及属性图")));
 }
 
+// A page is its bytes up to the first zero byte, whether it comes straight from the client
+// (one at a time) or is read back from the part file it was fetched ahead into.
+TEST_F(ItemPageJobTest, APageEndsAtItsFirstZeroByteFetchedAheadOrNot) {
+    servePicture("/img/before.jpg");
+    servePicture("/img/after.jpg");
+    server.serve("/zero.htm",
+                 "<title>Z</title><img src=\"" + url("/img/before.jpg") + "\">" +
+                     std::string(1, '\0') + "<img src=\"" + url("/img/after.jpg") + "\">",
+                 "text/html");
+    choose(PictureKinds{true, false, false, false});
+    for (const int transfers : {1, 16}) {
+        SCOPED_TRACE(transfers);
+        parallel = transfers;
+        server.clearRequests();
+
+        runJob({url("/zero.htm?id=1")});
+
+        EXPECT_EQ(namesIn(), std::vector<std::string>{"before.jpg"});
+        EXPECT_EQ(server.requestCount("/zero.htm"), 1);
+        EXPECT_EQ(server.requestCount("/img/after.jpg"), 0);
+        std::filesystem::remove_all(jobFolder());
+    }
+}
+
 }  // namespace
 }  // namespace lansong

@@ -18,15 +18,17 @@ TEST(DesktopSettings, ReadsItsKeysKeepsTheRestAndWritesThemBack) {
         "no equals sign\n"
         "=no key\n"
         "help_page_version=7.1\n"
+        "unfinished_job=/home/u/图片/20240506共淘图3个地址\n"
         "zoom=3");
     EXPECT_EQ(read.saveFolder, textOfNativePath("/home/u/图片/ shop "));
     EXPECT_EQ(read.helpPageVersion, "7.1");
+    EXPECT_EQ(read.unfinishedJob, textOfNativePath("/home/u/图片/20240506共淘图3个地址"));
     ASSERT_EQ(read.others.size(), 1U);  // the later zoom wins
     EXPECT_EQ(read.others[0], (std::pair<std::string, std::string>("zoom", "3")));
 
     const std::string written = formatDesktopSettings(read);
-    EXPECT_EQ(written,
-              "save_folder=" + nativePath(read.saveFolder) + "\nhelp_page_version=7.1\nzoom=3\n");
+    EXPECT_EQ(written, "save_folder=" + nativePath(read.saveFolder) + "\nunfinished_job=" +
+                           nativePath(read.unfinishedJob) + "\nhelp_page_version=7.1\nzoom=3\n");
     EXPECT_EQ(formatDesktopSettings(parseDesktopSettings(written)), written);
 }
 

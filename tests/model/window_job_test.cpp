@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,9 +18,12 @@
 
 #include "foundation/edge_encoding.h"
 #include "foundation/native_path.h"
+#include "model/desktop_settings.h"
 #include "model/option_interlocks.h"
 #include "model/settings.h"
+#include "model/unfinished_job.h"
 #include "support/clock_override.h"
+#include "support/environment_override.h"
 #include "support/fixture_server.h"
 #include "support/model_snapshot.h"
 #include "support/property_history.h"
@@ -316,6 +324,76 @@ TEST_F(WindowJobTest, AJobFolderContinuesItsJobWithItsOwnOptionsShownInTheBoxes)
     EXPECT_NE(utf8OfText(host.messages()[1].message).find("没有可以继续的任务记录"),
               std::string::npos);
     EXPECT_TRUE(server.requests().empty());
+}
+
+// --- the job the program ended in -------------------------------------------------------
+
+// The program killed in the middle of a job: its next start offers the job; 否 leaves it, and
+// 是 runs what was left, asking only for that.
+TEST_F(WindowJobTest, AJobStoppedMidWayIsOfferedAtTheNextStartAndFinishes) {
+    const testing::TempFolder config;
+    const testing::EnvironmentOverride configHome("XDG_CONFIG_HOME", config.path().c_str());
+    std::atomic<pid_t> child{0};
+    server.handle("/p/3.jpg", [&child](const httplib::Request&, httplib::Response& response) {
+        if (const pid_t running = child.exchange(0); running > 0) ::kill(running, SIGKILL);
+        response.set_content("picture 3.jpg", "image/jpeg");
+    });
+    setLines({picture("1.jpg"), picture("2.jpg"), picture("3.jpg"), picture("4.jpg")});
+
+    // The first run: its window remembers the job while it runs, one line at a time.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        HttpClient ownHttp{testing::quickHttpOptions()};
+        WindowJobs first{model, host, ownHttp, clock, 1};
+        rememberRunningJobs(first);
+        first.start();
+        first.waitUntilEnded();
+        ::_exit(0);
+    }
+    child = pid;
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the first run ended";
+    server.clearRequests();
+
+    // The next start, declining: the status line tells that the job can be continued.
+    MainWindowModel next;
+    WindowJobs nextJobs{next, host, http, clock, kDefaultParallel};
+    rememberRunningJobs(nextJobs);
+    std::vector<std::string> questions;
+    EXPECT_FALSE(offerUnfinishedJob(next, nextJobs, [&questions](const Text& question) {
+        questions.push_back(utf8OfText(question));
+        return false;
+    }));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].rfind("上次的任务还没有完成，要继续吗？", 0), 0u) << questions[0];
+    EXPECT_NE(questions[0].find(jobFolderName(4)), std::string::npos) << questions[0];
+    EXPECT_EQ(utf8OfText(next.text(Control::statusLabel)),
+              "上次的任务没有完成，可用右键菜单“继续未完成的任务…”继续。");
+    EXPECT_FALSE(nextJobs.running());
+    EXPECT_TRUE(server.requests().empty());
+    // Asked once: the next start asks nothing.
+    EXPECT_FALSE(offerUnfinishedJob(next, nextJobs, [&questions](const Text&) {
+        questions.push_back("again");
+        return true;
+    }));
+    EXPECT_EQ(questions.size(), 1u);
+
+    // Killed again before anyone continued it; now the answer is 是.
+    ASSERT_TRUE(updateDesktopSettings([this](DesktopSettings& settings) {
+        settings.unfinishedJob = textOfNativePath(jobFolder(4));
+    }));
+    ASSERT_TRUE(offerUnfinishedJob(next, nextJobs, [](const Text&) { return true; }));
+    nextJobs.waitUntilEnded();
+    std::vector<std::string> asked;
+    for (const auto& request : server.requests()) asked.push_back(request.path);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/p/3.jpg", "/p/4.jpg"}));
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg"}) {
+        EXPECT_EQ(readNativeFile(jobFolder(4) + "/" + name), std::string("picture ") + name);
+    }
+    EXPECT_EQ(utf8OfText(next.text(Control::statusLabel)), "（4/4）全部下载完毕！");
+    // Finished: nothing is left to offer.
+    EXPECT_EQ(loadDesktopSettings().unfinishedJob, Text());
 }
 
 }  // namespace

@@ -169,6 +169,13 @@ FixtureServer::FixtureServer(Scheme scheme) : impl_(std::make_unique<Impl>()) {
         impl_->thread.join();
         throw std::runtime_error("fixture server: the accept loop did not start");
     }
+    // The library sets up state its threads share while it serves its first request, in code
+    // ThreadSanitizer does not see; served and answered here, before any test's request, that
+    // is ordered before them. It is not among the requests recorded.
+    httplib::Client first(url(""));
+    first.enable_server_certificate_verification(false);
+    static_cast<void>(first.Get("/"));
+    clearRequests();
 }
 
 FixtureServer::~FixtureServer() {

@@ -1,20 +1,29 @@
 // A whole job run from the window against the loopback fixture server: direct pictures and one
 // item page, typed into the box and started with the button. Workers report through the model;
 // the window's event loop carries their changes to the widgets and runs every tick.
+#include <httplib.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
 
 #include "foundation/edge_encoding.h"
+#include "foundation/native_path.h"
 #include "support/fixture_server.h"
 #include "support/temp_folder.h"
+#include "views/qt/failures_dialog.h"
 #include "window_fixture.h"
 
 namespace lansong::testing {
@@ -32,6 +41,13 @@ std::vector<std::string> contentsUnder(const std::string& folder) {
 }
 
 constexpr int kJobLimitMs = 30000;
+
+QAction* menuEntry(qt::MainWindow& window, const QString& caption) {
+    for (QAction* action : window.contextMenu()->actions()) {
+        if (action->text() == caption) return action;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -88,9 +104,10 @@ private slots:
         QVERIFY(box->isEnabled());
         QCOMPARE(start->text(), u8("立即下载"));
         QCOMPARE(w.find<QLabel>(Control::statusLabel)->text(), u8("（3/3）全部下载完毕！"));
-        const QString log = w.find<QPlainTextEdit>(Control::downloadLogBox)->toPlainText();
+        auto* log = w.find<QPlainTextEdit>(Control::downloadLogBox);
         for (const char* path : {"/direct/a.jpg", "/direct/b.png", "/img/m1.jpg", "/img/m2.jpg"}) {
-            QVERIFY2(log.contains(QString::fromStdString(server.url(path))), path);
+            QTRY_VERIFY2(log->toPlainText().contains(QString::fromStdString(server.url(path))),
+                         path);
         }
 
         // Every picture is on disk, each once, and the item page was fetched.
@@ -125,12 +142,104 @@ private slots:
 
         QTRY_COMPARE(w.find<QLabel>(Control::statusLabel)->text(),
                      u8("（2/2）全部下载完毕！有1个地址处理失败，有1个图片下载失败。"));
-        const QString log = w.find<QPlainTextEdit>(Control::downloadLogBox)->toPlainText();
+        // The log takes its lines at its own tick, a moment after the status.
+        const auto log = [&w] {
+            return w.find<QPlainTextEdit>(Control::downloadLogBox)->toPlainText();
+        };
         for (const char* path : {"/gone.jpg", "/gone.htm?id=1"}) {
             const QString line =
                 u8("【失败】") + QString::fromStdString(server.url(path)) + u8("：HTTP 404");
-            QVERIFY2(log.split(QLatin1Char('\n')).contains(line), qPrintable(log));
+            QTRY_VERIFY2(log().split(QLatin1Char('\n')).contains(line), qPrintable(log()));
         }
+        QVERIFY(w.host.shown().empty());
+    }
+
+    // The failures are listed apart from the log, their addresses copied, and the one action
+    // runs only them again in the job's folder, which then holds everything.
+    void theFailuresAreListedCopiedAndRunAgainAlone() {
+        FixtureServer server;
+        std::atomic<bool> up = false;  // the site answers the failing addresses once it is up
+        const std::string base = server.url("");
+        server.serve("/p/ok1.jpg", "PICTURE OK1", "image/jpeg");
+        server.serve("/p/ok2.jpg", "PICTURE OK2", "image/jpeg");
+        server.serve("/img/m1.jpg", "PICTURE M1", "image/jpeg");
+        server.handle("/p/late.jpg", [&up](const httplib::Request&, httplib::Response& r) {
+            r.status = up ? 200 : 404;
+            if (up) r.set_content("PICTURE LATE", "image/jpeg");
+        });
+        server.handle("/late.htm", [&up, base](const httplib::Request&, httplib::Response& r) {
+            r.status = up ? 200 : 404;
+            if (up) {
+                r.set_content(
+                    textOfUtf8("<title>宝贝-淘宝网</title><img src=\"" + base + "/img/m1.jpg\">"),
+                    "text/html");
+            }
+        });
+        const std::string late = server.url("/p/late.jpg");
+        const std::string page = server.url("/late.htm?id=7");
+
+        TempFolder save;
+        WindowFixture w;
+        QVERIFY(w.showActive());
+        w.model.setText(Control::saveFolderBox, save.text());
+        w.model.setChecked(Control::packageExportOption, false);
+        w.find<QPlainTextEdit>(Control::itemUrlBox)
+            ->setPlainText(QString::fromStdString(server.url("/p/ok1.jpg") + "\n" + late + "\n" +
+                                                  page + "\n" + server.url("/p/ok2.jpg")));
+        QTest::mouseClick(w.find<QPushButton>(Control::startButton), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.model.enabled(Control::startButton), kJobLimitMs);
+        w.jobs.waitUntilEnded();
+
+        // The list: exactly the two failures, with their lines, addresses and reasons.
+        QAction* show = menuEntry(w.window, u8("查看失败的项…"));
+        QVERIFY(show != nullptr);
+        QTRY_VERIFY(show->isEnabled());  // once the window has taken the job's end
+        show->trigger();
+        qt::FailuresDialog* dialog = w.window.failuresDialog();
+        QVERIFY(dialog != nullptr && dialog->isVisible());
+        QStringList rows;
+        for (int i = 0; i < dialog->list()->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = dialog->list()->topLevelItem(i);
+            rows << QStringList{row->text(0), row->text(1), row->text(2), row->text(3)}.join(
+                QLatin1Char('|'));
+        }
+        rows.sort();
+        const QString lateUrl = QString::fromStdString(late);
+        const QString pageUrl = QString::fromStdString(page);
+        QCOMPARE(rows, (QStringList{
+                           u8("第2行|") + lateUrl + QLatin1Char('|') + lateUrl + u8("|HTTP 404"),
+                           u8("第3行|") + pageUrl + QLatin1Char('|') + pageUrl + u8("|HTTP 404")}));
+        dialog->close();
+
+        // The copy: the failed addresses, one a line, in the order they failed.
+        QGuiApplication::clipboard()->clear();
+        menuEntry(w.window, u8("复制失败的地址"))->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), lateUrl + u8("\n") + pageUrl + u8("\n"));
+
+        // The retry: only what failed is asked for, in the same job folder.
+        const Text folder = w.jobs.lastJobFolder();
+        server.clearRequests();
+        up = true;
+        QAction* retry = menuEntry(w.window, u8("重新下载失败的项"));
+        QVERIFY(retry->isEnabled());
+        retry->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(w.model.enabled(Control::startButton) && !w.jobs.running(),
+                                 kJobLimitMs);
+        w.jobs.waitUntilEnded();
+
+        std::vector<std::string> asked;
+        for (const RecordedRequest& request : server.requests()) asked.push_back(request.path);
+        std::sort(asked.begin(), asked.end());
+        QCOMPARE(asked, (std::vector<std::string>{"/img/m1.jpg", "/late.htm", "/p/late.jpg"}));
+        QCOMPARE(w.jobs.lastJobFolder(), folder);
+        QVERIFY(w.model.failures().items.empty());
+        QTRY_VERIFY(w.find<QLabel>(Control::statusLabel)->text().endsWith(u8("全部下载完毕！")));
+        std::vector<std::string> pictures;
+        for (const std::string& content : contentsUnder(nativePath(folder))) {
+            if (content.rfind("PICTURE", 0) == 0) pictures.push_back(content);
+        }
+        QCOMPARE(pictures, (std::vector<std::string>{"PICTURE LATE", "PICTURE M1", "PICTURE OK1",
+                                                     "PICTURE OK2"}));
         QVERIFY(w.host.shown().empty());
     }
 };

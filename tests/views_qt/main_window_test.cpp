@@ -13,7 +13,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <algorithm>
 #include <thread>
@@ -22,8 +24,10 @@
 #include "foundation/clock.h"
 #include "foundation/native_path.h"
 #include "model/initial_texts.h"
+#include "model/log_text.h"
 #include "model/settings.h"
 #include "model/startup.h"
+#include "model/window_layout.h"
 #include "support/temp_folder.h"
 #include "views/qt/skin.h"
 #include "window_fixture.h"
@@ -206,9 +210,13 @@ private slots:
             QVERIFY2(!w_->window.control(link)->isVisible(), controlName(link));
         }
         QStringList entries;
-        for (QAction* action : w_->window.contextMenu()->actions()) entries << action->text();
+        for (QAction* action : w_->window.contextMenu()->actions()) {
+            if (!action->isSeparator()) entries << action->text();
+        }
         QCOMPARE(entries,
-                 (QStringList{u8("使用浏览器的登录信息…"), u8("使用帮助"), u8("关闭程序")}));
+                 (QStringList{u8("查看失败的项…"), u8("复制失败的地址"), u8("重新下载失败的项"),
+                              u8("继续未完成的任务…"), u8("使用浏览器的登录信息…"), u8("使用帮助"),
+                              u8("关闭程序")}));
 
         QWidget* picture = w_->window.control(Control::servicePicture);
         QWidget* counter = w_->window.control(Control::counterLabel);
@@ -417,17 +425,14 @@ private slots:
         for (QAction* action : menu->actions()) {
             entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
         }
-        const QStringList expected = {u8("打开作者淘宝店"),
-                                      u8("收藏作者淘宝店"),
-                                      u8("收藏客服淘宝店"),
-                                      QStringLiteral("-"),
-                                      u8("打开官方网站"),
-                                      u8("下载新版本"),
-                                      u8(settings::promotedCaption),
-                                      QStringLiteral("-"),
-                                      u8("使用浏览器的登录信息…"),
-                                      u8("使用帮助"),
-                                      u8("关闭程序")};
+        // The failures' entries wait for a job with failures (see desktop_job_test).
+        const QStringList expected = {
+            u8("查看失败的项…"),     u8("复制失败的地址"),          u8("重新下载失败的项"),
+            QStringLiteral("-"),     u8("打开作者淘宝店"),          u8("收藏作者淘宝店"),
+            u8("收藏客服淘宝店"),    QStringLiteral("-"),           u8("打开官方网站"),
+            u8("下载新版本"),        u8(settings::promotedCaption), QStringLiteral("-"),
+            u8("继续未完成的任务…"), u8("使用浏览器的登录信息…"),   u8("使用帮助"),
+            u8("关闭程序")};
         QCOMPARE(entries, expected);
 
         QVERIFY(w_->showActive());
@@ -436,10 +441,17 @@ private slots:
             ++picks;
             return std::optional<std::size_t>();
         });
+        QStringList chooserTitles;  // the continue entry asks for a job folder, cancelled here
+        w_->window.setFolderChooser(
+            [&chooserTitles](QWidget*, const QString& title, const QString&) {
+                chooserTitles << title;
+                return QString();
+            });
         for (QAction* action : menu->actions()) {
             if (!action->isSeparator()) action->trigger();
         }
         QCOMPARE(picks, 1);
+        QCOMPARE(chooserTitles, QStringList{qt::qtText(continueChooserTitle())});
         const std::string help = nativePath(helpFilePath());
         QCOMPARE(help, data_->native("share/lansong/lsjc7_help.html"));
         QCOMPARE(readNativeFile(help), std::string("<html>help</html>"));
@@ -547,7 +559,7 @@ private slots:
         auto* log = w_->find<QPlainTextEdit>(Control::downloadLogBox);
         QTRY_COMPARE(w_->find<QLabel>(Control::statusLabel)->text(), u8("正在下载500"));
         QCOMPARE(w_->find<QProgressBar>(Control::progressBar)->value(), 500 % 101);
-        QCOMPARE(log->blockCount(), 501);  // the last line break opens an empty line
+        QTRY_COMPARE(log->blockCount(), 501);  // the last line break opens an empty line
         QVERIFY(log->toPlainText().startsWith(
             QStringLiteral("http://a.cn/1.jpg\nhttp://a.cn/2.jpg\n")));
         QVERIFY(log->toPlainText().endsWith(QStringLiteral("http://a.cn/500.jpg\n")));
@@ -556,7 +568,52 @@ private slots:
 
         // A log that is replaced, not appended to, is shown anew.
         w_->model.setText(Control::downloadLogBox, "x\r\n");
-        QCOMPARE(log->toPlainText(), QStringLiteral("x\n"));
+        QTRY_COMPARE(log->toPlainText(), QStringLiteral("x\n"));
+    }
+
+    // Scrolled up, the log stays on the lines the user reads while a job adds more; back at its
+    // bottom, it follows again. It keeps its last lines only.
+    void theLogFollowsNewLinesOnlyFromItsBottom() {
+        w_->showActive();
+        auto* log = w_->find<QPlainTextEdit>(Control::downloadLogBox);
+        QScrollBar* bar = log->verticalScrollBar();
+        int written = 0;
+        const auto addLines = [this, &written](int count) {
+            std::thread job([this, &written, count] {
+                for (int i = 0; i < count; ++i) {
+                    w_->model.appendText(Control::downloadLogBox,
+                                         "http://a.cn/" + std::to_string(++written) + ".jpg\r\n");
+                }
+            });
+            job.join();
+        };
+        const auto topLine = [log] { return log->cursorForPosition(QPoint(0, 0)).block().text(); };
+
+        addLines(200);
+        QTRY_COMPARE(log->blockCount(), 201);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        bar->setValue(20);
+        const QString shown = topLine();
+        addLines(300);
+        QTRY_COMPARE(log->blockCount(), 501);
+        QCOMPARE(bar->value(), 20);
+        QCOMPARE(topLine(), shown);
+
+        bar->setValue(bar->maximum());
+        addLines(100);
+        QTRY_COMPARE(log->blockCount(), 601);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        // Past the cap the oldest lines go, in the box and in the model alike.
+        addLines(static_cast<int>(kLogLineCap));
+        const int last = 600 + static_cast<int>(kLogLineCap);
+        QTRY_VERIFY(log->toPlainText().endsWith(QStringLiteral("http://a.cn/%1.jpg\n").arg(last)));
+        QCOMPARE(log->blockCount(), static_cast<int>(kLogLineCap) + 1);
+        QCOMPARE(log->document()->firstBlock().text(), QStringLiteral("http://a.cn/601.jpg"));
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(w_->model.text(Control::downloadLogBox).rfind("http://a.cn/601.jpg\r\n", 0) == 0);
     }
 
 private:

@@ -77,10 +77,13 @@ struct WindowFixture {
     int starts = 0;
     MakerAddresses addresses;
     MenuActions actions;
-    qt::MainWindow window{model, actions, qt::JobHandlers{[this] {
-                              ++starts;
-                              jobs.start();
-                          }}};
+    qt::MainWindow window{
+        model, actions,
+        qt::JobHandlers{[this] {
+                            ++starts;
+                            jobs.start();
+                        },
+                        [this](const Text& folder) { jobs.continueJob(folder); }}};
 };
 
 inline QString u8(const char* utf8) {

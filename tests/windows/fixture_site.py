@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """The loopback site for the Windows HTTP tests: runs on the Linux side of 127.0.0.1, serves
-the cases of winhttp_transport_test.cpp over http and https (a self-signed certificate made with
-openssl), keeps the head of every request, then runs the command it is given with
-LANSONG_FIXTURE_SITE, LANSONG_FIXTURE_SITE_TLS, LANSONG_FIXTURE_CA (the certificate, as wine
-names the file) and LANSONG_FIXTURE_OTHER_CA set, and exits with the command's status."""
+the cases of winhttp_transport_test.cpp over http and https, keeps the head of every request,
+then runs the command it is given with these set, and exits with the command's status:
+  LANSONG_FIXTURE_SITE            http://127.0.0.1:PORT
+  LANSONG_FIXTURE_SITE_TLS        https, a certificate for 127.0.0.1 issued by the test CA
+  LANSONG_FIXTURE_TLS_OTHER_NAME  https, a certificate for other.example issued by the test CA
+  LANSONG_FIXTURE_TLS_OTHER_CA    https, a certificate for 127.0.0.1 issued by another CA
+  LANSONG_FIXTURE_CA              the test CA's certificate file, as wine names it
+  LANSONG_FIXTURE_OTHER_CA        the other CA's
+The certificates are made with openssl for each run."""
 import email.utils
 import http.server
 import os
@@ -15,6 +20,8 @@ import threading
 import time
 
 heads = []
+# Where the https servers are, for the redirects between them.
+sites = {}
 heads_lock = threading.Lock()
 
 
@@ -108,6 +115,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(302, b"", [("Set-Cookie", "session=renewed; Path=/"),
                                  ("Set-Cookie", "fresh=1; Path=/shop"),
                                  ("Location", "shop/echo-cookie")])
+        elif path == "/to-other-ca":
+            self.send(302, b"", [("Location", sites["LANSONG_FIXTURE_TLS_OTHER_CA"] + "/page.htm")])
         elif path == "/to-localhost":
             self.send(302, b"", [("Location", "http://localhost:%d/shop/echo-cookie"
                                   % self.server.server_port)])
@@ -115,14 +124,48 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(404, b"<html>no such fixture</html>")
 
 
-def make_certificate(folder, name):
+def openssl(*arguments):
+    subprocess.run(["openssl", *arguments], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+
+
+def make_ca(folder, name):
     key = os.path.join(folder, name + ".key")
     certificate = os.path.join(folder, name + ".pem")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-                    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                    "-keyout", key, "-out", certificate],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+            "-subj", "/CN=lansong " + name, "-keyout", key, "-out", certificate,
+            "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
     return certificate, key
+
+
+def make_server_certificate(folder, name, host, ca):
+    """A server's certificate for `host` issued by `ca`; the file holds it and the CA's, as
+    servers send their chains."""
+    # wine matches a host only against the DNS names of a certificate: an address is named
+    # both ways.
+    subject_alt_name = "DNS:" + host
+    if host[0].isdigit():
+        subject_alt_name = "IP:%s,DNS:%s" % (host, host)
+    key = os.path.join(folder, name + ".key")
+    request = os.path.join(folder, name + ".csr")
+    certificate = os.path.join(folder, name + ".crt")
+    extensions = os.path.join(folder, name + ".ext")
+    with open(extensions, "w") as out:
+        out.write("subjectAltName=%s\nbasicConstraints=CA:FALSE\n"
+                  "keyUsage=critical,digitalSignature,keyEncipherment\n"
+                  "extendedKeyUsage=serverAuth\n" % subject_alt_name)
+    openssl("req", "-new", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + host,
+            "-keyout", key, "-out", request)
+    openssl("x509", "-req", "-in", request, "-CA", ca[0], "-CAkey", ca[1], "-set_serial",
+            str(int(time.time() * 1000)), "-days", "2", "-extfile", extensions,
+            "-out", certificate)
+    chain = os.path.join(folder, name + ".pem")
+    with open(chain, "w") as out:
+        for part in (certificate, ca[0]):
+            with open(part) as text:
+                out.write(text.read())
+    return chain, key
 
 
 def wine_name(path):
@@ -136,22 +179,34 @@ def serve(server):
                                        server.server_port)
 
 
+def tls_server(chain):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(*chain)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    return server
+
+
 def main():
     with tempfile.TemporaryDirectory() as folder:
-        certificate, key = make_certificate(folder, "site")
-        other, _ = make_certificate(folder, "other")
-        plain = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        secure = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(certificate, key)
-        secure.socket = context.wrap_socket(secure.socket, server_side=True)
-        env = dict(os.environ, LANSONG_FIXTURE_SITE=serve(plain),
-                   LANSONG_FIXTURE_SITE_TLS=serve(secure),
-                   LANSONG_FIXTURE_CA=wine_name(certificate),
-                   LANSONG_FIXTURE_OTHER_CA=wine_name(other))
+        ca = make_ca(folder, "test-ca")
+        other_ca = make_ca(folder, "other-ca")
+        servers = {
+            "LANSONG_FIXTURE_SITE": http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler),
+            "LANSONG_FIXTURE_SITE_TLS": tls_server(
+                make_server_certificate(folder, "site", "127.0.0.1", ca)),
+            "LANSONG_FIXTURE_TLS_OTHER_NAME": tls_server(
+                make_server_certificate(folder, "other-name", "other.example", ca)),
+            "LANSONG_FIXTURE_TLS_OTHER_CA": tls_server(
+                make_server_certificate(folder, "other-issuer", "127.0.0.1", other_ca)),
+        }
+        for name, server in servers.items():
+            sites[name] = serve(server)
+        env = dict(os.environ, LANSONG_FIXTURE_CA=wine_name(ca[0]),
+                   LANSONG_FIXTURE_OTHER_CA=wine_name(other_ca[0]), **sites)
         status = subprocess.call(sys.argv[1:], env=env)
-        plain.shutdown()
-        secure.shutdown()
+        for server in servers.values():
+            server.shutdown()
     sys.exit(status)
 
 

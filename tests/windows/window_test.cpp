@@ -27,14 +27,18 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/job_record.h"
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
+#include "foundation/files.h"
+#include "foundation/native_path.h"
 #include "foundation/win32/wide_text.h"
 #include "model/initial_texts.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/recording_opener.h"
 #include "model/settings.h"
+#include "model/unfinished_job.h"
 #include "model/window_layout.h"
 #include "support/test_maker_addresses.h"
 #include "views/win32/dpi.h"
@@ -65,16 +69,30 @@ std::wstring freshFolder(const wchar_t* name) {
 
 // The program's settings in a folder of their own (APPDATA, which the started program inherits),
 // remembering `saveFolder` when one is given: a fresh profile, or one that chose a folder.
-void freshSettings(const std::wstring& saveFolder = L"") {
+// A job folder given as `unfinishedJob` is the one the last run ended in.
+void freshSettings(const std::wstring& saveFolder = L"", const std::wstring& unfinishedJob = L"") {
     const std::wstring appData = freshFolder(L"lansong-appdata");
     ::_wputenv_s(L"APPDATA", appData.c_str());
     if (saveFolder.empty()) return;
     ::CreateDirectoryW((appData + L"\\lansong").c_str(), nullptr);
     if (FILE* file = ::_wfopen((appData + L"\\lansong\\settings.conf").c_str(), L"wb")) {
-        const std::string line = "save_folder=" + utf8OfWide(saveFolder) + "\n";
-        std::fwrite(line.data(), 1, line.size(), file);
+        std::string lines = "save_folder=" + utf8OfWide(saveFolder) + "\n";
+        if (!unfinishedJob.empty()) lines += "unfinished_job=" + utf8OfWide(unfinishedJob) + "\n";
+        std::fwrite(lines.data(), 1, lines.size(), file);
         std::fclose(file);
     }
+}
+
+std::string fileText(const std::wstring& path) {
+    std::string text;
+    if (FILE* file = ::_wfopen(path.c_str(), L"rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            text.append(buffer, n);
+        }
+        std::fclose(file);
+    }
+    return text;
 }
 
 std::wstring picturesFolder() {
@@ -320,6 +338,55 @@ TEST(Window, ASecondStartBringsTheFirstForwardAndEnds) {
     EXPECT_TRUE(first.running());
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(first.waitForExit(kStartLimitMs), 0);
+}
+
+// A start after a run that ended in the middle of a job asks whether to continue it; 否 leaves
+// it, told on the status line; 是 runs the job's lines again. Either way it is asked once.
+TEST(Window, OffersTheJobTheLastRunEndedIn) {
+    const std::wstring folder = freshFolder(L"lansong-unfinished");
+    const std::wstring jobFolder = folder + L"\\20143587共淘图1个地址";
+    ASSERT_TRUE(::CreateDirectoryW(jobFolder.c_str(), nullptr));
+    // The record of a job whose only line had started when the run ended; nothing answers at
+    // its address, so the continued line fails at once.
+    const Text save = textOfNativePath(utf8OfWide(folder));
+    JobRecordWriter record(FolderTree(save),
+                           textOfNativePath(utf8OfWide(jobFolder)) + "\\" + jobRecordFileName(),
+                           newJobId());
+    JobOptions options;
+    ASSERT_TRUE(record.jobStarted(GBK_TEXT("2014-03-05 08:07:30"), options,
+                                  {Text("http://127.0.0.1:9/p/1.jpg")}));
+    ASSERT_TRUE(record.lineStarted(1, options, Text()));
+
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        freshSettings(folder, jobFolder);
+        const std::wstring settingsFile =
+            std::wstring(::_wgetenv(L"APPDATA")) + L"\\lansong\\settings.conf";
+        Program program(folder);
+        HWND box = program.waitForWindow(L"#32770");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(textOf(::GetDlgItem(box, 0xFFFF)).rfind(wideText(continueQuestion()), 0), 0u);
+        HWND window = program.waitForWindow();
+        ASSERT_NE(window, nullptr);
+        HWND status = controlIn(window, Control::statusLabel);
+        ::PostMessageW(box, WM_COMMAND, yes ? IDYES : IDNO, 0);
+        if (yes) {
+            const std::wstring finished = wideText(GBK_TEXT("全部下载完毕"));
+            EXPECT_TRUE(waitFor(kJobLimitMs, [&] {
+                return textOf(status).find(finished) != std::wstring::npos;
+            })) << utf8OfWide(textOf(status));
+        } else {
+            EXPECT_TRUE(waitFor(kStartLimitMs, [&] {
+                return textOf(status).find(L"继续未完成的任务") != std::wstring::npos;
+            })) << utf8OfWide(textOf(status));
+        }
+        // Asked once, either way; a job that ran to its end is no longer remembered.
+        EXPECT_TRUE(waitFor(kStartLimitMs, [&] {
+            return fileText(settingsFile).find("unfinished_job") == std::string::npos;
+        })) << fileText(settingsFile);
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.waitForExit(kStartLimitMs), 0);
+    }
 }
 
 // The system's DPI as wine keeps it, for the programs started while this lives; the setting it

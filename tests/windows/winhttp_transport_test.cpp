@@ -197,26 +197,53 @@ TEST_F(WinHttpTest, ARefusedConnectionIsAnError) {
     EXPECT_FALSE(response.error.empty());
 }
 
+// With a certificate file, a server is trusted only when its certificate chains up to the
+// file's and is for the host asked for, on every hop of a redirect too; without one, only what
+// the system's store trusts. A certificate of an unknown CA or for another host stops the
+// request before it is sent; one of a CA other than the file's, only once it is sent.
 TEST_F(WinHttpTest, FetchesOverTlsOnlyFromATrustedServer) {
-    const std::string secure = std::getenv("LANSONG_FIXTURE_SITE_TLS");
-    // The system's store doesn't know the certificate, nor does another certificate file.
-    // They go first: wine lends an open connection to any session, checked or not.
-    HttpClientOptions otherOptions = oneTry();
-    otherOptions.caFile = std::getenv("LANSONG_FIXTURE_OTHER_CA");
-    HttpClient other(otherOptions);
-    for (HttpClient* refusing : {&client, &other}) {
-        SCOPED_TRACE(refusing == &client ? "the system's store" : "another certificate file");
-        const HttpResponse refused = refusing->fetch(secure + "/page.htm");
+    const std::string site = std::getenv("LANSONG_FIXTURE_SITE_TLS");
+    std::string siteAsLocalhost = site;
+    siteAsLocalhost.replace(siteAsLocalhost.find("127.0.0.1"), 9, "localhost");
+    const std::string page = "/page.htm";
+    const char* testCa = std::getenv("LANSONG_FIXTURE_CA");
+    struct Case {
+        const char* what;
+        const char* caFile;  // none: the system's store
+        std::string address;
+        bool sendsNothing;
+    };
+    // The refusals go first: wine lends an open connection to any session, checked or not.
+    const Case refusals[] = {
+        {"the system's store", nullptr, site + page, true},
+        {"another certificate file", std::getenv("LANSONG_FIXTURE_OTHER_CA"), site + page, false},
+        {"a server of another CA", testCa, std::getenv("LANSONG_FIXTURE_TLS_OTHER_CA") + page,
+         false},
+        {"a certificate for another name", testCa,
+         std::getenv("LANSONG_FIXTURE_TLS_OTHER_NAME") + page, true},
+        {"127.0.0.1's certificate reached as localhost", testCa, siteAsLocalhost + page, true},
+        {"a redirect to a server of another CA", testCa, site + "/to-other-ca", false},
+    };
+    for (const Case& c : refusals) {
+        SCOPED_TRACE(c.what);
+        HttpClientOptions options = oneTry();
+        if (c.caFile != nullptr) options.caFile = c.caFile;
+        HttpClient refusing(options);
+        const HttpResponse refused = refusing.fetch(c.address);
         EXPECT_FALSE(refused.transferred);
-        EXPECT_EQ(refused.failure, FetchFailure::tls);
+        EXPECT_EQ(refused.failure, FetchFailure::tls) << refused.error;
         EXPECT_TRUE(refused.body.empty());
-        EXPECT_FALSE(refused.error.empty());
+        EXPECT_NE(refused.error.find("certificate"), std::string::npos) << refused.error;
+        if (c.sendsNothing) {
+            EXPECT_EQ(heads(), "");
+        }
+        heads();
     }
 
-    HttpClientOptions trusting;
-    trusting.caFile = std::getenv("LANSONG_FIXTURE_CA");
+    HttpClientOptions trusting = oneTry();
+    trusting.caFile = testCa;
     HttpClient trusted(trusting);
-    const HttpResponse response = trusted.fetch(secure + "/page.htm");
+    const HttpResponse response = trusted.fetch(site + page);
     EXPECT_TRUE(response.succeeded()) << response.error;
     EXPECT_EQ(response.body, bytes("<html>item</html>"));
 }

@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -304,6 +305,54 @@ FileContent readOpened(int fd, std::size_t maxBytes) {
         }
         content.bytes.insert(content.bytes.end(), buffer, buffer + got);
     }
+    return content;
+}
+
+// readOpened into text: the text is made the file's size and read into, then cut at its first
+// zero byte.
+TextContent readOpenedAsText(int fd, std::size_t maxBytes) {
+    TextContent content;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        content.failure = ReadFailure::Unreadable;
+        return content;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        content.failure = ReadFailure::NotARegularFile;
+        return content;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        content.failure = ReadFailure::TooLarge;
+        return content;
+    }
+    constexpr std::size_t kPiece = 65536;
+    // One piece more than the size, so that the end is seen without growing the text.
+    content.text.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        // A file that grows while it is read is held to the cap all the same.
+        if (filled == content.text.size()) {
+            if (filled > maxBytes) {
+                content = TextContent{Text(), 0, ReadFailure::TooLarge};
+                return content;
+            }
+            content.text.resize(filled + kPiece);
+        }
+        const ssize_t got = ::read(fd, content.text.data() + filled, content.text.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            content = TextContent{Text(), 0, ReadFailure::Unreadable};
+            return content;
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    if (filled > maxBytes) {
+        content = TextContent{Text(), 0, ReadFailure::TooLarge};
+        return content;
+    }
+    content.bytes = filled;
+    content.text.resize(std::min(filled, content.text.find('\0')));
     return content;
 }
 
@@ -657,18 +706,35 @@ void removeOwnTemporaryFiles() {
     ownTemporaries().removeAll();
 }
 
-FileContent readPartFile(const PartFile& part) {
-    const Descriptor file(
-        part.folder >= 0
-            ? ::openat(part.folder, lastNameOf(part.temporary).c_str(),
-                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
-            : ::open(part.temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+namespace {
+
+int openPartForReading(const PartFile& part) {
+    return part.folder >= 0
+               ? ::openat(part.folder, lastNameOf(part.temporary).c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+               : ::open(part.temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+}  // namespace
+
+FileContent readPartFile(const PartFile& part, std::size_t maxBytes) {
+    const Descriptor file(openPartForReading(part));
     if (!file.valid()) {
         FileContent content;
         content.failure = failureOfErrno(errno);
         return content;
     }
-    return readOpened(file.get(), kMaxFileBytes);
+    return readOpened(file.get(), maxBytes);
+}
+
+TextContent readPartFileAsText(const PartFile& part) {
+    const Descriptor file(openPartForReading(part));
+    if (!file.valid()) {
+        TextContent content;
+        content.failure = failureOfErrno(errno);
+        return content;
+    }
+    return readOpenedAsText(file.get(), kMaxFileBytes);
 }
 
 bool copyFile(const Text& from, const Text& to) {

@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -408,6 +409,53 @@ FileContent readOpened(HANDLE file, std::size_t maxBytes) {
     return content;
 }
 
+// readOpened into text: the text is made the file's size and read into, then cut at its first
+// zero byte.
+TextContent readOpenedAsText(HANDLE file, std::size_t maxBytes) {
+    TextContent content;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        content.failure = ReadFailure::NotARegularFile;
+        return content;
+    }
+    if (!::GetFileInformationByHandle(file, &info)) {
+        content.failure = ReadFailure::Unreadable;
+        return content;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        content.failure = ReadFailure::NotARegularFile;
+        return content;
+    }
+    const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    if (size > maxBytes) {
+        content.failure = ReadFailure::TooLarge;
+        return content;
+    }
+    constexpr std::size_t kPiece = 65536;
+    // One piece more than the size, so that the end is seen without growing the text.
+    content.text.resize(static_cast<std::size_t>(size) + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        // A file that grows while it is read is held to the cap all the same.
+        if (filled == content.text.size()) {
+            if (filled > maxBytes) return TextContent{Text(), 0, ReadFailure::TooLarge};
+            content.text.resize(filled + kPiece);
+        }
+        const DWORD asked = static_cast<DWORD>(
+            std::min<std::size_t>(content.text.size() - filled, std::size_t{1} << 30));
+        DWORD got = 0;
+        if (!::ReadFile(file, content.text.data() + filled, asked, &got, nullptr)) {
+            return TextContent{Text(), 0, ReadFailure::Unreadable};
+        }
+        if (got == 0) break;
+        filled += got;
+    }
+    if (filled > maxBytes) return TextContent{Text(), 0, ReadFailure::TooLarge};
+    content.bytes = filled;
+    content.text.resize(std::min(filled, content.text.find('\0')));
+    return content;
+}
+
 HANDLE openForReading(const std::wstring& path, DWORD flags) {
     return ::CreateFileW(systemPath(path).c_str(), GENERIC_READ,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -731,7 +779,7 @@ void removeOwnTemporaryFiles() {
     ownTemporaries().removeAll();
 }
 
-FileContent readPartFile(const PartFile& part) {
+FileContent readPartFile(const PartFile& part, std::size_t maxBytes) {
     const Handle file(openForReading(wideOfUtf8(part.temporary), FILE_FLAG_OPEN_REPARSE_POINT));
     if (!file.valid()) {
         FileContent content;
@@ -743,7 +791,22 @@ FileContent readPartFile(const PartFile& part) {
         content.failure = ReadFailure::NotARegularFile;
         return content;
     }
-    return readOpened(file.get(), kMaxFileBytes);
+    return readOpened(file.get(), maxBytes);
+}
+
+TextContent readPartFileAsText(const PartFile& part) {
+    const Handle file(openForReading(wideOfUtf8(part.temporary), FILE_FLAG_OPEN_REPARSE_POINT));
+    if (!file.valid()) {
+        TextContent content;
+        content.failure = failureOfError(::GetLastError());
+        return content;
+    }
+    if (openedIsLink(file.get(), wideOfUtf8(part.temporary))) {
+        TextContent content;
+        content.failure = ReadFailure::NotARegularFile;
+        return content;
+    }
+    return readOpenedAsText(file.get(), kMaxFileBytes);
 }
 
 bool copyFile(const Text& from, const Text& to) {

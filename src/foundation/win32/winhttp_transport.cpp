@@ -15,9 +15,8 @@
 #include <vector>
 
 #include "foundation/cookie_store.h"
-#include "foundation/files.h"
 #include "foundation/http_transport.h"
-#include "foundation/native_path.h"
+#include "foundation/win32/certificate_file_trust.h"
 #include "foundation/win32/wide_text.h"
 
 namespace lansong {
@@ -60,9 +59,10 @@ std::string errorText(DWORD error) {
             return "a redirect could not be followed";
         case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
             return "the server's response is not HTTP";
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+            return "the server's certificate is for another host name";
         case ERROR_WINHTTP_SECURE_FAILURE:
         case ERROR_WINHTTP_SECURE_INVALID_CA:
-        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
         case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
         case ERROR_WINHTTP_SECURE_INVALID_CERT:
         case ERROR_WINHTTP_SECURE_CERT_REVOKED:
@@ -194,42 +194,14 @@ DWORD queryNumber(HINTERNET request, DWORD what, bool& found) {
     return value;
 }
 
-// The first certificate of a PEM file; nullptr when there is none.
-PCCERT_CONTEXT certificateOfFile(const std::string& path) {
-    const Bytes pem = readFile(textOfNativePath(path));
-    if (pem.empty()) return nullptr;
-    DWORD size = 0;
-    const auto* text = reinterpret_cast<const char*>(pem.data());
-    const auto length = static_cast<DWORD>(pem.size());
-    if (!::CryptStringToBinaryA(text, length, CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr,
-                                nullptr)) {
-        return nullptr;
-    }
-    Bytes der(size);
-    if (!::CryptStringToBinaryA(text, length, CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr,
-                                nullptr)) {
-        return nullptr;
-    }
-    return ::CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), size);
-}
-
-// Whether the server's certificate is within its dates and signed by `issuer`.
-bool issuedBy(HINTERNET request, PCCERT_CONTEXT issuer) {
-    PCCERT_CONTEXT server = nullptr;
-    DWORD size = sizeof server;
-    if (issuer == nullptr ||
-        !::WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server, &size) ||
-        server == nullptr) {
-        return false;
-    }
-    const bool current = ::CertVerifyTimeValidity(nullptr, server->pCertInfo) == 0;
-    const bool signedByIssuer =
-        ::CryptVerifyCertificateSignatureEx(
-            0, X509_ASN_ENCODING, CRYPT_VERIFY_CERT_SIGN_SUBJECT_CERT,
-            const_cast<PCERT_CONTEXT>(server), CRYPT_VERIFY_CERT_SIGN_ISSUER_CERT,
-            const_cast<PCERT_CONTEXT>(issuer), 0, nullptr) != 0;
-    ::CertFreeCertificateContext(server);
-    return current && signedByIssuer;
+// The host name of an address WinHttpCrackUrl takes; empty when there is none.
+std::wstring hostOf(const std::string& address) {
+    const std::wstring url = wideOfUtf8(address);
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = static_cast<DWORD>(-1);
+    if (url.empty() || !::WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return {};
+    return std::wstring(parts.lpszHostName, parts.dwHostNameLength);
 }
 
 // One GET at a time per calling thread; the session's connections are shared by all.
@@ -245,10 +217,11 @@ public:
             session_ = ::WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                      WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
         }
-        if (!options_.caFile.empty()) extraIssuer_ = certificateOfFile(options_.caFile);
+        if (!options_.caFile.empty()) {
+            fileTrust_ = std::make_unique<CertificateFileTrust>(options_.caFile);
+        }
     }
     ~WinHttpTransport() override {
-        if (extraIssuer_ != nullptr) ::CertFreeCertificateContext(extraIssuer_);
         if (session_ != nullptr) ::WinHttpCloseHandle(session_);
     }
     WinHttpTransport(const WinHttpTransport&) = delete;
@@ -284,7 +257,8 @@ private:
         InternetHandle request;
         bool secure = false;
         // With cookies, redirects are followed here, so that each address gets its own cookies
-        // and those set on the way are kept; without, WinHTTP follows them.
+        // and those set on the way are kept; with a certificate file, so that each hop's
+        // certificate is checked for its host; else WinHTTP follows them.
         for (DWORD redirects = 0;; ++redirects) {
             if (!open(current, limits, deadline, connection, request, secure, response)) {
                 return response;
@@ -294,17 +268,14 @@ private:
                 failOrLate(response, ::GetLastError(), deadline);
                 return response;
             }
+            if (secure && !certificateTrusted(request.get(), current, response)) return response;
             holdToDeadline(request.get(), limits, deadline);
             if (!::WinHttpReceiveResponse(request.get(), nullptr)) {
                 failOrLate(response, ::GetLastError(), deadline);
                 return response;
             }
-            if (secure && !options_.caFile.empty() && !issuedBy(request.get(), extraIssuer_)) {
-                fail(response, ERROR_WINHTTP_SECURE_INVALID_CA);
-                return response;
-            }
-            if (cookies_ == nullptr) break;
-            keepCookies(request.get(), current);
+            if (!followsRedirectsItself()) break;
+            if (cookies_ != nullptr) keepCookies(request.get(), current);
             bool found = false;
             const DWORD status = queryNumber(request.get(), WINHTTP_QUERY_STATUS_CODE, found);
             if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) {
@@ -338,6 +309,28 @@ private:
         }
         response.transferred = true;
         return response;
+    }
+
+    bool followsRedirectsItself() const { return cookies_ != nullptr || fileTrust_ != nullptr; }
+
+    // With a certificate file, whether the server's certificate chains up to the file's and is
+    // for the host of `address`. WinHTTP has checked the rest before it sent the request: it
+    // offers no point at which the request could still be held back once the certificate is
+    // known, so this comes after the send, before anything of the answer is read.
+    bool certificateTrusted(HINTERNET request, const std::string& address,
+                            HttpResponse& response) const {
+        if (fileTrust_ == nullptr) return true;
+        PCCERT_CONTEXT server = nullptr;
+        DWORD size = sizeof server;
+        DWORD error = ERROR_WINHTTP_SECURE_INVALID_CERT;
+        if (::WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server, &size) &&
+            server != nullptr) {
+            error = fileTrust_->check(server, hostOf(address));
+            ::CertFreeCertificateContext(server);
+        }
+        if (error == ERROR_SUCCESS) return true;
+        fail(response, error);
+        return false;
     }
 
     // A request for `address` on a new connection, configured and with its cookies; false, with
@@ -417,8 +410,8 @@ private:
         const int stallMs = static_cast<int>(std::min<DWORD>(
             static_cast<DWORD>(std::max<long>(limits.stallSeconds * 1000, 1)), left));
         ::WinHttpSetTimeouts(request, connectMs, connectMs, stallMs, stallMs);
-        DWORD policy = cookies_ != nullptr ? WINHTTP_OPTION_REDIRECT_POLICY_NEVER
-                                           : WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
+        DWORD policy = followsRedirectsItself() ? WINHTTP_OPTION_REDIRECT_POLICY_NEVER
+                                                : WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
         ::WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
         // WinHTTP's own store would keep cookies without a cookie file, and send them beside
         // those of the file's header; the transport's jar does it all instead.
@@ -428,9 +421,10 @@ private:
         ::WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects,
                            sizeof redirects);
         if (!options_.caFile.empty()) {
-            // WinHTTP trusts the system's store only: with an extra certificate file (tests),
-            // the server's certificate is checked against it once the response has come.
-            DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
+            // WinHTTP trusts the system's store only: with a certificate file (tests) it lets
+            // an unknown root pass and still checks the rest, the host name too; the chain is
+            // then checked against the file (certificateTrusted).
+            DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
             ::WinHttpSetOption(request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
         }
     }
@@ -507,8 +501,8 @@ private:
 
     const HttpClientOptions options_;
     HINTERNET session_ = nullptr;
-    PCCERT_CONTEXT extraIssuer_ = nullptr;
-    const std::unique_ptr<CookieStore> cookies_;  // only with cookies
+    std::unique_ptr<CertificateFileTrust> fileTrust_;  // only with a certificate file
+    const std::unique_ptr<CookieStore> cookies_;       // only with cookies
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "model/menu_actions.h"
 #include "model/settings.h"
 #include "model/startup.h"
+#include "model/unfinished_job.h"
 #include "model/update_notice.h"
 #include "model/window_helpers.h"
 #include "model/window_job.h"
@@ -144,6 +145,7 @@ int runDesktop(int argc, char** argv) {
     // Each job reads the browser's login chosen in the menu as it starts.
     WindowJobs jobs(
         model, host, [] { return desktopHttpOptions(); }, clock, settings::windowParallel);
+    rememberRunningJobs(jobs);
     DesktopOpener opener(host);
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(), [&window] {
@@ -169,6 +171,14 @@ int runDesktop(int argc, char** argv) {
     if (!shooting) mainWindow.installTrayIcon(QIcon(QStringLiteral(":/lansong/lansong.png")));
 
     mainWindow.show();
+    if (!shooting) {
+        // Asked once the window is up, so the question has the window behind it.
+        QTimer::singleShot(0, &mainWindow, [&model, &jobs, &mainWindow] {
+            offerUnfinishedJob(model, jobs, [&mainWindow](const Text& question) {
+                return askYesNo(&mainWindow, question);
+            });
+        });
+    }
     int status = 0;
     if (shooting) {
         QTimer::singleShot(kScreenshotDelayMs, &mainWindow, [&] {

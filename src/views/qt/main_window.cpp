@@ -1,8 +1,10 @@
 #include "views/qt/main_window.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,16 +14,21 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
+#include <algorithm>
 
 #include "foundation/native_path.h"
 #include "model/browser_login_setting.h"
 #include "model/input_box_rules.h"
+#include "model/log_text.h"
 #include "model/option_interlocks.h"
 #include "model/settings.h"
 #include "model/startup.h"
 #include "model/window_layout.h"
 #include "views/qt/click_label.h"
+#include "views/qt/failures_dialog.h"
 #include "views/qt/item_url_box.h"
 #include "views/qt/model_bridge.h"
 #include "views/qt/qt_text.h"
@@ -61,6 +68,9 @@ QString tipsHtml(const QString& tips) {
         .arg(tips.toHtmlEscaped());
 }
 
+// How often at most a log takes new lines: a fast job adds hundreds a second.
+constexpr int kLogTickMs = 50;
+
 QString defaultFolderChooser(QWidget* parent, const QString& title, const QString& start) {
     return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
 }
@@ -92,6 +102,10 @@ MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers
     setFixedSize(kWidth, kHeight);
     move(kWindowX, kWindowY);
 
+    logTick_ = new QTimer(this);
+    logTick_->setSingleShot(true);
+    logTick_->setInterval(kLogTickMs);
+    connect(logTick_, &QTimer::timeout, this, [this] { showDueLogs(); });
     buildControls();
     buildMenu();
     actions_.setPicker([this](const std::vector<Text>& captions, std::size_t current) {
@@ -105,6 +119,7 @@ MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers
         return ok ? std::optional<std::size_t>(static_cast<std::size_t>(items.indexOf(picked)))
                   : std::nullopt;
     });
+    actions_.setJobContinuer([this] { chooseJobToContinue(); });
     connectControls();
     applyAll();
     bridge_ = std::make_unique<ModelBridge>(
@@ -176,6 +191,9 @@ void MainWindow::buildControls() {
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::ClickFocus);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // The log keeps its last lines only, and nobody undoes what the job wrote.
+        box->setUndoRedoEnabled(false);
+        box->setMaximumBlockCount(static_cast<int>(kLogLineCap) + 1);  // + the open last line
         box->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; }")
                                .arg(colourName(skinColours().logBackground)));
     }
@@ -221,6 +239,15 @@ void MainWindow::buildControls() {
 void MainWindow::buildMenu() {
     contextMenu_ = new QMenu(qtText(contextMenuTitle()), this);
     contextMenu_->setObjectName(QStringLiteral("contextMenu"));
+    showFailuresAction_ = contextMenu_->addAction(qtText(showFailuresCaption()));
+    connect(showFailuresAction_, &QAction::triggered, this, [this] { showFailures(); });
+    copyFailuresAction_ = contextMenu_->addAction(qtText(copyFailedAddressesCaption()));
+    connect(copyFailuresAction_, &QAction::triggered, this, [this] { copyFailedAddresses(); });
+    retryFailedAction_ = contextMenu_->addAction(qtText(retryFailedCaption()));
+    connect(retryFailedAction_, &QAction::triggered, this, [this] { retryFailed(); });
+    contextMenu_->addSeparator();
+    connect(contextMenu_, &QMenu::aboutToShow, this, [this] { enableFailureActions(); });
+    enableFailureActions();
     for (const MenuEntry& entry : actions_.menuEntries()) {
         if (entry.separator) {
             contextMenu_->addSeparator();
@@ -329,6 +356,8 @@ void MainWindow::applyChange(Control control, Property property) {
             break;
         case Property::enabled:
             widget->setEnabled(model_.enabled(control));
+            // A job begins or ends: what there is to do with its failures changes.
+            if (control == Control::startButton) enableFailureActions();
             break;
         case Property::number:
             if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
@@ -340,14 +369,17 @@ void MainWindow::applyChange(Control control, Property property) {
 }
 
 void MainWindow::applyText(Control control) {
+    // A log takes only its new lines, never its whole text.
+    if (isLog(control)) {
+        applyLogText(control);
+        return;
+    }
     QWidget* widget = widgets_[indexOf(control)];
     const Text text = model_.text(control);
     if (control == Control::itemUrlBox) {
         if (textOfBox(itemUrlBox_->toPlainText()) == text) return;
         itemUrlBox_->setPlainText(boxText(text));
         itemUrlBox_->moveCursor(QTextCursor::End);
-    } else if (isLog(control)) {
-        applyLogText(static_cast<QPlainTextEdit*>(widget), control);
     } else if (isLink(control)) {
         static_cast<QLabel*>(widget)->setText(
             QStringLiteral("<a href=\"%1\">%2</a>")
@@ -365,20 +397,87 @@ void MainWindow::applyText(Control control) {
     }
 }
 
-// Only a log's new end is inserted, and the box scrolls to it.
-void MainWindow::applyLogText(QPlainTextEdit* box, Control control) {
-    const Text text = model_.text(control);
-    Text& shown = shownLogs_[indexOf(control)];
-    if (text == shown) return;
-    if (const std::optional<Text> end = appendedEnd(shown, text)) {
+void MainWindow::applyLogText(Control control) {
+    if (logTick_->isActive()) {
+        logDue_[indexOf(control)] = true;
+        return;
+    }
+    showLogUpdate(control);
+    logTick_->start();
+}
+
+void MainWindow::showDueLogs() {
+    bool shown = false;
+    for (std::size_t i = 0; i < logDue_.size(); ++i) {
+        if (!logDue_[i]) continue;
+        logDue_[i] = false;
+        showLogUpdate(static_cast<Control>(i));
+        shown = true;
+    }
+    if (shown) logTick_->start();
+}
+
+// The new lines go in at the end in one insert. The box follows them while the user is at its
+// bottom; scrolled up, it stays on the lines the user looks at, the oldest ones dropped aside.
+void MainWindow::showLogUpdate(Control control) {
+    auto* box = static_cast<QPlainTextEdit*>(widgets_[indexOf(control)]);
+    const LogUpdate update = model_.takeLogUpdate(control);
+    if (!update.whole && update.text.empty()) return;
+    const QString text = boxText(update.text);
+    QScrollBar* bar = box->verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
+    int position = bar->value();
+    if (update.whole) {
+        box->setPlainText(text);
+    } else {
+        // The blocks the cap drops from the top: the view moves up by their lines.
+        const int added = static_cast<int>(text.count(QLatin1Char('\n')));
+        const int dropped = box->blockCount() + added - box->maximumBlockCount();
+        QTextBlock block = box->document()->firstBlock();
+        for (int i = 0; i < dropped && block.isValid(); ++i, block = block.next()) {
+            position -= std::max(1, block.lineCount());
+        }
         QTextCursor cursor(box->document());
         cursor.movePosition(QTextCursor::End);
-        cursor.insertText(boxText(*end));
-    } else {
-        box->setPlainText(boxText(text));
+        cursor.insertText(text);
     }
-    shown = text;
-    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    bar->setValue(following ? bar->maximum() : std::max(0, position));
+}
+
+bool MainWindow::canRetryFailed() const {
+    const JobFailures failures = model_.failures();
+    return !failures.items.empty() && !failures.jobFolder.empty() &&
+           model_.enabled(Control::startButton) && handlers_.continueJob != nullptr;
+}
+
+void MainWindow::enableFailureActions() {
+    const bool any = !model_.failures().items.empty();
+    showFailuresAction_->setEnabled(any);
+    copyFailuresAction_->setEnabled(any);
+    retryFailedAction_->setEnabled(canRetryFailed());
+}
+
+void MainWindow::showFailures() {
+    if (failuresDialog_ == nullptr) {
+        failuresDialog_ =
+            new FailuresDialog([this] { copyFailedAddresses(); }, [this] { retryFailed(); }, this);
+    }
+    failuresDialog_->showFailures(model_.failures(), canRetryFailed());
+    failuresDialog_->show();
+    failuresDialog_->raise();
+    failuresDialog_->activateWindow();
+}
+
+void MainWindow::copyFailedAddresses() {
+    const Text addresses = failedAddresses(model_.failures().items);
+    if (addresses.empty()) return;
+    QGuiApplication::clipboard()->setText(boxText(addresses));
+}
+
+bool MainWindow::retryFailed() {
+    if (!canRetryFailed()) return false;
+    handlers_.continueJob(model_.failures().jobFolder);
+    return true;
 }
 
 void MainWindow::writeItemBoxBack() {
@@ -392,6 +491,13 @@ void MainWindow::chooseSaveFolder() {
     // A cancelled chooser gives nothing and changes nothing.
     if (chosen.isEmpty()) return;
     takeChosenSaveFolder(model_, textOfNativePath(chosen.toStdString()));
+}
+
+void MainWindow::chooseJobToContinue() {
+    const QString start = QString::fromStdString(nativePath(model_.text(Control::saveFolderBox)));
+    const QString chosen = chooseFolder_(this, qtText(continueChooserTitle()), start);
+    if (chosen.isEmpty() || !handlers_.continueJob) return;
+    handlers_.continueJob(textOfNativePath(chosen.toStdString()));
 }
 
 bool MainWindow::itemBoxHasFocus() const {

@@ -14,11 +14,14 @@
 #include "model/menu_actions.h"
 #include "model/window_layout.h"
 
+class QAction;
 class QMenu;
 class QPlainTextEdit;
+class QTimer;
 
 namespace lansong::qt {
 
+class FailuresDialog;
 class ItemUrlBox;
 class ModelBridge;
 
@@ -62,6 +65,14 @@ public:
     // Runs `call` on the GUI thread, through the one bridge to it.
     void runOnGuiThread(std::function<void()> call);
 
+    // The last job's failures, kept apart from the log (the menu's entries of the same names):
+    // the list of them, their addresses on the clipboard, and the job continued in its folder
+    // so that only they run again (false when there is nothing to run or a job runs).
+    void showFailures();
+    void copyFailedAddresses();
+    bool retryFailed();
+    FailuresDialog* failuresDialog() const { return failuresDialog_; }
+
 signals:
     // The window was closed by its close box or the menu; the program ends.
     void closed();
@@ -78,11 +89,16 @@ private:
     void buildMenu();
     void connectControls();
     void chooseSaveFolder();
+    void chooseJobToContinue();
 
     void applyAll();
     void applyChange(Control control, Property property);
     void applyText(Control control);
-    void applyLogText(QPlainTextEdit* box, Control control);
+    void applyLogText(Control control);
+    void showLogUpdate(Control control);
+    void showDueLogs();
+    bool canRetryFailed() const;
+    void enableFailureActions();
     void writeItemBoxBack();
 
     QWidget* makeWidget(ControlKind kind);
@@ -91,8 +107,14 @@ private:
     JobHandlers handlers_;
     MenuActions& actions_;
     std::array<QWidget*, kControlCount> widgets_{};
-    // What each log box shows, as Text, so that an append adds only the new end.
-    std::array<Text, kControlCount> shownLogs_;
+    // A log takes the lines that came between two ticks in one insert: a change that finds the
+    // tick idle is shown at once and starts it; later ones wait for it.
+    QTimer* logTick_ = nullptr;
+    std::array<bool, kControlCount> logDue_{};
+    QAction* showFailuresAction_ = nullptr;
+    QAction* copyFailuresAction_ = nullptr;
+    QAction* retryFailedAction_ = nullptr;
+    FailuresDialog* failuresDialog_ = nullptr;
     ItemUrlBox* itemUrlBox_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;

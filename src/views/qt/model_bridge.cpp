@@ -1,6 +1,8 @@
 #include "views/qt/model_bridge.h"
 
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <mutex>
 
 namespace lansong::qt {
@@ -18,6 +20,9 @@ ModelBridge::ModelBridge(MainWindowModel& model, ChangeHandler onChange, QObject
       onChange_(std::move(onChange)),
       relay_(std::make_shared<Relay>()) {
     relay_->bridge = this;
+    frame_ = new QTimer(this);
+    frame_->setSingleShot(true);
+    connect(frame_, &QTimer::timeout, this, [this] { deliverFrame(); });
     listener_ = model_.subscribe([relay = relay_](Control control, Property property) {
         std::unique_lock<std::mutex> lock(relay->mutex);
         ModelBridge* bridge = relay->bridge;
@@ -52,14 +57,26 @@ void ModelBridge::runOnOwnThread(std::function<void()> call) {
 void ModelBridge::post(Control control, Property property) {
     const std::size_t slot =
         static_cast<std::size_t>(control) * kPropertyCount + static_cast<std::size_t>(property);
-    if (pending_[slot].exchange(true)) return;
+    pending_[slot] = true;
+    if (frameScheduled_.exchange(true)) return;
     QMetaObject::invokeMethod(
-        this,
-        [this, control, property, slot] {
-            pending_[slot] = false;
-            deliver(control, property);
-        },
-        Qt::QueuedConnection);
+        this, [this] { scheduleFrame(); }, Qt::QueuedConnection);
+}
+
+void ModelBridge::scheduleFrame() {
+    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : kFrameMs;
+    frame_->start(static_cast<int>(std::max<qint64>(0, kFrameMs - since)));
+}
+
+// A mark made after the flag is cleared schedules the next frame, so none is left behind.
+void ModelBridge::deliverFrame() {
+    frameScheduled_ = false;
+    sinceFrame_.restart();
+    for (std::size_t slot = 0; slot < pending_.size(); ++slot) {
+        if (!pending_[slot].exchange(false)) continue;
+        deliver(static_cast<Control>(slot / kPropertyCount),
+                static_cast<Property>(slot % kPropertyCount));
+    }
 }
 
 void ModelBridge::deliver(Control control, Property property) {

@@ -1,9 +1,11 @@
 // The one place where the window model's changes cross to the GUI thread. Listeners of the model
 // run on whichever thread made the change: a change made on the GUI thread is applied at once, a
-// job's is posted as a queued call. Posts coalesce per control and property, and the GUI thread
-// always reads the model's current value, so a busy job can't flood the event queue.
+// job's is marked and applied with the next frame, at most one frame each kFrameMs. Marks
+// coalesce per control and property, and the GUI thread always reads the model's current value,
+// so a busy job can't flood the event queue, nor make the window repaint for every line.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <array>
 #include <atomic>
@@ -12,6 +14,8 @@
 
 #include "model/control.h"
 #include "model/main_window_model.h"
+
+class QTimer;
 
 namespace lansong::qt {
 
@@ -34,13 +38,20 @@ public:
 private:
     struct Relay;
     static constexpr std::size_t kPropertyCount = 4;
+    static constexpr qint64 kFrameMs = 20;
 
     void post(Control control, Property property);
     void deliver(Control control, Property property);
+    // On the GUI thread: the next frame, as soon as the last one is kFrameMs old.
+    void scheduleFrame();
+    void deliverFrame();
 
     MainWindowModel& model_;
     ChangeHandler onChange_;
     std::array<std::atomic<bool>, kControlCount * kPropertyCount> pending_{};
+    std::atomic<bool> frameScheduled_{false};
+    QTimer* frame_ = nullptr;
+    QElapsedTimer sinceFrame_;
     std::shared_ptr<Relay> relay_;
     int listener_ = 0;
 };

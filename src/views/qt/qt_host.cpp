@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
+
+#include "foundation/edge_encoding.h"
+#include "model/window_helpers.h"
 
 #include "views/qt/qt_text.h"
 
@@ -28,6 +32,17 @@ void QtHost::showMessage(const Text& message, const Text& title) {
     toGuiThread_([parent = parent_, shownMessage, shownTitle] {
         showBox(parent, shownMessage, shownTitle);
     });
+}
+
+bool askYesNo(QWidget* parent, const Text& question) {
+    QMessageBox box(QMessageBox::Question, qtText(defaultMessageTitle()), qtText(question),
+                    QMessageBox::NoButton, parent);
+    // The window's own words, whatever language Qt's buttons are in.
+    QPushButton* yes = box.addButton(qtText(GBK_TEXT("是")), QMessageBox::YesRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(box.addButton(qtText(GBK_TEXT("否")), QMessageBox::NoRole));
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 }  // namespace lansong::qt

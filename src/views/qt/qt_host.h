@@ -27,4 +27,7 @@ private:
     GuiThreadRunner toGuiThread_;
 };
 
+// A modal question with 是 and 否 over `parent`, on the GUI thread; true for 是.
+bool askYesNo(QWidget* parent, const Text& question);
+
 }  // namespace lansong::qt

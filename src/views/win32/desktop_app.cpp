@@ -25,6 +25,7 @@
 #include "model/menu_actions.h"
 #include "model/settings.h"
 #include "model/startup.h"
+#include "model/unfinished_job.h"
 #include "model/update_notice.h"
 #include "model/window_helpers.h"
 #include "model/window_job.h"
@@ -236,6 +237,7 @@ int runDesktop(HINSTANCE instance, int show) {
     // Each job reads the browser's login chosen in the menu as it starts.
     WindowJobs jobs(
         model, host, [] { return desktopHttpOptions(); }, clock, settings::windowParallel);
+    rememberRunningJobs(jobs);
     ShellOpener opener(host);
     MainWindow* window = nullptr;
     MenuActions actions(opener, clock, helpPageBytes(instance), [&window] {
@@ -263,6 +265,13 @@ int runDesktop(HINSTANCE instance, int show) {
         mainWindow.installTrayIcon(trayIcon != nullptr ? trayIcon : icon);
     }
     mainWindow.show(shooting ? SW_SHOWNORMAL : show);
+    if (!shooting) {
+        offerUnfinishedJob(model, jobs, [&mainWindow](const Text& question) {
+            return ::MessageBoxW(mainWindow.handle(), wideText(question).c_str(),
+                                 wideText(defaultMessageTitle()).c_str(),
+                                 MB_YESNO | MB_ICONQUESTION) == IDYES;
+        });
+    }
 
     int status = 0;
     if (shooting) {

@@ -6,15 +6,20 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/edge_encoding.h"
 #include "foundation/native_path.h"
+#include "foundation/numbers.h"
 #include "model/input_box_rules.h"
+#include "model/job_failures.h"
+#include "model/log_text.h"
 #include "model/option_interlocks.h"
 #include "model/settings.h"
 #include "model/startup.h"
+#include "model/window_layout.h"
 #include "views/win32/dpi.h"
 #include "views/win32/scaled_picture.h"
 #include "views/win32/win32_text.h"
@@ -25,6 +30,15 @@ namespace {
 constexpr UINT kTrayMessage = WM_APP + 3;
 constexpr UINT kTrayId = 1;
 constexpr int kMenuBase = 2000;
+// The failures' entries, above the menu's own.
+constexpr int kShowFailuresId = 1900;
+constexpr int kCopyFailuresId = 1901;
+constexpr int kRetryFailedId = 1902;
+// The log tick's timer, and how often at most a log takes new lines.
+constexpr UINT_PTR kLogTimerId = 1;
+constexpr UINT kLogTickMs = 50;
+// The failures a message box lists; the copy holds them all.
+constexpr std::size_t kFailuresShown = 30;
 constexpr int kCaptionId = 0xFFFF;
 constexpr UINT_PTR kSubclassId = 1;
 // A fixed size: the controls sit at fixed places inside it.
@@ -447,7 +461,14 @@ void MainWindow::buildMenu() {
         return picked > 0 ? std::optional<std::size_t>(static_cast<std::size_t>(picked - 1))
                           : std::nullopt;
     });
+    actions_.setJobContinuer([this] { chooseJobToContinue(); });
     menu_ = ::CreatePopupMenu();
+    ::AppendMenuW(menu_, MF_STRING, kShowFailuresId, wideText(showFailuresCaption()).c_str());
+    ::AppendMenuW(menu_, MF_STRING, kCopyFailuresId,
+                  wideText(copyFailedAddressesCaption()).c_str());
+    ::AppendMenuW(menu_, MF_STRING, kRetryFailedId, wideText(retryFailedCaption()).c_str());
+    ::AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
+    enableFailureEntries();
     const std::vector<MenuEntry>& entries = actions_.menuEntries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].separator) {
@@ -479,6 +500,7 @@ void MainWindow::bringForward() {
 }
 
 void MainWindow::popUpMenu(POINT screen) {
+    enableFailureEntries();
     ::TrackPopupMenu(menu_, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x + kMenuOffset,
                      screen.y + kMenuOffset, 0, window_, nullptr);
 }
@@ -507,6 +529,12 @@ LRESULT MainWindow::handle(UINT message, WPARAM w, LPARAM l) {
             return 0;
         case WM_COMMAND:
             onCommand(LOWORD(w), HIWORD(w), reinterpret_cast<HWND>(l));
+            return 0;
+        case WM_TIMER:
+            if (w != kLogTimerId) break;
+            ::KillTimer(window_, kLogTimerId);
+            logTicking_ = false;
+            showDueLogs();
             return 0;
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
@@ -669,6 +697,21 @@ LRESULT MainWindow::handleControl(HWND control, Control which, UINT message, WPA
 }
 
 void MainWindow::onCommand(int id, int code, HWND from) {
+    if (from == nullptr) {
+        switch (id) {
+            case kShowFailuresId:
+                showFailures();
+                return;
+            case kCopyFailuresId:
+                copyFailedAddresses();
+                return;
+            case kRetryFailedId:
+                retryFailed();
+                return;
+            default:
+                break;
+        }
+    }
     if (from == nullptr && id >= kMenuBase) {
         const std::vector<MenuEntry>& entries = actions_.menuEntries();
         const auto index = static_cast<std::size_t>(id - kMenuBase);
@@ -736,6 +779,7 @@ void MainWindow::onTray(LPARAM event) {
             POINT at{};
             ::GetCursorPos(&at);
             ::SetForegroundWindow(window_);
+            enableFailureEntries();
             ::TrackPopupMenu(menu_, TPM_RIGHTALIGN | TPM_RIGHTBUTTON, at.x - kTrayMenuOffset,
                              at.y - kTrayMenuOffset, 0, window_, nullptr);
             ::PostMessageW(window_, WM_NULL, 0, 0);
@@ -751,6 +795,12 @@ void MainWindow::chooseSaveFolder() {
         chooseFolder_(window_, folderChooserTitle(), model_.text(Control::saveFolderBox));
     // A cancelled chooser gives nothing and changes nothing; a chosen one is remembered.
     takeChosenSaveFolder(model_, chosen);
+}
+
+void MainWindow::chooseJobToContinue() {
+    const Text chosen =
+        chooseFolder_(window_, continueChooserTitle(), model_.text(Control::saveFolderBox));
+    if (!chosen.empty() && handlers_.continueJob) handlers_.continueJob(chosen);
 }
 
 void MainWindow::takeDrop(HDROP drop) {
@@ -924,6 +974,11 @@ void MainWindow::followJob(Control control, Property property) {
 }
 
 void MainWindow::applyText(Control control) {
+    // A log takes only its new lines, never its whole text.
+    if (kindOf(control) == ControlKind::logBox) {
+        applyLogText(control);
+        return;
+    }
     HWND widget = child(control);
     const Text text = model_.text(control);
     switch (kindOf(control)) {
@@ -935,9 +990,6 @@ void MainWindow::applyText(Control control) {
             ::SendMessageW(widget, EM_SCROLLCARET, 0, 0);
             return;
         }
-        case ControlKind::logBox:
-            applyLogText(control);
-            return;
         case ControlKind::linkLabel:
             ::SetWindowTextW(widget, wideText(text).c_str());
             ::InvalidateRect(widget, nullptr, TRUE);
@@ -950,23 +1002,131 @@ void MainWindow::applyText(Control control) {
     }
 }
 
-// Only a log's new end is inserted, and the box scrolls to it.
 void MainWindow::applyLogText(Control control) {
-    HWND box = child(control);
-    const Text text = model_.text(control);
-    Text& shown = shownLogs_[static_cast<std::size_t>(control)];
-    if (text == shown) return;
-    if (const std::optional<Text> end = appendedEnd(shown, text)) {
-        const int length = ::GetWindowTextLengthW(box);
-        ::SendMessageW(box, EM_SETSEL, length, length);
-        ::SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wideText(*end).c_str()));
-    } else {
-        ::SetWindowTextW(box, wideText(text).c_str());
-        const int length = ::GetWindowTextLengthW(box);
-        ::SendMessageW(box, EM_SETSEL, length, length);
+    if (logTicking_) {
+        logDue_[static_cast<std::size_t>(control)] = true;
+        return;
     }
-    ::SendMessageW(box, EM_SCROLLCARET, 0, 0);
-    shown = text;
+    showLogUpdate(control);
+    logTicking_ = ::SetTimer(window_, kLogTimerId, kLogTickMs, nullptr) != 0;
+}
+
+void MainWindow::showDueLogs() {
+    bool shown = false;
+    for (std::size_t i = 0; i < logDue_.size(); ++i) {
+        if (!logDue_[i]) continue;
+        logDue_[i] = false;
+        showLogUpdate(static_cast<Control>(i));
+        shown = true;
+    }
+    if (shown) logTicking_ = ::SetTimer(window_, kLogTimerId, kLogTickMs, nullptr) != 0;
+}
+
+// The new lines go in at the end in one replacement of the empty selection there. The box
+// follows them while the user is at its bottom; scrolled up, it stays on the lines the user
+// reads, the oldest lines dropped above them.
+void MainWindow::showLogUpdate(Control control) {
+    HWND box = child(control);
+    const LogUpdate update = model_.takeLogUpdate(control);
+    if (!update.whole && update.text.empty()) return;
+    SCROLLINFO scroll{};
+    scroll.cbSize = sizeof scroll;
+    scroll.fMask = SIF_ALL;
+    const bool following = ::GetScrollInfo(box, SB_VERT, &scroll) == FALSE ||
+                           scroll.nPos + static_cast<int>(scroll.nPage) > scroll.nMax;
+    const auto firstShown = static_cast<int>(::SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+    DWORD selectionStart = 0;
+    DWORD selectionEnd = 0;
+    ::SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&selectionStart),
+                   reinterpret_cast<LPARAM>(&selectionEnd));
+
+    ::SendMessageW(box, WM_SETREDRAW, FALSE, 0);
+    const std::wstring text = wideText(update.text);
+    if (update.whole) {
+        ::SetWindowTextW(box, text.c_str());
+        selectionStart = selectionEnd = 0;
+    } else {
+        const int length = ::GetWindowTextLengthW(box);
+        ::SendMessageW(box, EM_SETSEL, length, length);
+        ::SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    // The box keeps its last lines as the model does (+ the open last line).
+    int dropped = 0;
+    const auto lines = static_cast<int>(::SendMessageW(box, EM_GETLINECOUNT, 0, 0));
+    if (lines > static_cast<int>(kLogLineCap) + 1) {
+        dropped = lines - static_cast<int>(kLogLineCap) - 1;
+        const auto cut = static_cast<DWORD>(::SendMessageW(box, EM_LINEINDEX, dropped, 0));
+        ::SendMessageW(box, EM_SETSEL, 0, cut);
+        ::SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+        selectionStart = selectionStart > cut ? selectionStart - cut : 0;
+        selectionEnd = selectionEnd > cut ? selectionEnd - cut : 0;
+    }
+    if (following) {
+        const int length = ::GetWindowTextLengthW(box);
+        ::SendMessageW(box, EM_SETSEL, length, length);
+        ::SendMessageW(box, EM_SCROLLCARET, 0, 0);
+    } else {
+        // The user's selection comes back, and the lines the user was reading.
+        ::SendMessageW(box, EM_SETSEL, selectionStart, selectionEnd);
+        const int wanted = std::max(0, firstShown - dropped);
+        const auto now = static_cast<int>(::SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+        ::SendMessageW(box, EM_LINESCROLL, 0, wanted - now);
+    }
+    ::SendMessageW(box, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(box, nullptr, TRUE);
+}
+
+bool MainWindow::canRetryFailed() const {
+    const JobFailures failures = model_.failures();
+    return !failures.items.empty() && !failures.jobFolder.empty() &&
+           model_.enabled(Control::startButton) && handlers_.continueJob != nullptr;
+}
+
+void MainWindow::enableFailureEntries() {
+    const bool any = !model_.failures().items.empty();
+    const auto state = [](bool on) { return MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED); };
+    ::EnableMenuItem(menu_, kShowFailuresId, state(any));
+    ::EnableMenuItem(menu_, kCopyFailuresId, state(any));
+    ::EnableMenuItem(menu_, kRetryFailedId, state(canRetryFailed()));
+}
+
+// The failures in a message box, the first of them when there are many; the copy holds all.
+void MainWindow::showFailures() {
+    JobFailures failures = model_.failures();
+    const std::size_t count = failures.items.size();
+    if (count > kFailuresShown) failures.items.resize(kFailuresShown);
+    Text message = failuresHeading(model_.failures()) + "\r\n\r\n" + failuresListText(failures);
+    if (count > kFailuresShown) {
+        message += GBK_TEXT("……以及另外") + textOfInt(static_cast<int>(count - kFailuresShown)) +
+                   GBK_TEXT("项。");
+    }
+    message += GBK_TEXT(
+        "\r\n右键菜单中的“复制失败的地址”复制全部失败的地址，“重新下载失败的项”"
+        "在原任务文件夹中只重新下载它们。");
+    ::MessageBoxW(window_, wideText(message).c_str(), wideText(failuresTitle()).c_str(),
+                  MB_OK | MB_ICONINFORMATION);
+}
+
+void MainWindow::copyFailedAddresses() {
+    const std::wstring text = wideText(failedAddresses(model_.failures().items));
+    if (text.empty() || ::OpenClipboard(window_) == FALSE) return;
+    ::EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* place = ::GlobalLock(memory)) {
+            std::memcpy(place, text.c_str(), bytes);
+            ::GlobalUnlock(memory);
+            // The clipboard owns the memory once it has taken it.
+            if (::SetClipboardData(CF_UNICODETEXT, memory) == nullptr) ::GlobalFree(memory);
+        } else {
+            ::GlobalFree(memory);
+        }
+    }
+    ::CloseClipboard();
+}
+
+void MainWindow::retryFailed() {
+    if (canRetryFailed()) handlers_.continueJob(model_.failures().jobFolder);
 }
 
 }  // namespace lansong::win32

@@ -93,6 +93,7 @@ private:
     void onCommand(int id, int code, HWND from);
     void onTray(LPARAM event);
     void chooseSaveFolder();
+    void chooseJobToContinue();
     void takeDrop(HDROP drop);
     void drawStartButton(const DRAWITEMSTRUCT& item);
     void drawLink(const DRAWITEMSTRUCT& item);
@@ -103,6 +104,15 @@ private:
     void applyChange(Control control, Property property);
     void applyText(Control control);
     void applyLogText(Control control);
+    void showLogUpdate(Control control);
+    void showDueLogs();
+
+    // The last job's failures, kept apart from the log: the menu's entries of the same names.
+    void enableFailureEntries();
+    bool canRetryFailed() const;
+    void showFailures();
+    void copyFailedAddresses();
+    void retryFailed();
 
     HWND child(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
 
@@ -116,8 +126,10 @@ private:
     std::array<HWND, kControlCount> controls_{};
     // The static captions, in the order of staticCaptions().
     std::vector<HWND> captions_;
-    // What each log box shows, so that an append adds only the new end.
-    std::array<Text, kControlCount> shownLogs_;
+    // A log takes the lines that came between two ticks in one insert: a change that finds the
+    // tick idle is shown at once and starts it; later ones wait for it.
+    bool logTicking_ = false;
+    std::array<bool, kControlCount> logDue_{};
     HMENU menu_ = nullptr;
     HFONT font_ = nullptr;
     HFONT startFont_ = nullptr;

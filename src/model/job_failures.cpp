@@ -1,0 +1,67 @@
+#include "model/job_failures.h"
+
+#include <set>
+
+#include "foundation/edge_encoding.h"
+#include "foundation/numbers.h"
+#include "model/main_window_model.h"
+
+namespace lansong {
+
+namespace {
+
+bool isAddress(const Text& text) {
+    return findText(text, "://") != -1 || text.rfind("//", 0) == 0;
+}
+
+}  // namespace
+
+const Text& showFailuresCaption() {
+    return GBK_TEXT("查看失败的项…");
+}
+
+const Text& copyFailedAddressesCaption() {
+    return GBK_TEXT("复制失败的地址");
+}
+
+const Text& retryFailedCaption() {
+    return GBK_TEXT("重新下载失败的项");
+}
+
+const Text& failuresTitle() {
+    return GBK_TEXT("失败的项");
+}
+
+Text failedAddresses(const std::vector<FailedItem>& items) {
+    Text text;
+    std::set<Text> seen;
+    for (const FailedItem& item : items) {
+        const Text& address = isAddress(item.subject) ? item.subject : item.lineAddress;
+        if (address.empty() || !seen.insert(address).second) continue;
+        text += address + "\r\n";
+    }
+    return text;
+}
+
+Text lineNumberText(int line) {
+    if (line <= 0) return Text();
+    return GBK_TEXT("第") + textOfInt(line) + GBK_TEXT("行");
+}
+
+Text failuresHeading(const JobFailures& failures) {
+    if (failures.items.empty()) return GBK_TEXT("上次任务没有失败的项。");
+    return GBK_TEXT("上次任务有") + textOfInt(static_cast<int>(failures.items.size())) +
+           GBK_TEXT("项失败：");
+}
+
+Text failuresListText(const JobFailures& failures) {
+    Text text;
+    for (const FailedItem& item : failures.items) {
+        const Text number = lineNumberText(item.line);
+        text += (number.empty() ? GBK_TEXT("任务结束时") : number) + "  " + item.lineAddress +
+                "\r\n    " + failureLine(item.subject, item.reason) + "\r\n";
+    }
+    return text;
+}
+
+}  // namespace lansong

@@ -1,0 +1,41 @@
+// The failures of the window's last job, kept apart from the log: what the failures view lists,
+// what its copy puts on the clipboard, and the job folder that running them again continues.
+#pragma once
+
+#include <vector>
+
+#include "foundation/text.h"
+
+namespace lansong {
+
+struct FailedItem {
+    int line = 0;      // the job's line, 1-based; 0 when it belongs to no line (the job's end)
+    Text lineAddress;  // that line as the job ran it
+    Text subject;      // what failed: a picture's address, the line's page, or a file
+    Text reason;       // in the window's words
+};
+
+struct JobFailures {
+    Text jobFolder;  // the job they belong to; empty before the first job
+    std::vector<FailedItem> items;
+};
+
+// "查看失败的项…", "复制失败的地址", "重新下载失败的项", and the view's title "失败的项".
+const Text& showFailuresCaption();
+const Text& copyFailedAddressesCaption();
+const Text& retryFailedCaption();
+const Text& failuresTitle();
+
+// The addresses that failed, each once, in the order they failed, one per line (CR LF after
+// each): the subject when it is an address, else the line's address.
+Text failedAddresses(const std::vector<FailedItem>& items);
+
+// "第3行" for a line, empty for the job's end.
+Text lineNumberText(int line);
+// The view's heading: "上次任务有N项失败：" or "上次任务没有失败的项。".
+Text failuresHeading(const JobFailures& failures);
+// Every failure on a line of its own, for a plain text view:
+// "第3行  <line's address>\r\n    【失败】<subject>：<reason>\r\n".
+Text failuresListText(const JobFailures& failures);
+
+}  // namespace lansong
