@@ -65,6 +65,7 @@ Job::Job(JobSetup setup, HttpClient& http, const Clock& clock, int parallel)
     report_.setTag(setup.statusTag);
     job_.lines = std::move(setup.lines);
     job_.lineCount = textCount(job_.lines);
+    job_.optionsMayChange = setup.optionsMayChange;
     states_.assign(static_cast<std::size_t>(job_.lineCount), LineState::notStarted);
 }
 
@@ -77,6 +78,7 @@ Job::Job(JobSetup setup, LineIo& io, const Clock& clock)
     report_.setTag(setup.statusTag);
     job_.lines = std::move(setup.lines);
     job_.lineCount = textCount(job_.lines);
+    job_.optionsMayChange = setup.optionsMayChange;
     states_.assign(static_cast<std::size_t>(job_.lineCount), LineState::notStarted);
 }
 

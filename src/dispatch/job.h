@@ -46,6 +46,8 @@ struct JobSetup {
     // Set to run a job again: its lines and options are then the record's, and the lines it
     // finished with nothing failed are not run again.
     std::optional<ContinuedJob> continued;
+    // setOptions() may be called while the job runs.
+    bool optionsMayChange = false;
 };
 
 class Job {

@@ -90,7 +90,7 @@ void LinesAhead::tell(const LineContext& context) {
                 setup.reach = PlanReach::bodiesOnly;
             } else if (n == job.cursor) {
                 setup.clockName = job.itemClockName;
-            } else if (!sorted || !namesItem(text) || clockFolder ||
+            } else if (job.optionsMayChange || !sorted || !namesItem(text) || clockFolder ||
                        itemIds.count(folderIdOf(text)) > 0) {
                 setup.reach = PlanReach::bodiesFirst;
             }

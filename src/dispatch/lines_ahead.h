@@ -6,7 +6,8 @@
 //
 // Where what a line before it writes may change what a line saves (the same item twice, a folder
 // named by the clock, pictures saved straight into the job folder, what a continued job saved
-// before), an item's pictures wait until its line is in hand, and a direct line is not told
+// before, options that may change before its line starts), an item's pictures wait until its
+// line is in hand, and a direct line is not told
 // until the lines that may write its name are over.
 #pragma once
 

@@ -25,6 +25,9 @@ struct DownloadJob {
     // lines it finished then (true, by line - 1) are not run, nor fetched ahead.
     bool continued = false;
     std::vector<bool> finishedBefore;
+    // The options of the lines to come may change while a line runs (the window's boxes): what
+    // a later item's sections save is not known before its line starts.
+    bool optionsMayChange = false;
 };
 
 struct JobTally {

@@ -131,8 +131,10 @@ bool WindowJobs::start() {
         showMessage(host_, GBK_TEXT("宝贝链接还未输入！"));
         return false;
     }
-    return launch(
-        JobSetup{splitText(input, "\r\n"), model_.text(Control::saveFolderBox), options, lastTag_});
+    JobSetup setup{splitText(input, "\r\n"), model_.text(Control::saveFolderBox), options,
+                   lastTag_};
+    setup.optionsMayChange = true;  // the boxes apply from the next line
+    return launch(std::move(setup));
 }
 
 bool WindowJobs::continueJob(const Text& jobFolder) {
