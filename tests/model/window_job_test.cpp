@@ -331,6 +331,9 @@ TEST_F(WindowJobTest, AJobFolderContinuesItsJobWithItsOwnOptionsShownInTheBoxes)
 // The program killed in the middle of a job: its next start offers the job; 否 leaves it, and
 // 是 runs what was left, asking only for that.
 TEST_F(WindowJobTest, AJobStoppedMidWayIsOfferedAtTheNextStartAndFinishes) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "ThreadSanitizer can't follow the threads a forked child starts";
+#endif
     const testing::TempFolder config;
     const testing::EnvironmentOverride configHome("XDG_CONFIG_HOME", config.path().c_str());
     std::atomic<pid_t> child{0};
