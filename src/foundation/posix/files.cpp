@@ -270,23 +270,27 @@ void removeStaleTemporaryFiles(int holder, const std::string& folderName,
     ::closedir(folder);
 }
 
+ReadFailure failureOfStat(const struct stat& info, std::size_t maxBytes) {
+    if (!S_ISREG(info.st_mode)) return ReadFailure::NotARegularFile;
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return ReadFailure::TooLarge;
+    return ReadFailure::None;
+}
+
+// Whether an opened file may be read whole (a regular file of at most `maxBytes`), and its size.
+ReadFailure openedFileToRead(int fd, std::size_t maxBytes, std::size_t& size) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return ReadFailure::Unreadable;
+    size = static_cast<std::size_t>(info.st_size);
+    return failureOfStat(info, maxBytes);
+}
+
 // Reads an opened file whole, once it is known to be a regular file of at most `maxBytes`.
 FileContent readOpened(int fd, std::size_t maxBytes) {
     FileContent content;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        content.failure = ReadFailure::Unreadable;
-        return content;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        content.failure = ReadFailure::NotARegularFile;
-        return content;
-    }
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-        content.failure = ReadFailure::TooLarge;
-        return content;
-    }
-    content.bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::size_t size = 0;
+    content.failure = openedFileToRead(fd, maxBytes, size);
+    if (content.failure != ReadFailure::None) return content;
+    content.bytes.reserve(size);
     std::uint8_t buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -312,22 +316,12 @@ FileContent readOpened(int fd, std::size_t maxBytes) {
 // zero byte.
 TextContent readOpenedAsText(int fd, std::size_t maxBytes) {
     TextContent content;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        content.failure = ReadFailure::Unreadable;
-        return content;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        content.failure = ReadFailure::NotARegularFile;
-        return content;
-    }
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-        content.failure = ReadFailure::TooLarge;
-        return content;
-    }
+    std::size_t size = 0;
+    content.failure = openedFileToRead(fd, maxBytes, size);
+    if (content.failure != ReadFailure::None) return content;
     constexpr std::size_t kPiece = 65536;
     // One piece more than the size, so that the end is seen without growing the text.
-    content.text.resize(static_cast<std::size_t>(info.st_size) + 1);
+    content.text.resize(size + 1);
     std::size_t filled = 0;
     for (;;) {
         // A file that grows while it is read is held to the cap all the same.
@@ -354,12 +348,6 @@ TextContent readOpenedAsText(int fd, std::size_t maxBytes) {
     content.bytes = filled;
     content.text.resize(std::min(filled, content.text.find('\0')));
     return content;
-}
-
-ReadFailure failureOfStat(const struct stat& info, std::size_t maxBytes) {
-    if (!S_ISREG(info.st_mode)) return ReadFailure::NotARegularFile;
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return ReadFailure::TooLarge;
-    return ReadFailure::None;
 }
 
 ReadFailure failureOfErrno(int error) {

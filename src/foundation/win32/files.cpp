@@ -366,29 +366,27 @@ ReadFailure failureOfError(DWORD error) {
                : ReadFailure::Unreadable;
 }
 
-// Reads an opened file whole, once it is known to be a regular file of at most `maxBytes`: a
-// file on a disk, not a folder, pipe, console or other device.
+// Whether an opened file may be read whole, and its size: a regular file of at most `maxBytes`,
+// a file on a disk, not a folder, pipe, console or other device.
+ReadFailure openedFileToRead(HANDLE file, std::size_t maxBytes, std::size_t& size) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file) != FILE_TYPE_DISK) return ReadFailure::NotARegularFile;
+    if (!::GetFileInformationByHandle(file, &info)) return ReadFailure::Unreadable;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return ReadFailure::NotARegularFile;
+    const std::uint64_t bytes = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    if (bytes > maxBytes) return ReadFailure::TooLarge;
+    size = static_cast<std::size_t>(bytes);
+    return ReadFailure::None;
+}
+
+// Reads an opened file whole, once it is known to be a regular file of at most `maxBytes`.
 FileContent readOpened(HANDLE file, std::size_t maxBytes) {
     FileContent content;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(file) != FILE_TYPE_DISK) {
-        content.failure = ReadFailure::NotARegularFile;
-        return content;
-    }
-    if (!::GetFileInformationByHandle(file, &info)) {
-        content.failure = ReadFailure::Unreadable;
-        return content;
-    }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        content.failure = ReadFailure::NotARegularFile;
-        return content;
-    }
-    const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    if (size > maxBytes) {
-        content.failure = ReadFailure::TooLarge;
-        return content;
-    }
-    content.bytes.reserve(static_cast<std::size_t>(size));
+    std::size_t size = 0;
+    content.failure = openedFileToRead(file, maxBytes, size);
+    if (content.failure != ReadFailure::None) return content;
+    content.bytes.reserve(size);
     std::uint8_t buffer[65536];
     for (;;) {
         DWORD got = 0;
@@ -413,27 +411,12 @@ FileContent readOpened(HANDLE file, std::size_t maxBytes) {
 // zero byte.
 TextContent readOpenedAsText(HANDLE file, std::size_t maxBytes) {
     TextContent content;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(file) != FILE_TYPE_DISK) {
-        content.failure = ReadFailure::NotARegularFile;
-        return content;
-    }
-    if (!::GetFileInformationByHandle(file, &info)) {
-        content.failure = ReadFailure::Unreadable;
-        return content;
-    }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        content.failure = ReadFailure::NotARegularFile;
-        return content;
-    }
-    const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    if (size > maxBytes) {
-        content.failure = ReadFailure::TooLarge;
-        return content;
-    }
+    std::size_t size = 0;
+    content.failure = openedFileToRead(file, maxBytes, size);
+    if (content.failure != ReadFailure::None) return content;
     constexpr std::size_t kPiece = 65536;
     // One piece more than the size, so that the end is seen without growing the text.
-    content.text.resize(static_cast<std::size_t>(size) + 1);
+    content.text.resize(size + 1);
     std::size_t filled = 0;
     for (;;) {
         // A file that grows while it is read is held to the cap all the same.
