@@ -256,11 +256,21 @@ const RecordedJob* jobToContinue(const JobRecordContent& content) {
     return content.jobs.empty() ? nullptr : &content.jobs.back();
 }
 
-bool JobRecordWriter::append(const TextList& fields) {
+// Every entry is in the file at once (a killed program loses none); the disk gets them at least
+// this often, and at once where a power cut would leave what can't be found again (the job's
+// start and end, an item folder named by the clock). A sync per line would cost more than the
+// line itself on a fast site; a lost "done" entry only runs its line again.
+constexpr std::chrono::milliseconds kSyncInterval{250};
+
+bool JobRecordWriter::append(const TextList& fields, bool toDisk) {
     Text payload = textOfInt(kJobRecordVersion) + '\t' + escaped(id_);
     for (const Text& field : fields) payload += '\t' + escaped(field);
     const Text entry = checksumOf(payload) + ' ' + payload + '\n';
-    const WriteFailure failure = files_.appendDurably(path_, Bytes(entry.begin(), entry.end()));
+    const auto now = std::chrono::steady_clock::now();
+    const bool sync = toDisk || now - lastSync_ >= kSyncInterval;
+    if (sync) lastSync_ = now;
+    const WriteFailure failure =
+        files_.appendDurably(path_, Bytes(entry.begin(), entry.end()), sync);
     if (firstFailure_ == WriteFailure::none) firstFailure_ = failure;
     return failure == WriteFailure::none;
 }
@@ -269,22 +279,23 @@ bool JobRecordWriter::jobStarted(const Text& startTime, const JobOptions& option
                                  const TextList& lines) {
     TextList fields = {"job", startTime, textOfOptions(options), textOfInt(textCount(lines))};
     fields.insert(fields.end(), lines.begin(), lines.end());
-    return append(fields);
+    return append(fields, true);
 }
 
 bool JobRecordWriter::lineStarted(int line, const JobOptions& options, const Text& itemClockName) {
-    return append({"line", textOfInt(line), textOfOptions(options), itemClockName});
+    return append({"line", textOfInt(line), textOfOptions(options), itemClockName},
+                  !itemClockName.empty());
 }
 
 bool JobRecordWriter::lineEnded(const LineEnd& end, int newFiles, const TextList& packageRecords) {
     TextList fields = {"done", textOfInt(end.line), textOfState(end.state),
                        end.downloadFailed ? "1" : "0", textOfInt(newFiles)};
     fields.insert(fields.end(), packageRecords.begin(), packageRecords.end());
-    return append(fields);
+    return append(fields, false);
 }
 
 bool JobRecordWriter::jobEnded() {
-    return append({"end"});
+    return append({"end"}, true);
 }
 
 Text newJobId() {

@@ -13,6 +13,7 @@
 //   end    (the job ran to its end)
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -97,12 +98,14 @@ public:
     bool jobEnded();
 
 private:
-    bool append(const TextList& fields);
+    // `toDisk`: the entry can't wait for the next sync.
+    bool append(const TextList& fields, bool toDisk);
 
     FolderTree files_;
     Text path_;
     Text id_;
     WriteFailure firstFailure_ = WriteFailure::none;
+    std::chrono::steady_clock::time_point lastSync_{};
 };
 
 // A new job's id: random, so that two starts in one folder never share one.

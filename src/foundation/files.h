@@ -110,8 +110,11 @@ public:
     // even when the folder's path has since been made to lead elsewhere.
     [[nodiscard]] PartFile startPartFile(const Text& path) const;
     // Adds `bytes` at the end of the file (made when missing, never through a symlink) in one
-    // write, and waits until the system has them on the disk, the new file's name included.
-    [[nodiscard]] WriteFailure appendDurably(const Text& path, const Bytes& bytes) const;
+    // write, and waits until the system has them on the disk, with all written before them and
+    // a new file's name. With `waitForDisk` false, only a new file waits: the bytes are in the
+    // file for every reader at once, and on the disk by the next append that waits.
+    [[nodiscard]] WriteFailure appendDurably(const Text& path, const Bytes& bytes,
+                                             bool waitForDisk = true) const;
 
     // What the tree and its copies remember; shared, and safe to use from several threads.
     struct Memo;

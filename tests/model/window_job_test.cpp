@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <optional>
@@ -390,6 +391,7 @@ TEST_F(WindowJobTest, AJobStoppedMidWayIsOfferedAtTheNextStartAndFinishes) {
     nextJobs.waitUntilEnded();
     std::vector<std::string> asked;
     for (const auto& request : server.requests()) asked.push_back(request.path);
+    std::sort(asked.begin(), asked.end());  // fetched at once, in any order
     EXPECT_EQ(asked, (std::vector<std::string>{"/p/3.jpg", "/p/4.jpg"}));
     for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg"}) {
         EXPECT_EQ(readNativeFile(jobFolder(4) + "/" + name), std::string("picture ") + name);

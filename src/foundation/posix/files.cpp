@@ -504,7 +504,8 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
     return writeFailureOf(error);
 }
 
-WriteFailure FolderTree::appendDurably(const Text& path, const Bytes& bytes) const {
+WriteFailure FolderTree::appendDurably(const Text& path, const Bytes& bytes,
+                                       bool waitForDisk) const {
     const Route route = routeOf(base_, path, memo_.get());
     if (!route.usable || route.endsWithSeparator) return WriteFailure::other;
     const Descriptor holder = openHolder(route);
@@ -520,7 +521,7 @@ WriteFailure FolderTree::appendDurably(const Text& path, const Bytes& bytes) con
     if (!file.valid()) return creationFailureOf(errno, holder.get(), std::string());
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return WriteFailure::other;
     if (!writeAll(file.get(), bytes.data(), bytes.size())) return writeFailureOf(errno);
-    if (::fsync(file.get()) != 0) return writeFailureOf(errno);
+    if ((waitForDisk || isNew) && ::fsync(file.get()) != 0) return writeFailureOf(errno);
     // A new file's name lives in its folder: that goes to the disk too.
     if (isNew) {
         const Descriptor folder(::openat(holder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));

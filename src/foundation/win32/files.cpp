@@ -620,7 +620,8 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
     return writeFailureOf(moved);
 }
 
-WriteFailure FolderTree::appendDurably(const Text& path, const Bytes& bytes) const {
+WriteFailure FolderTree::appendDurably(const Text& path, const Bytes& bytes,
+                                       bool waitForDisk) const {
     const Route route = routeOf(base_, path);
     if (!route.usable || route.endsWithSeparator) return WriteFailure::other;
     const Holder holder(route);
@@ -639,7 +640,7 @@ WriteFailure FolderTree::appendDurably(const Text& path, const Bytes& bytes) con
         const DWORD error = ::GetLastError();
         return writeFailureOf(error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
     }
-    if (!::FlushFileBuffers(file.get())) return writeFailureOf(::GetLastError());
+    if (waitForDisk && !::FlushFileBuffers(file.get())) return writeFailureOf(::GetLastError());
     return WriteFailure::none;
 }
 
