@@ -10,18 +10,9 @@
 namespace lansong {
 namespace {
 
-// Names as a file system that ignores case compares them.
-Text folded(const Text& name) {
-    Text lower = name;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 // The item's part of its folder name, as a file system compares it: "/" and "\\" become spaces.
 Text folderIdOf(const Text& address) {
-    Text id = folded(itemIdOf(address));
+    Text id = asciiLowered(itemIdOf(address));
     std::replace(id.begin(), id.end(), '/', ' ');
     std::replace(id.begin(), id.end(), '\\', ' ');
     return id;
@@ -34,8 +25,8 @@ bool mayBeAnItemsName(const Text& name) {
     if (rightText(packageFolder, 1) == "\\")
         packageFolder = leftText(packageFolder, textLength(packageFolder) - 1);
     return findText(name, GBK_TEXT("岚松集萃")) != -1 ||
-           folded(name) == folded(combinedPackageFileName()) ||
-           folded(name) == folded(packageFolder);
+           asciiLowered(name) == asciiLowered(combinedPackageFileName()) ||
+           asciiLowered(name) == asciiLowered(packageFolder);
 }
 
 }  // namespace
@@ -75,7 +66,7 @@ void LinesAhead::tell(const LineContext& context) {
             if (intoJobFolder) break;  // told when the lines before it are over
             const Text address = directPictureAddress(text);
             const Text name = fileNameOfAddress(address);
-            const bool fresh = directNames_.insert(folded(name)).second;
+            const bool fresh = directNames_.insert(asciiLowered(name)).second;
             if (fresh && isUsableFileName(name) && !mayBeAnItemsName(name) &&
                 !context.io.fileExists(job.folder + name)) {
                 upcoming.push_back(ExpectedFetch{n, address, job.folder + name, {}});

@@ -201,4 +201,9 @@ Text charOfCode(int code) {
     return Text(1, byte);
 }
 
+Text asciiLowered(Text text) {
+    for (char& c : text) c = asciiLower(c);
+    return text;
+}
+
 }  // namespace lansong

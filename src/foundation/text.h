@@ -53,5 +53,7 @@ inline std::size_t characterLength(const Text& text, std::size_t at) {
 int charCode(const Text& text);
 // The one-byte Text of the low 8 bits; empty for 0.
 Text charOfCode(int code);
+// A..Z made a..z, byte by byte; the rest as it is.
+Text asciiLowered(Text text);
 
 }  // namespace lansong

@@ -15,18 +15,6 @@
 #include "package/package_file.h"
 
 namespace lansong {
-namespace {
-
-// Paths as a file system that ignores case compares them.
-Text folded(const Text& path) {
-    Text lower = path;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
-}  // namespace
 
 std::shared_ptr<ItemPlan> ItemPlan::make(ItemPlanSetup setup, LineIo& disk) {
     auto plan = std::make_shared<ItemPlan>(std::move(setup), disk);
@@ -185,9 +173,9 @@ void ItemPlan::tellSection(const Section& section, const Text& itemFolder,
                                            : itemFolder + separatePackageFolderName();
         test = target;
         byCount = false;
-        written_.insert(folded(options.combinedPackage()
-                                   ? setup_.jobFolder + combinedPackageFileName()
-                                   : itemFolder + separatePackageFileName()));
+        written_.insert(asciiLowered(options.combinedPackage()
+                                         ? setup_.jobFolder + combinedPackageFileName()
+                                         : itemFolder + separatePackageFileName()));
     } else if (section.id == ItemSection::main) {
         if (sorted) target += mainPicturesFolderName();
     } else if (section.source >= 0) {
@@ -201,7 +189,7 @@ void ItemPlan::tellSection(const Section& section, const Text& itemFolder,
     // Names counted from the successes shift after a failure: certain only in a folder that
     // holds no file and that no earlier section writes into.
     const bool countedCertain =
-        !byCount || (writtenFolders_.count(folded(test)) == 0 && !disk_.holdsFiles(test));
+        !byCount || (writtenFolders_.count(asciiLowered(test)) == 0 && !disk_.holdsFiles(test));
     std::set<Text> names;
     std::set<Text> addresses;
     for (const PlannedDownload& download : section.planned) {
@@ -211,17 +199,18 @@ void ItemPlan::tellSection(const Section& section, const Text& itemFolder,
         if (!addresses.insert(download.address).second) continue;
         if (!byCount) {
             if (!names.insert(download.name).second) continue;
-            if (written_.count(folded(test + download.name)) > 0) continue;
+            if (written_.count(asciiLowered(test + download.name)) > 0) continue;
             if (disk_.fileExists(test + download.name)) continue;
         }
         told.push_back(ExpectedFetch{setup_.line, download.address, target + download.name, {}});
     }
     for (const PlannedDownload& download : section.planned) {
         addresses_.insert(download.address);
-        written_.insert(folded(target + download.name));
+        written_.insert(asciiLowered(target + download.name));
     }
-    writtenFolders_.insert(folded(target));
-    if (section.source >= 0 && sorted) written_.insert(folded(target + descriptionPageName()));
+    writtenFolders_.insert(asciiLowered(target));
+    if (section.source >= 0 && sorted)
+        written_.insert(asciiLowered(target + descriptionPageName()));
 }
 
 bool toldAhead(const ItemPageState& state, int section) {
