@@ -31,6 +31,7 @@ namespace lansong::cli {
 namespace {
 
 using testing::FixtureServer;
+using testing::RecordedRequest;
 using testing::TempFolder;
 
 std::string programOnPath(const std::vector<std::string>& names) {
@@ -159,7 +160,11 @@ protected:
                                      server.url("/item/photo.jpg")});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        const auto requests = server.requests();
+        // A browser still running may ask the server for its own things (a favicon, a reload).
+        std::vector<RecordedRequest> requests;
+        for (const RecordedRequest& request : server.requests()) {
+            if (request.path == "/item/photo.jpg") requests.push_back(request);
+        }
         ASSERT_EQ(requests.size(), 1u);
         const std::string sent = requests[0].header("Cookie");
         EXPECT_NE(sent.find("login=ok"), std::string::npos) << sent;
