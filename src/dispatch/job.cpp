@@ -244,7 +244,7 @@ void Job::run() {
         report_.pastLastLine();
         failWrite(context, combinedPackage_.path(), written.failure);
     }
-    if (ownIo_) ownIo_->forgetAhead();
+    if (ownIo_) ownIo_->endTransfers();
     if (record_) {
         static_cast<void>(record_->jobEnded());
         tellRecordFailure();

@@ -256,8 +256,8 @@ void FoundationIo::workBelow(const Text& folder) {
     files_ = FolderTree(folder);
 }
 
-void FoundationIo::forgetAhead() {
-    if (lookAhead_) lookAhead_->forget();
+void FoundationIo::endTransfers() {
+    lookAhead_.reset();
 }
 
 DownloadResult FoundationIo::download(const Text& address, const Text& path) {

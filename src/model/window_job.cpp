@@ -197,7 +197,13 @@ bool WindowJobs::launch(JobSetup setup) {
     }
     if (watchRunning_) watchRunning_(running->folder(), true);
     try {
-        thread_ = std::thread([running] { running->run(); });
+        // The client goes with the job's end: its connections and their buffers are of no use
+        // to a window that may stay open for hours. Only launch() and the destructor touch it
+        // besides, each after joining this thread.
+        thread_ = std::thread([this, running] {
+            running->run();
+            jobHttp_.reset();
+        });
     } catch (const std::system_error&) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);

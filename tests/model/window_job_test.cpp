@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -331,10 +333,52 @@ TEST_F(WindowJobTest, AJobFolderContinuesItsJobWithItsOwnOptionsShownInTheBoxes)
 
 // The program killed in the middle of a job: its next start offers the job; 否 leaves it, and
 // 是 runs what was left, asking only for that.
+// The first run of the test below, in a process of its own: this test binary started again
+// with the job's save folder and lines in the environment. (A fork of a process whose threads
+// may hold the allocator's lock can hang in the child.)
+constexpr char kFirstRunJob[] = "LANSONG_TEST_FIRST_RUN_JOB";
+
+TEST(WindowJobFirstRun, RunsUntilTheServerEndsIt) {
+    const char* job = std::getenv(kFirstRunJob);
+    if (job == nullptr) GTEST_SKIP() << "the first run of AJobStoppedMidWay..., started by it";
+    // The save folder, then the box's text.
+    const std::string setup = job;
+    const std::size_t cut = setup.find('\n');
+    MainWindowModel model;
+    model.setText(Control::saveFolderBox, textOfNativePath(setup.substr(0, cut)));
+    model.setText(Control::itemUrlBox, textOfUtf8(setup.substr(cut + 1)));
+    testing::RecordingHost host;
+    HttpClient http{testing::quickHttpOptions()};
+    const testing::TestClock clock{DateTime{2014, 3, 5, 8, 7, 30}};
+    WindowJobs first{model, host, http, clock, 1};  // one line at a time
+    rememberRunningJobs(first);
+    ASSERT_TRUE(first.start());
+    first.waitUntilEnded();
+}
+
+// Starts this binary again to run only WindowJobFirstRun with `job` in its environment.
+pid_t startFirstRun(const std::string& job) {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        environment.emplace_back(*variable);
+    }
+    environment.push_back(std::string(kFirstRunJob) + "=" + job);
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=WindowJobFirstRun.*";
+    std::vector<char*> argv{program.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 TEST_F(WindowJobTest, AJobStoppedMidWayIsOfferedAtTheNextStartAndFinishes) {
-#ifdef __SANITIZE_THREAD__
-    GTEST_SKIP() << "ThreadSanitizer can't follow the threads a forked child starts";
-#endif
     const testing::TempFolder config;
     const testing::EnvironmentOverride configHome("XDG_CONFIG_HOME", config.path().c_str());
     std::atomic<pid_t> child{0};
@@ -345,15 +389,8 @@ TEST_F(WindowJobTest, AJobStoppedMidWayIsOfferedAtTheNextStartAndFinishes) {
     setLines({picture("1.jpg"), picture("2.jpg"), picture("3.jpg"), picture("4.jpg")});
 
     // The first run: its window remembers the job while it runs, one line at a time.
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        HttpClient ownHttp{testing::quickHttpOptions()};
-        WindowJobs first{model, host, ownHttp, clock, 1};
-        rememberRunningJobs(first);
-        first.start();
-        first.waitUntilEnded();
-        ::_exit(0);
-    }
+    const pid_t pid = startFirstRun(folder.path() + "\n" + textOf(Control::itemUrlBox));
+    ASSERT_GT(pid, 0);
     child = pid;
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
