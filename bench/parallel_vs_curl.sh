@@ -24,7 +24,8 @@
 #           direct picture addresses with an item page every MIXED_EVERY lines; lansong-cli vs
 #           curl -Z on the same, deduplicated, addresses, with the transfers in flight on average
 #           (goal: at least 10) and the time against requests x round trip / 16 (goal: within
-#           1.5x)
+#           1.5x); then the same list in the window (window_job_bench, when built: WINDOW_JOB_BENCH,
+#           its transfers at once WINDOW_PARALLEL=16) against curl likewise
 # cpu       CPU_ITEMS item pages without delay: CPU seconds (user + system) per item, lansong-cli
 #           vs curl -Z on the same addresses (goal: within 2.5x)
 # zero      1,000 pictures without delay: --parallel 8 and --parallel PARALLEL vs --parallel 1
@@ -59,6 +60,8 @@ mixed_every="${MIXED_EVERY:-50}"
 mixed_delay="${MIXED_DELAY_MS:-125}"
 cases="${CASES:-pictures items mixed cpu zero big package}"
 cli="${LANSONG_CLI:-$repo_root/build/release/bin/lansong-cli}"
+window="${WINDOW_JOB_BENCH:-$repo_root/build/release/bin/window_job_bench}"
+window_parallel="${WINDOW_PARALLEL:-16}"
 check="$script_dir/latency/check_files.py"
 
 [ -x "$cli" ] || { echo "parallel_vs_curl: no lansong-cli at $cli" >&2; exit 1; }
@@ -198,15 +201,30 @@ mixed_case() {
     done
     a_wall=""
     list_case "$name" "$list" 1
-    timing=""
-    if [ -n "$a_wall" ]; then
-        local requests ideal
-        requests="$(grep -vc '^/p/warm' "$log.probe")"
-        ideal="$(echo "$requests * $round_trip / $parallel" | bc -l)"
-        printf '%-10s %s requests x %.3f s / %s = %.2f s; lansong-cli took %.2f s: %.2fx\n' \
-            "$name" "$requests" "$round_trip" "$parallel" "$ideal" "$a_wall" \
-            "$(echo "$a_wall / $ideal" | bc -l)"
+    [ -n "$a_wall" ] && against_ideal "$name" lansong-cli "$parallel"
+    # The same list in the window (offscreen), as its start button runs it, at the window's own
+    # number of transfers.
+    if [ -n "$a_wall" ] && [ -x "$window" ]; then
+        a_wall=""
+        compare "$name" "window" "'$window' '$list' \"\$OUT\" 1" \
+            "'$check' pictures \"\$OUT\" $picture_bytes '$tmp/$name.names'" \
+            "curl -Z --parallel-max $curl_parallel" \
+            "curl -s -S --fail -Z --parallel-max $curl_parallel -K '$tmp/$name.curl'" \
+            "'$check' fetched \"\$OUT\" $picture_bytes '$tmp/$name.manifest' http://127.0.0.1:$site_port"
+        [ -n "$a_wall" ] && against_ideal "$name" window "$window_parallel"
     fi
+    timing=""
+}
+
+# against_ideal NAME LABEL PARALLEL: the last run's median time (a_wall) against requests x
+# round trip / PARALLEL, the requests being those of the probe run.
+against_ideal() {
+    local requests ideal
+    requests="$(grep -vc '^/p/warm' "$log.probe")"
+    ideal="$(echo "$requests * $round_trip / $3" | bc -l)"
+    printf '%-10s %s requests x %.3f s / %s = %.2f s; %s took %.2f s: %.2fx\n' \
+        "$1" "$requests" "$round_trip" "$3" "$ideal" "$2" "$a_wall" \
+        "$(echo "$a_wall / $ideal" | bc -l)"
 }
 
 # list_case NAME LIST [PER]: the list's lines, lansong-cli against curl on the addresses one
