@@ -269,8 +269,11 @@ bool JobRecordWriter::append(const TextList& fields, bool toDisk) {
     const auto now = std::chrono::steady_clock::now();
     const bool sync = toDisk || now - lastSync_ >= kSyncInterval;
     if (sync) lastSync_ = now;
-    const WriteFailure failure =
-        files_.appendDurably(path_, Bytes(entry.begin(), entry.end()), sync);
+    // Held open from the first entry to the job's end: opening it by its path for each entry
+    // cost more than the entry.
+    WriteFailure failure = file_.isOpen() ? WriteFailure::none : files_.openToAppend(path_, file_);
+    if (failure == WriteFailure::none)
+        failure = file_.append(Bytes(entry.begin(), entry.end()), sync);
     if (firstFailure_ == WriteFailure::none) firstFailure_ = failure;
     return failure == WriteFailure::none;
 }
@@ -295,7 +298,9 @@ bool JobRecordWriter::lineEnded(const LineEnd& end, int newFiles, const TextList
 }
 
 bool JobRecordWriter::jobEnded() {
-    return append({"end"}, true);
+    const bool written = append({"end"}, true);
+    file_.close();  // the job folder is the user's again
+    return written;
 }
 
 Text newJobId() {

@@ -102,6 +102,7 @@ private:
     bool append(const TextList& fields, bool toDisk);
 
     FolderTree files_;
+    AppendingFile file_;
     Text path_;
     Text id_;
     WriteFailure firstFailure_ = WriteFailure::none;

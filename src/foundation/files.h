@@ -68,6 +68,29 @@ struct PartFile {
     std::shared_ptr<void> heldFolders;
 };
 
+// A file held open to add to at its end (a job's record), made by FolderTree::openToAppend.
+// Closed when it goes, or by close().
+class AppendingFile {
+public:
+    AppendingFile() = default;
+    ~AppendingFile() { close(); }
+    AppendingFile(AppendingFile&& other) noexcept;
+    AppendingFile& operator=(AppendingFile&& other) noexcept;
+    AppendingFile(const AppendingFile&) = delete;
+    AppendingFile& operator=(const AppendingFile&) = delete;
+
+    bool isOpen() const { return handle_ != kClosed; }
+    // Adds `bytes` in one write, readable by every reader at once; with `waitForDisk`, returns
+    // once the system has them on the disk, with all written before them.
+    [[nodiscard]] WriteFailure append(const Bytes& bytes, bool waitForDisk);
+    void close();
+
+private:
+    friend class FolderTree;
+    static constexpr std::intptr_t kClosed = -1;
+    std::intptr_t handle_ = kClosed;  // a descriptor, or a HANDLE on Windows
+};
+
 // The operations on the files and folders the program makes. Below `base` (the folder the user
 // chose, opened as the system resolves it, links and all) every level is opened one at a time
 // and never through a symlink, and "." and ".." are refused, so nothing below the base is
@@ -109,12 +132,9 @@ public:
     // reach it; the part file keeps that folder, so that it is put in place (or removed) there
     // even when the folder's path has since been made to lead elsewhere.
     [[nodiscard]] PartFile startPartFile(const Text& path) const;
-    // Adds `bytes` at the end of the file (made when missing, never through a symlink) in one
-    // write, and waits until the system has them on the disk, with all written before them and
-    // a new file's name. With `waitForDisk` false, only a new file waits: the bytes are in the
-    // file for every reader at once, and on the disk by the next append that waits.
-    [[nodiscard]] WriteFailure appendDurably(const Text& path, const Bytes& bytes,
-                                             bool waitForDisk = true) const;
+    // Opens the file to add to its end, made when missing (its name then on the disk before
+    // this returns), never through a symlink; `file` is open when it returns none.
+    [[nodiscard]] WriteFailure openToAppend(const Text& path, AppendingFile& file) const;
 
     // What the tree and its copies remember; shared, and safe to use from several threads.
     struct Memo;

@@ -492,17 +492,33 @@ TEST_F(FolderTreeTest, AnAppendAddsAtTheEndAndNeverWritesThroughALink) {
     const Bytes first = bytes("one\n");
     const Bytes second = bytes("two\n");
 
-    EXPECT_EQ(tree.appendDurably(inSave("job\\.record"), first), WriteFailure::none);
-    EXPECT_EQ(tree.appendDurably(inSave("job\\.record"), second), WriteFailure::none);
-    EXPECT_EQ(readNativeFile(folder.native("save/job/.record")), "one\ntwo\n");
+    {
+        AppendingFile file;
+        ASSERT_EQ(tree.openToAppend(inSave("job\\.record"), file), WriteFailure::none);
+        EXPECT_EQ(file.append(first, true), WriteFailure::none);
+        // In the file for a reader at once, before any wait for the disk.
+        EXPECT_EQ(file.append(second, false), WriteFailure::none);
+        EXPECT_EQ(readNativeFile(folder.native("save/job/.record")), "one\ntwo\n");
+    }
+    // Opened again, it adds to what is there.
+    AppendingFile again;
+    ASSERT_EQ(tree.openToAppend(inSave("job\\.record"), again), WriteFailure::none);
+    EXPECT_EQ(again.append(first, true), WriteFailure::none);
+    again.close();
+    EXPECT_FALSE(again.isOpen());
+    EXPECT_NE(again.append(second, true), WriteFailure::none);
+    EXPECT_EQ(readNativeFile(folder.native("save/job/.record")), "one\ntwo\none\n");
 
     plantLink(folder.native("elsewhere/secret.txt"), folder.native("save/job/planted"));
     plantLink(folder.native("elsewhere"), folder.native("save/linked"));
+    AppendingFile refused;
     // Wine shows a link to a file as the file itself.
     if (isSymlink(folder.native("save/job/planted"))) {
-        EXPECT_NE(tree.appendDurably(inSave("job\\planted"), first), WriteFailure::none);
+        EXPECT_NE(tree.openToAppend(inSave("job\\planted"), refused), WriteFailure::none);
+        EXPECT_FALSE(refused.isOpen());
     }
-    EXPECT_NE(tree.appendDurably(inSave("linked\\new"), first), WriteFailure::none);
+    EXPECT_NE(tree.openToAppend(inSave("linked\\new"), refused), WriteFailure::none);
+    EXPECT_FALSE(refused.isOpen());
     EXPECT_EQ(readNativeFile(folder.native("elsewhere/secret.txt")), "SECRET");
     EXPECT_EQ(names("elsewhere"), std::vector<std::string>{"secret.txt"});
 }

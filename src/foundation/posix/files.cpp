@@ -504,8 +504,8 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
     return writeFailureOf(error);
 }
 
-WriteFailure FolderTree::appendDurably(const Text& path, const Bytes& bytes,
-                                       bool waitForDisk) const {
+WriteFailure FolderTree::openToAppend(const Text& path, AppendingFile& file) const {
+    file.close();
     const Route route = routeOf(base_, path, memo_.get());
     if (!route.usable || route.endsWithSeparator) return WriteFailure::other;
     const Descriptor holder = openHolder(route);
@@ -516,18 +516,40 @@ WriteFailure FolderTree::appendDurably(const Text& path, const Bytes& bytes,
     }
     struct stat info {};
     const bool isNew = ::fstatat(holder.get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
-    const Descriptor file(::openat(holder.get(), route.name.c_str(),
-                                   O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file.valid()) return creationFailureOf(errno, holder.get(), std::string());
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return WriteFailure::other;
-    if (!writeAll(file.get(), bytes.data(), bytes.size())) return writeFailureOf(errno);
-    if ((waitForDisk || isNew) && ::fsync(file.get()) != 0) return writeFailureOf(errno);
+    Descriptor opened(::openat(holder.get(), route.name.c_str(),
+                               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!opened.valid()) return creationFailureOf(errno, holder.get(), std::string());
+    if (::fstat(opened.get(), &info) != 0 || !S_ISREG(info.st_mode)) return WriteFailure::other;
     // A new file's name lives in its folder: that goes to the disk too.
     if (isNew) {
         const Descriptor folder(::openat(holder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.valid()) ::fsync(folder.get());
     }
+    file.handle_ = opened.release();
     return WriteFailure::none;
+}
+
+AppendingFile::AppendingFile(AppendingFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, kClosed)) {}
+
+AppendingFile& AppendingFile::operator=(AppendingFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, kClosed);
+    }
+    return *this;
+}
+
+WriteFailure AppendingFile::append(const Bytes& bytes, bool waitForDisk) {
+    if (!isOpen()) return WriteFailure::other;
+    const int fd = static_cast<int>(handle_);
+    if (!writeAll(fd, bytes.data(), bytes.size())) return writeFailureOf(errno);
+    if (waitForDisk && ::fsync(fd) != 0) return writeFailureOf(errno);
+    return WriteFailure::none;
+}
+
+void AppendingFile::close() {
+    if (isOpen()) ::close(static_cast<int>(std::exchange(handle_, kClosed)));
 }
 
 PartFile FolderTree::startPartFile(const Text& path) const {

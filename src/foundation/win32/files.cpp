@@ -40,6 +40,7 @@ public:
     Handle& operator=(const Handle&) = delete;
     HANDLE get() const { return handle_; }
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
     bool close() {
         if (!valid()) return true;
         const bool closed = ::CloseHandle(handle_) != 0;
@@ -620,8 +621,8 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
     return writeFailureOf(moved);
 }
 
-WriteFailure FolderTree::appendDurably(const Text& path, const Bytes& bytes,
-                                       bool waitForDisk) const {
+WriteFailure FolderTree::openToAppend(const Text& path, AppendingFile& file) const {
+    file.close();
     const Route route = routeOf(base_, path);
     if (!route.usable || route.endsWithSeparator) return WriteFailure::other;
     const Holder holder(route);
@@ -630,18 +631,42 @@ WriteFailure FolderTree::appendDurably(const Text& path, const Bytes& bytes,
         return writeFailureOf(holder.error());
     }
     const std::wstring name = holder.pathOf(route.name);
-    // FILE_APPEND_DATA alone: every write lands at the end, whoever else appends.
-    Handle file(::CreateFileW(systemPath(name).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.valid()) return writeFailureOf(::GetLastError());
-    if (openedIsLink(file.get(), name) || isFolder(name)) return WriteFailure::other;
-    if (!writeAll(file.get(), bytes.data(), bytes.size())) {
+    // FILE_APPEND_DATA alone: every write lands at the end, whoever else appends. Held for a
+    // whole job, it must not keep the user from removing or renaming the folder.
+    Handle opened(::CreateFileW(systemPath(name).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr));
+    if (!opened.valid()) return writeFailureOf(::GetLastError());
+    if (openedIsLink(opened.get(), name) || isFolder(name)) return WriteFailure::other;
+    file.handle_ = reinterpret_cast<std::intptr_t>(opened.release());
+    return WriteFailure::none;
+}
+
+AppendingFile::AppendingFile(AppendingFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, kClosed)) {}
+
+AppendingFile& AppendingFile::operator=(AppendingFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, kClosed);
+    }
+    return *this;
+}
+
+WriteFailure AppendingFile::append(const Bytes& bytes, bool waitForDisk) {
+    if (!isOpen()) return WriteFailure::other;
+    const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+    if (!writeAll(file, bytes.data(), bytes.size())) {
         const DWORD error = ::GetLastError();
         return writeFailureOf(error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
     }
-    if (waitForDisk && !::FlushFileBuffers(file.get())) return writeFailureOf(::GetLastError());
+    if (waitForDisk && !::FlushFileBuffers(file)) return writeFailureOf(::GetLastError());
     return WriteFailure::none;
+}
+
+void AppendingFile::close() {
+    if (isOpen()) ::CloseHandle(reinterpret_cast<HANDLE>(std::exchange(handle_, kClosed)));
 }
 
 // The folders on the way stay held with the part file, so that it lands where it was started.
