@@ -99,9 +99,9 @@ private:
 // name is never followed when it is a symlink.
 //
 // A tree and its copies remember the folders ensureFolder made or found and, on POSIX, the
-// system's form of the folders they reached, so that neither is worked out again for each file
-// of a folder. That holds nothing open and skips no check on the way to a file: every operation
-// still walks the levels as above. A folder that went missing since is made again once a write
+// system's form of the folders they reached and the base as first opened, so that none of them
+// is worked out again for each file of a folder. That skips no check on the way to a file:
+// every operation still walks the levels below the base as above. A folder that went missing since is made again once a write
 // below the base found a level missing.
 class FolderTree {
 public:

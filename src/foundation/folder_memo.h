@@ -1,8 +1,10 @@
 // What a FolderTree and its copies remember during a job (see files.h): the folders made or
-// found, and the system's form of the folders below the base. Shared between threads.
+// found, the system's form of the folders below the base, and the base held open. Shared
+// between threads.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -31,6 +33,16 @@ struct FolderTree::Memo {
     void forgetFolders() {
         const std::lock_guard<std::mutex> lock(mutex);
         folders.clear();
+        openBase.reset();  // the base itself may have been replaced
+    }
+
+    // The base as held open (POSIX: its descriptor), made by `open` when none is held, so that
+    // an operation below it need not resolve it again. An operation keeps its copy until done.
+    template <class Open>
+    std::shared_ptr<void> heldBase(Open open) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!openBase) openBase = open();
+        return openBase;
     }
 
     // The system's form of `folder` (below the base, ending in a separator), worked out by
@@ -65,6 +77,7 @@ struct FolderTree::Memo {
     std::unordered_map<Text, std::string> nativeFolders;
     bool baseKnown = false;
     std::string convertedBase;
+    std::shared_ptr<void> openBase;
 };
 
 }  // namespace lansong

@@ -58,6 +58,8 @@ private:
 struct Route {
     bool usable = false;
     std::string base;
+    // The base as the tree holds it open, when the route is below it; else `base` is opened.
+    std::shared_ptr<const Descriptor> heldBase;
     std::vector<std::string> levels;
     std::string name;
     bool endsWithSeparator = false;
@@ -120,6 +122,13 @@ Route routeBelow(const Text& base, const Text& relative, FolderTree::Memo* memo)
     Route route;
     route.base = memo != nullptr ? memo->nativeBase(base, nativePath) : nativePath(base);
     if (route.base.empty()) route.base = ".";
+    if (memo != nullptr) {
+        route.heldBase = std::static_pointer_cast<const Descriptor>(memo->heldBase([&route] {
+            auto held = std::make_shared<Descriptor>(
+                ::open(route.base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            return held->valid() ? std::shared_ptr<void>(held) : std::shared_ptr<void>();
+        }));
+    }
     std::string native = nativeBelow(relative, memo);
     route.endsWithSeparator = cutTrailingSeparators(native);
     std::size_t from = 0;
@@ -141,11 +150,21 @@ Route routeBelow(const Text& base, const Text& relative, FolderTree::Memo* memo)
 // The folder that holds the route's last name; invalid when a level is missing, is no folder or
 // is a symlink.
 Descriptor openHolder(const Route& route) {
-    Descriptor folder(::open(route.base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    for (const std::string& level : route.levels) {
-        if (!folder.valid()) break;
-        folder = Descriptor(
-            ::openat(folder.get(), level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const auto openLevel = [](int parent, const std::string& level) {
+        return Descriptor(
+            ::openat(parent, level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    };
+    Descriptor folder;
+    std::size_t next = 0;
+    if (!route.heldBase) {
+        folder = Descriptor(::open(route.base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    } else if (route.levels.empty()) {
+        folder = Descriptor(::fcntl(route.heldBase->get(), F_DUPFD_CLOEXEC, 0));
+    } else {
+        folder = openLevel(route.heldBase->get(), route.levels[next++]);
+    }
+    for (; next < route.levels.size() && folder.valid(); ++next) {
+        folder = openLevel(folder.get(), route.levels[next]);
     }
     return folder;
 }
