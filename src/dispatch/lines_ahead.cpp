@@ -48,6 +48,10 @@ std::shared_ptr<ItemPlan> LinesAhead::planOf(int line) const {
 void LinesAhead::tell(const LineContext& context) {
     const DownloadJob& job = context.job;
     plans_.erase(plans_.begin(), plans_.lower_bound(job.cursor));
+    // A window that was told whole is told more once half of it has run: lines told in a batch
+    // keep a transfer thread busy with several, where one told per line woke one for each.
+    if (toldWhole_ && told_ - job.cursor >= kLinesAhead / 2) return;
+    toldWhole_ = false;
     const bool sorted = job.options.sortedSaving;
     const int last = std::min({job.lineCount, textCount(job.lines), job.cursor + kLinesAhead});
     // What the lines from the one in hand up to the one looked at may write.
@@ -56,7 +60,8 @@ void LinesAhead::tell(const LineContext& context) {
     std::set<Text> itemIds;
     int items = 0;
     std::vector<ExpectedFetch> upcoming;
-    for (int n = job.cursor; n <= last; ++n) {
+    int n = job.cursor;
+    for (; n <= last; ++n) {
         const LineKind kind = kindOf(job, n);
         const Text& text = textAt(job.lines, n);
         if (kind == LineKind::ItemPage && n > job.cursor && ++items > kItemsAhead) break;
@@ -102,6 +107,7 @@ void LinesAhead::tell(const LineContext& context) {
             }
         }
     }
+    toldWhole_ = n > last;
     context.io.expectFetches(upcoming);
 }
 

@@ -2,7 +2,7 @@
 // fetched while the lines before them run: an item's page and, through its plan, what the page
 // names and the pictures its sections will save; a direct line's picture. A line is told once,
 // when it first comes within the window: at most kItemsAhead item lines and kLinesAhead lines
-// past the line in hand.
+// past the line in hand (a window of lines alone is filled again once half of it has run).
 //
 // Where what a line before it writes may change what a line saves (the same item twice, a folder
 // named by the clock, pictures saved straight into the job folder, what a continued job saved
@@ -36,7 +36,8 @@ public:
 private:
     LineKind kindOf(const DownloadJob& job, int line);
 
-    int told_ = 0;  // the last line told
+    int told_ = 0;            // the last line told
+    bool toldWhole_ = false;  // the last tell reached the window's end (no line held it back)
     std::vector<LineKind> kinds_;
     std::map<int, std::shared_ptr<ItemPlan>> plans_;
     std::set<Text> directNames_;  // of the direct lines told, folded to lower case
