@@ -8,7 +8,8 @@ then runs the command it is given with these set, and exits with the command's s
   LANSONG_FIXTURE_TLS_OTHER_CA    https, a certificate for 127.0.0.1 issued by another CA
   LANSONG_FIXTURE_CA              the test CA's certificate file, as wine names it
   LANSONG_FIXTURE_OTHER_CA        the other CA's
-The certificates are made with openssl for each run."""
+The certificates are made with openssl for each run. It also serves the window's job with
+failures (window_test.cpp): /__down and /__up turn its failing addresses off and on."""
 import email.utils
 import http.server
 import os
@@ -23,6 +24,23 @@ heads = []
 # Where the https servers are, for the redirects between them.
 sites = {}
 heads_lock = threading.Lock()
+# Whether the failing addresses of the window's job answer yet.
+failing_up = False
+
+# The window's job: pictures that always answer, and an item page beside them.
+pictures = {
+    "/p/ok1.jpg": b"PICTURE OK1",
+    "/p/ok2.jpg": b"PICTURE OK2",
+    "/img/m1.jpg": b"PICTURE M1",
+    "/img/m2.jpg": b"PICTURE M2",
+}
+# Until /__up: a picture gone (404), one whose server is busy at every try (503) and an item
+# page gone (404).
+failing = {
+    "/p/gone.jpg": (404, b"PICTURE GONE"),
+    "/p/busy.jpg": (503, b"PICTURE BUSY"),
+    "/late.htm": (404, None),
+}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -42,8 +60,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def item_page(self, picture):
+        page = '<html><head><title>宝贝-淘宝网</title></head><body><img src="http://127.0.0.1:%d%s">' \
+               '</body></html>' % (self.server.server_port, picture)
+        return page.encode("gbk")
+
     def do_GET(self):
+        global failing_up
         path = self.path.split("?")[0]
+        if path in ("/__up", "/__down"):
+            failing_up = path == "/__up"
+            self.send(200, b"")
+            return
         if path == "/__heads":
             with heads_lock:
                 text = "".join(heads)
@@ -52,7 +80,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         with heads_lock:
             heads.append(self.requestline + "\n" + str(self.headers) )
-        if path == "/page.htm":
+        if path in pictures:
+            self.send(200, pictures[path], [("Content-Type", "image/jpeg")])
+        elif path in failing and not failing_up:
+            self.send(failing[path][0], b"<html>not now</html>")
+        elif path == "/late.htm":
+            self.send(200, self.item_page("/img/m1.jpg"), [("Content-Type", "text/html")])
+        elif path in failing:
+            self.send(200, failing[path][1], [("Content-Type", "image/jpeg")])
+        elif path == "/item.htm":
+            self.send(200, self.item_page("/img/m2.jpg"), [("Content-Type", "text/html")])
+        elif path == "/page.htm":
             self.send(200, b"<html>item</html>")
         elif path == "/first":
             self.send(302, b"", [("Location", "/second")])

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -31,6 +32,7 @@
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
+#include "foundation/http_client.h"
 #include "foundation/native_path.h"
 #include "foundation/win32/wide_text.h"
 #include "model/initial_texts.h"
@@ -387,6 +389,217 @@ TEST(Window, OffersTheJobTheLastRunEndedIn) {
         ::PostMessageW(window, WM_CLOSE, 0, 0);
         EXPECT_EQ(program.waitForExit(kStartLimitMs), 0);
     }
+}
+
+// fixture_site.py, where the window's jobs fetch from: what it was asked, and its failing
+// addresses turned off and on.
+class FixtureSite {
+public:
+    FixtureSite() {
+        if (const char* site = std::getenv("LANSONG_FIXTURE_SITE")) base_ = site;
+    }
+    bool present() const { return !base_.empty(); }
+    std::string url(const std::string& path) const { return base_ + path; }
+    void failingAnswer(bool answer) { client_.fetch(url(answer ? "/__up" : "/__down")); }
+    // The paths asked since the last call, without their queries, sorted.
+    std::vector<std::string> askedPaths() {
+        const HttpResponse response = client_.fetch(url("/__heads"));
+        std::istringstream heads(std::string(response.body.begin(), response.body.end()));
+        std::vector<std::string> paths;
+        for (std::string line; std::getline(heads, line);) {
+            if (line.rfind("GET ", 0) != 0) continue;
+            const std::string target = line.substr(4, line.find(' ', 4) - 4);
+            paths.push_back(target.substr(0, target.find('?')));
+        }
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
+private:
+    std::string base_;
+    HttpClient client_;
+};
+
+std::wstring clipboardText() {
+    std::wstring text;
+    if (!waitFor(kStartLimitMs, [] { return ::OpenClipboard(nullptr) != FALSE; })) return text;
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* held = static_cast<const wchar_t*>(::GlobalLock(data))) {
+            text = held;
+            ::GlobalUnlock(data);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+void setClipboardText(const std::wstring& text) {
+    if (!waitFor(kStartLimitMs, [] { return ::OpenClipboard(nullptr) != FALSE; })) return;
+    ::EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    std::memcpy(::GlobalLock(memory), text.c_str(), bytes);
+    ::GlobalUnlock(memory);
+    ::SetClipboardData(CF_UNICODETEXT, memory);
+    ::CloseClipboard();
+}
+
+// The folders directly in `folder`.
+std::vector<std::wstring> foldersIn(const std::wstring& folder) {
+    std::vector<std::wstring> folders;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return folders;
+    do {
+        const std::wstring name = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..") {
+            folders.push_back(folder + L"\\" + name);
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return folders;
+}
+
+// The fixture's pictures (their contents start "PICTURE") under `folder` and its folders, sorted.
+std::vector<std::string> picturesUnder(const std::wstring& folder) {
+    std::vector<std::string> pictures;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return pictures;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = folder + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            const std::vector<std::string> below = picturesUnder(path);
+            pictures.insert(pictures.end(), below.begin(), below.end());
+        } else if (const std::string content = fileText(path); content.rfind("PICTURE", 0) == 0) {
+            pictures.push_back(content);
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(pictures.begin(), pictures.end());
+    return pictures;
+}
+
+// The window's right-click menu opened and its entry at `position` picked with the keys, as a
+// user without a mouse would; true once the menu has closed.
+bool pickFromMenu(const Program& program, HWND window, int position) {
+    // The pointer away from where the menu opens, so that it selects nothing.
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    ::PostMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
+    HWND menu = program.waitForWindow(L"#32768");
+    if (menu == nullptr) return false;
+    for (int i = 0; i <= position; ++i) ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageW(menu, WM_CHAR, L'\r', 0);
+    return waitFor(kStartLimitMs, [&] { return windowOf(program.id(), L"#32768") == nullptr; });
+}
+
+// A job whose list has a picture gone, a picture whose server is busy at every try and an item
+// page gone, beside pictures and an item page that answer: its failures are listed apart from
+// the log, copied, and run again alone in the job's folder once their addresses answer.
+TEST(WindowFailures, AreListedCopiedAndRunAgainAloneInTheJobFolder) {
+    FixtureSite site;
+    if (!site.present()) GTEST_SKIP() << "runs under fixture_site.py";
+    site.failingAnswer(false);
+    const std::wstring gone = wideOfUtf8(site.url("/p/gone.jpg"));
+    const std::wstring busy = wideOfUtf8(site.url("/p/busy.jpg"));
+    const std::wstring late = wideOfUtf8(site.url("/late.htm?id=7"));
+    const std::wstring lines = wideOfUtf8(site.url("/p/ok1.jpg")) + L"\r\n" + gone + L"\r\n" +
+                               busy + L"\r\n" + late + L"\r\n" +
+                               wideOfUtf8(site.url("/item.htm?id=8")) + L"\r\n" +
+                               wideOfUtf8(site.url("/p/ok2.jpg"));
+    // The failures' entries, first in the menu.
+    const int show = 0, copy = 1, retry = 2;
+    site.askedPaths();
+
+    const std::wstring folder = freshFolder(L"lansong-failures");
+    freshSettings(folder);
+    Program program(folder);
+    HWND window = program.waitForWindow();
+    ASSERT_NE(window, nullptr);
+    // No data package: the job asks for the pictures and pages alone.
+    ::SendMessageW(controlIn(window, Control::packageExportOption), BM_CLICK, 0, 0);
+    ASSERT_FALSE(isChecked(window, Control::packageExportOption));
+    HWND box = controlIn(window, Control::itemUrlBox);
+    ::SendMessageW(box, EM_SETSEL, 0, -1);
+    ::SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(lines.c_str()));
+    HWND start = controlIn(window, Control::startButton);
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(start, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kStartLimitMs, &ignored);
+    HWND status = controlIn(window, Control::statusLabel);
+    const std::wstring finished = wideText(GBK_TEXT("全部下载完毕！"));
+    ASSERT_TRUE(waitFor(kJobLimitMs, [&] {
+        return ::IsWindowEnabled(start) && textOf(status).find(finished) != std::wstring::npos;
+    })) << utf8OfWide(textOf(status));
+    EXPECT_EQ(textOf(status), L"（6/6）全部下载完毕！有1个地址处理失败，有2个图片下载失败。");
+    const std::vector<std::wstring> jobFolders = foldersIn(folder);
+    ASSERT_EQ(jobFolders.size(), 1u);
+    EXPECT_EQ(picturesUnder(jobFolders[0]),
+              (std::vector<std::string>{"PICTURE M2", "PICTURE OK1", "PICTURE OK2"}));
+
+    // The list: exactly the three failures with their lines and reasons, in the order they
+    // failed (the pictures run side by side), under the count.
+    ASSERT_TRUE(pickFromMenu(program, window, show));
+    HWND listBox = program.waitForWindow(L"#32770");
+    ASSERT_NE(listBox, nullptr);
+    EXPECT_EQ(textOf(listBox), L"失败的项");
+    const std::wstring listed = textOf(::GetDlgItem(listBox, 0xFFFF));
+    const std::wstring heading = L"上次任务有3项失败：\r\n\r\n";
+    const std::map<std::wstring, std::wstring> entries = {
+        {gone, L"第2行  " + gone + L"\r\n    【失败】" + gone + L"：HTTP 404\r\n"},
+        {busy, L"第3行  " + busy + L"\r\n    【失败】" + busy + L"：HTTP 503\r\n"},
+        {late, L"第4行  " + late + L"\r\n    【失败】" + late + L"：HTTP 404\r\n"},
+    };
+    std::vector<std::pair<std::size_t, std::wstring>> order;
+    for (const auto& [address, entry] : entries) order.emplace_back(listed.find(entry), address);
+    std::sort(order.begin(), order.end());
+    std::wstring expected = heading;
+    std::wstring copied;
+    for (const auto& [at, address] : order) {
+        expected += entries.at(address);
+        copied += address + L"\r\n";
+    }
+    EXPECT_EQ(listed.substr(0, expected.size()), expected) << utf8OfWide(listed);
+    EXPECT_EQ(listed.find(L"【失败】", expected.size()), std::wstring::npos) << utf8OfWide(listed);
+    ::PostMessageW(listBox, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(waitFor(kStartLimitMs, [&] { return !::IsWindow(listBox); }));
+
+    // The copy: each failed address once, one a line, in the list's order.
+    setClipboardText(L"before the copy");
+    ASSERT_TRUE(pickFromMenu(program, window, copy));
+    EXPECT_TRUE(waitFor(kStartLimitMs, [&] { return clipboardText() == copied; }))
+        << utf8OfWide(clipboardText());
+
+    // The retry, once the failing addresses answer: only they are asked for, in the job's
+    // folder, which then holds every picture.
+    site.askedPaths();
+    site.failingAnswer(true);
+    ASSERT_TRUE(pickFromMenu(program, window, retry));
+    const std::wstring cleanEnd = L"全部下载完毕！";
+    EXPECT_TRUE(waitFor(kJobLimitMs, [&] {
+        const std::wstring now = textOf(status);
+        return ::IsWindowEnabled(start) && now.size() >= cleanEnd.size() &&
+               now.compare(now.size() - cleanEnd.size(), cleanEnd.size(), cleanEnd) == 0;
+    })) << utf8OfWide(textOf(status));
+    EXPECT_EQ(site.askedPaths(),
+              (std::vector<std::string>{"/img/m1.jpg", "/late.htm", "/p/busy.jpg", "/p/gone.jpg"}));
+    EXPECT_EQ(foldersIn(folder), jobFolders);
+    EXPECT_EQ(picturesUnder(jobFolders[0]),
+              (std::vector<std::string>{"PICTURE BUSY", "PICTURE GONE", "PICTURE M1", "PICTURE M2",
+                                        "PICTURE OK1", "PICTURE OK2"}));
+
+    // Nothing failed: the three entries are greyed and do nothing.
+    setClipboardText(L"after the retry");
+    for (const int position : {copy, retry, show}) {
+        ASSERT_TRUE(pickFromMenu(program, window, position));
+    }
+    EXPECT_FALSE(waitFor(2000, [&] { return windowOf(program.id(), L"#32770") != nullptr; }));
+    EXPECT_EQ(clipboardText(), L"after the retry");
+    EXPECT_TRUE(site.askedPaths().empty());
+
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartLimitMs), 0);
 }
 
 // The system's DPI as wine keeps it, for the programs started while this lives; the setting it
