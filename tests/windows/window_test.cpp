@@ -538,36 +538,29 @@ TEST(WindowFailures, AreListedCopiedAndRunAgainAloneInTheJobFolder) {
     EXPECT_EQ(picturesUnder(jobFolders[0]),
               (std::vector<std::string>{"PICTURE M2", "PICTURE OK1", "PICTURE OK2"}));
 
-    // The list: exactly the three failures with their lines and reasons, in the order they
-    // failed (the pictures run side by side), under the count.
+    // The list: exactly the three failures in line order, each with its line and reason, under
+    // the count. The job tells its lines' results in line order, though pictures run side by side.
     ASSERT_TRUE(pickFromMenu(program, window, show));
     HWND listBox = program.waitForWindow(L"#32770");
     ASSERT_NE(listBox, nullptr);
     EXPECT_EQ(textOf(listBox), L"失败的项");
     const std::wstring listed = textOf(::GetDlgItem(listBox, 0xFFFF));
-    const std::wstring heading = L"上次任务有3项失败：\r\n\r\n";
-    const std::map<std::wstring, std::wstring> entries = {
-        {gone, L"第2行  " + gone + L"\r\n    【失败】" + gone + L"：HTTP 404\r\n"},
-        {busy, L"第3行  " + busy + L"\r\n    【失败】" + busy + L"：HTTP 503\r\n"},
-        {late, L"第4行  " + late + L"\r\n    【失败】" + late + L"：HTTP 404\r\n"},
+    const auto entry = [](const wchar_t* line, const std::wstring& address, const wchar_t* reason) {
+        return std::wstring(line) + L"  " + address + L"\r\n    【失败】" + address + L"：" +
+               reason + L"\r\n";
     };
-    std::vector<std::pair<std::size_t, std::wstring>> order;
-    for (const auto& [address, entry] : entries) order.emplace_back(listed.find(entry), address);
-    std::sort(order.begin(), order.end());
-    std::wstring expected = heading;
-    std::wstring copied;
-    for (const auto& [at, address] : order) {
-        expected += entries.at(address);
-        copied += address + L"\r\n";
-    }
+    const std::wstring expected =
+        L"上次任务有3项失败：\r\n\r\n" + entry(L"第2行", gone, L"HTTP 404") +
+        entry(L"第3行", busy, L"HTTP 503") + entry(L"第4行", late, L"HTTP 404");
     EXPECT_EQ(listed.substr(0, expected.size()), expected) << utf8OfWide(listed);
     EXPECT_EQ(listed.find(L"【失败】", expected.size()), std::wstring::npos) << utf8OfWide(listed);
     ::PostMessageW(listBox, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(waitFor(kStartLimitMs, [&] { return !::IsWindow(listBox); }));
 
-    // The copy: each failed address once, one a line, in the list's order.
+    // The copy: each failed address once, one a line, in line order.
     setClipboardText(L"before the copy");
     ASSERT_TRUE(pickFromMenu(program, window, copy));
+    const std::wstring copied = gone + L"\r\n" + busy + L"\r\n" + late + L"\r\n";
     EXPECT_TRUE(waitFor(kStartLimitMs, [&] { return clipboardText() == copied; }))
         << utf8OfWide(clipboardText());
 
