@@ -61,8 +61,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
     def item_page(self, picture):
-        page = '<html><head><title>宝贝-淘宝网</title></head><body><img src="http://127.0.0.1:%d%s">' \
-               '</body></html>' % (self.server.server_port, picture)
+        page = ('<html><head><title>宝贝-淘宝网</title></head><body>'
+                '<img src="http://127.0.0.1:%d%s"></body></html>' % (self.server.server_port, picture))
         return page.encode("gbk")
 
     def do_GET(self):
