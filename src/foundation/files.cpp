@@ -1,6 +1,8 @@
 // What files.h offers the same way on every platform, on top of each platform's FolderTree.
 #include "foundation/files.h"
 
+#include <utility>
+
 #include "foundation/folder_memo.h"
 
 namespace lansong {
@@ -18,6 +20,17 @@ bool FolderTree::ensureFolder(const Text& path) const {
 
 void FolderTree::forgetFolders() const {
     if (memo_) memo_->forgetFolders();
+}
+
+AppendingFile::AppendingFile(AppendingFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, kClosed)) {}
+
+AppendingFile& AppendingFile::operator=(AppendingFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, kClosed);
+    }
+    return *this;
 }
 
 bool FolderTree::writeFile(const Text& path, std::initializer_list<const Bytes*> parts) const {

@@ -643,17 +643,6 @@ WriteFailure FolderTree::openToAppend(const Text& path, AppendingFile& file) con
     return WriteFailure::none;
 }
 
-AppendingFile::AppendingFile(AppendingFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kClosed)) {}
-
-AppendingFile& AppendingFile::operator=(AppendingFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, kClosed);
-    }
-    return *this;
-}
-
 WriteFailure AppendingFile::append(const Bytes& bytes, bool waitForDisk) {
     if (!isOpen()) return WriteFailure::other;
     const HANDLE file = reinterpret_cast<HANDLE>(handle_);
