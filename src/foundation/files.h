@@ -101,8 +101,9 @@ private:
 // A tree and its copies remember the folders ensureFolder made or found and, on POSIX, the
 // system's form of the folders they reached and the base as first opened, so that none of them
 // is worked out again for each file of a folder. That skips no check on the way to a file:
-// every operation still walks the levels below the base as above. A folder that went missing since is made again once a write
-// below the base found a level missing.
+// every operation still walks the levels below the base as above. A folder that went missing
+// since is made again, and the base opened anew, once a write below the base found a level
+// missing.
 class FolderTree {
 public:
     explicit FolderTree(Text base = Text());
