@@ -244,7 +244,7 @@ void Job::run() {
         report_.pastLastLine();
         failWrite(context, combinedPackage_.path(), written.failure);
     }
-    if (ownIo_) ownIo_->endTransfers();
+    if (ownIo_) ownIo_->forgetAhead();
     if (record_) {
         static_cast<void>(record_->jobEnded());
         tellRecordFailure();
@@ -252,6 +252,8 @@ void Job::run() {
     const Text message = finishedMessage(tally_);
     report_.status(message);
     report_.ended(summary(), message);
+    // After the end is told: a dropped transfer still under way must not hold it back.
+    if (ownIo_) ownIo_->endTransfers();
 }
 
 WriteResult Job::flushPackage() {

@@ -256,6 +256,10 @@ void FoundationIo::workBelow(const Text& folder) {
     files_ = FolderTree(folder);
 }
 
+void FoundationIo::forgetAhead() {
+    if (lookAhead_) lookAhead_->forget();
+}
+
 void FoundationIo::endTransfers() {
     lookAhead_.reset();
 }

@@ -153,8 +153,10 @@ public:
     void expectMoreFetches(const std::vector<ExpectedFetch>& upcoming) override;
     [[nodiscard]] DownloadResult download(const Text& address, const Text& path) override;
     void workBelow(const Text& folder) override;
-    // Drops whatever was fetched ahead and not taken and ends the transfer threads: the job is
-    // over, and a window that stays open should not keep them.
+    // Drops whatever was fetched ahead and not taken: the job is over.
+    void forgetAhead();
+    // Ends the transfer threads, once a dropped transfer still under way is over: a window that
+    // stays open should not keep them.
     void endTransfers();
 
 private:
