@@ -173,6 +173,11 @@ JobFailures MainWindowModel::failures() const {
     return failures_;
 }
 
+bool MainWindowModel::failuresCanRunAgain() const {
+    const JobFailures last = failures();
+    return !last.items.empty() && !last.jobFolder.empty() && enabled(Control::startButton);
+}
+
 void MainWindowModel::startFailures(const Text& jobFolder) {
     const std::lock_guard<std::mutex> lock(mutex_);
     failures_ = JobFailures{jobFolder, {}};

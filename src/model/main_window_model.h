@@ -61,6 +61,9 @@ public:
     JobFailures failures() const;
     // A job in `jobFolder` begins: it has no failures yet.
     void startFailures(const Text& jobFolder);
+    // Whether the last job's failures can be run again now: there are some, their job folder is
+    // known, and no job runs (the start button is enabled).
+    bool failuresCanRunAgain() const;
 
 private:
     struct State {

@@ -1077,9 +1077,7 @@ void MainWindow::showLogUpdate(Control control) {
 }
 
 bool MainWindow::canRetryFailed() const {
-    const JobFailures failures = model_.failures();
-    return !failures.items.empty() && !failures.jobFolder.empty() &&
-           model_.enabled(Control::startButton) && handlers_.continueJob != nullptr;
+    return model_.failuresCanRunAgain() && handlers_.continueJob != nullptr;
 }
 
 void MainWindow::enableFailureEntries() {
