@@ -1,4 +1,4 @@
-#include "harvest/picture_rules.h"
+#include "sites/picture_rules.h"
 
 #include "foundation/regex_find.h"
 
@@ -48,6 +48,19 @@ Text pictureExtension(const Text& address) {
     if (findText(address, ".jpg") != -1) return ".jpg";
     if (findText(address, ".gif") != -1) return ".gif";
     return ".png";
+}
+
+std::vector<PlannedPicture> styleSheetPictures(const Text& styleSheet) {
+    std::vector<PlannedPicture> pictures;
+    for (const Text& match : harvestMatches(styleSheet, styleSheetPattern())) {
+        if (!isPictureAddress(match)) continue;
+        pictures.push_back({cleanAddress(match), pictureExtension(match), Text()});
+    }
+    return pictures;
+}
+
+Text styleSheetAddress(const Text& match) {
+    return stripSuffixes(cleanAddress(match), styleSheetSuffixes());
 }
 
 }  // namespace lansong
