@@ -1,8 +1,10 @@
 // The registry of page shapes, in the order they are tried: a shape that recognises today's
 // pages by their data comes before the one that takes any page.
 #include "foundation/regex_find.h"
+#include "sites/alibaba/alibaba_shape.h"
 #include "sites/classic/classic_shape.h"
 #include "sites/page_shape.h"
+#include "sites/taobao/taobao_shape.h"
 
 namespace lansong {
 
@@ -19,6 +21,8 @@ bool PagePlan::namesDownloads() const {
 
 const std::vector<const PageShape*>& pageShapes() {
     static const std::vector<const PageShape*> shapes = {
+        &taobaoShape(),
+        &alibabaShape(),
         &classicShape(),
     };
     return shapes;
@@ -32,7 +36,12 @@ const PageShape& shapeOf(const Text& page) {
 }
 
 PagePlan readItemPage(Text& page, const PageReading& reading) {
-    return shapeOf(page).read(page, reading);
+    for (const PageShape* shape : pageShapes()) {
+        if (!shape->holds(page)) continue;
+        PagePlan plan = shape->read(page, reading);
+        if (plan.shape != nullptr) return plan;  // else it declined: the data holds no item
+    }
+    return classicShape().read(page, reading);
 }
 
 bool holdsUnreadPictures(const Text& page) {

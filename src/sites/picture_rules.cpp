@@ -63,4 +63,13 @@ Text styleSheetAddress(const Text& match) {
     return stripSuffixes(cleanAddress(match), styleSheetSuffixes());
 }
 
+void readStyleSheets(const Text& page, PagePlan& plan) {
+    const TextList matches = harvestMatches(page, addressPattern());
+    plan.pageAddresses = textCount(matches);
+    for (int j = 1; j <= plan.pageAddresses; ++j) {
+        Text address = styleSheetAddress(textAt(matches, j));
+        if (findText(address, ".css") != -1) plan.styleSheets.push_back({j, std::move(address)});
+    }
+}
+
 }  // namespace lansong

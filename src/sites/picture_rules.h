@@ -31,5 +31,7 @@ Text pictureExtension(const Text& address);
 std::vector<PlannedPicture> styleSheetPictures(const Text& styleSheet);
 // A style sheet's address from a page's match, without the thumbnail endings of sheets.
 Text styleSheetAddress(const Text& match);
+// The style sheets the page (as sent) links to by "http" addresses, into the plan.
+void readStyleSheets(const Text& page, PagePlan& plan);
 
 }  // namespace lansong

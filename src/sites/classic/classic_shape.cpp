@@ -56,15 +56,7 @@ PagePlan ClassicShape::read(Text& page, const PageReading& reading) const {
     plan.shape = this;
     // The style sheets are named in the page as sent; everything else reads it with every ")"
     // made a double quote, so an address in url(...) ends at a quote like one in an attribute.
-    if (reading.styleSheets) {
-        const TextList sheetMatches = harvestMatches(page, addressPattern());
-        plan.pageAddresses = textCount(sheetMatches);
-        for (int j = 1; j <= plan.pageAddresses; ++j) {
-            Text address = styleSheetAddress(textAt(sheetMatches, j));
-            if (findText(address, ".css") != -1)
-                plan.styleSheets.push_back({j, std::move(address)});
-        }
-    }
+    if (reading.styleSheets) readStyleSheets(page, plan);
     replaceCharacterInPlace(page, ')', '"');
 
     plan.titled = findText(page, "<title>") != -1;
