@@ -46,7 +46,7 @@ PagePlan readItemPage(Text& page, const PageReading& reading) {
 
 bool holdsUnreadPictures(const Text& page) {
     static const Text pattern =
-        "(?<![A-Za-z:])(?:\\\\?/|\\\\u002[Ff]){2}[A-Za-z0-9-]+(?:\\.[A-Za-z0-9-]+)+"
+        "(?<![A-Za-z:])(?:\\\\?/|\\\\u002[Ff]){2}[A-Za-z0-9-]+(?:\\.[A-Za-z0-9-]+)+(?::[0-9]+)?"
         "(?:\\\\?/|\\\\u002[Ff])[^\"'\\s<>()]*?\\.(?:jpe?g|png|gif|webp)";
     return regexFindsAny(pattern, page);
 }
