@@ -197,6 +197,8 @@ void ItemPlan::tellSection(const Section& section, const Text& itemFolder,
 
 void ItemPlan::tellGroup(const Group& group, const Text& itemFolder,
                          std::vector<ExpectedFetch>& told) {
+    // A group with nothing to save writes nothing: it holds no later test back.
+    if (group.planned.empty() && group.place != Place::package) return;
     const JobOptions& options = setup_.options;
     const bool sorted = options.sortedSaving;
     Text test = itemFolder;
