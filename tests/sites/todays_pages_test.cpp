@@ -12,6 +12,7 @@
 
 #include "foundation/edge_encoding.h"
 #include "harvest/item_page_fixture.h"
+#include "package/package_file.h"
 #include "sites/page_shape.h"
 #include "support/failure_entry.h"
 #include "support/temp_folder.h"
@@ -274,14 +275,21 @@ TEST_F(TodaysPagesTest, AnOldShapePageInUtf8NamesItsFolderAfterItsTitle) {
         server.serve("/desc/c1", "var desc='<p>" + textOfUtf8("说明") + "</p>';",
                      "text/html; charset=gbk");
         servePicture("/img/m1.jpg");
+        options.package = true;
 
         runJob({url("/old.htm?id=5")});
 
-        EXPECT_EQ(namesIn(), (std::vector<std::string>{"5_岚松集萃_新款连衣裙女夏"}));
+        EXPECT_EQ(namesIn(),
+                  (std::vector<std::string>{"5_岚松集萃_新款连衣裙女夏", "岚松集萃CSV复合数据包",
+                                            "岚松集萃CSV复合数据包.csv"}));
         EXPECT_EQ(readNativeFile(inJob("5_岚松集萃_新款连衣裙女夏/主图及属性图/1.jpg")),
                   picture("/img/m1.jpg"));
         EXPECT_EQ(readNativeFile(inJob("5_岚松集萃_新款连衣裙女夏/宝贝描述/详情.html")),
                   "<p>" + textOfUtf8("说明") + "</p>");
+        // The record's title is the page's, in GBK as every record.
+        const std::string package = readNativeFile(inJob(utf8(combinedPackageFileName())));
+        EXPECT_NE(package.find("\r\n\"" + textOfUtf8("新款连衣裙女夏") + "\","), std::string::npos)
+            << package;
     }
 }
 
