@@ -82,7 +82,7 @@ RecordValues buildItemRecord(const RecordFields& fields, const Text& itemId,
     values.push_back(quoted(fields.listsProperties ? fields.propertyAliases : Text()));
     values.push_back(bare("0"));
 
-    values.push_back(bare(itemId));
+    values.push_back(bare(itemId.empty() ? fields.numId : itemId));
     appendBare(values, {"0", "2"});
     values.push_back(bare(fields.sellerNick));
     appendBare(values, {"1", "20", "248", "", "", "0", "-1", "", "2", "", "", "1", ""});

@@ -81,8 +81,8 @@ std::optional<Json> assignedObject(const Text& text, std::string_view name,
         while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
         if (p >= text.size() || text[p] != '=') continue;
         ++p;
-        while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' ||
-                                   text[p] == '\n')) {
+        while (p < text.size() &&
+               (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n')) {
             ++p;
         }
         if (p >= text.size() || text[p] != '{') continue;
@@ -127,8 +127,8 @@ TextList textsOf(const Json& array, std::string_view field) {
     TextList texts;
     if (!array.is_array()) return texts;
     for (const Json& element : array) {
-        const Text text = element.is_object() && !field.empty() ? textOf(at(element, field))
-                                                                 : textOf(element);
+        const Text text =
+            element.is_object() && !field.empty() ? textOf(at(element, field)) : textOf(element);
         if (!text.empty()) texts.push_back(text);
     }
     return texts;

@@ -87,6 +87,8 @@ struct RecordFields {
     Text model;
     Text sellerNick;
     Text subtitle;
+    // The item's number from its data, for a line whose address gave none; empty for none.
+    Text numId;
 };
 
 struct PagePlan {

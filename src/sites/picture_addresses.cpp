@@ -69,7 +69,8 @@ Text originalPicture(const Text& address) {
     const std::size_t last = segment.rfind('.');
     if (last != Text::npos && last > 0) {
         const std::size_t mark = segment.rfind('.', last - 1);
-        if (mark != Text::npos && isSizeMark(std::string_view(segment).substr(mark + 1, last - mark - 1))) {
+        if (mark != Text::npos &&
+            isSizeMark(std::string_view(segment).substr(mark + 1, last - mark - 1))) {
             for (const std::string_view extension : kExtensions) {
                 if (segment.compare(last, Text::npos, extension) == 0)
                     return address.substr(0, start + mark) + address.substr(start + last);
@@ -90,10 +91,8 @@ bool namesPicture(const Text& address) {
 Text originalExtension(const Text& address) {
     const Text original = originalPicture(address);
     const std::size_t query = original.find('?');
-    const Text segment =
-        lowered(std::string_view(original).substr(segmentStart(original), query == Text::npos
-                                                                               ? Text::npos
-                                                                               : query - segmentStart(original)));
+    const Text segment = lowered(std::string_view(original).substr(
+        segmentStart(original), query == Text::npos ? Text::npos : query - segmentStart(original)));
     for (const std::string_view extension : kExtensions) {
         if (segment.size() >= extension.size() &&
             segment.compare(segment.size() - extension.size(), extension.size(), extension) == 0) {

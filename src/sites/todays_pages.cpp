@@ -4,7 +4,6 @@
 #include <set>
 
 #include "foundation/numbers.h"
-#include "sites/classic/classic_record.h"
 #include "sites/picture_addresses.h"
 #include "sites/picture_rules.h"
 
@@ -31,8 +30,9 @@ void addGalleryPictures(PagePlan& plan, const TextList& addresses, const Text& p
     }
 }
 
-void addValuePictures(PagePlan& plan, const std::vector<ValuePicture>& pictures,
-                         const Text& pageAddress) {
+TextList addValuePictures(PagePlan& plan, const std::vector<ValuePicture>& pictures,
+                          const Text& pageAddress) {
+    TextList added;
     std::map<Text, int> uses;
     for (const ValuePicture& picture : pictures) ++uses[safeName(picture.value)];
     std::set<Text> names;
@@ -47,7 +47,9 @@ void addValuePictures(PagePlan& plan, const std::vector<ValuePicture>& pictures,
         for (int n = 2; !names.insert(asciiLowered(name)).second; ++n)
             name = base + textOfInt(n) + extension;
         plan.propertyPictures.push_back({original, extension, name});
+        added.push_back(picture.valueId);
     }
+    return added;
 }
 
 void addVideos(PagePlan& plan, const TextList& addresses, const Text& pageAddress) {
@@ -63,22 +65,14 @@ DescriptionPlan documentDescription(const TextList& addresses, const Text& pageA
     DescriptionPlan description;
     description.runs = true;
     for (const Text& address : addresses) {
-        if (!address.empty()) description.addresses.push_back(absoluteAddress(address, pageAddress));
+        if (!address.empty())
+            description.addresses.push_back(absoluteAddress(address, pageAddress));
     }
     description.naming = DescriptionNaming::byPicture;
     description.carriesSavedPage = true;
     description.progressBeforePictures = 25;
     description.progressAfter = 70;
     return description;
-}
-
-void readSheetsAndRecord(Text& page, const PageReading& reading, PagePlan& plan) {
-    if (reading.styleSheets) readStyleSheets(page, plan);
-    if (reading.record) {
-        // Until the record is read from the data: what the page's markers give, as for any page.
-        replaceCharacterInPlace(page, ')', '"');
-        plan.record = classicRecordFields(page, reading.address);
-    }
 }
 
 }  // namespace lansong

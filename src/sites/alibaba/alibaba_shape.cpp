@@ -5,7 +5,10 @@
 #include "sites/description_documents.h"
 #include "sites/page_data.h"
 #include "sites/picture_addresses.h"
+#include "sites/picture_rules.h"
+#include "sites/site_rules.h"
 #include "sites/todays_pages.h"
+#include "sites/todays_record.h"
 
 namespace lansong {
 namespace {
@@ -61,6 +64,58 @@ TextList videoAddresses(const Json& video) {
     return {};
 }
 
+// Every "price" the sales combinations name (their form varies: a list, or a map by spec).
+void collectPrices(const Json& node, TextList& prices, int depth = 0) {
+    if (depth > 8) return;
+    if (node.is_object()) {
+        for (const char* field : {"price", "discountPrice"}) {
+            const auto found = node.find(field);
+            if (found != node.end() && !found->is_structured()) prices.push_back(textOf(*found));
+        }
+    }
+    if (node.is_structured()) {
+        for (const Json& child : node) collectPrices(child, prices, depth + 1);
+    }
+}
+
+Text firstText(const Modules& modules, std::initializer_list<std::string_view> paths) {
+    for (const std::string_view path : paths) {
+        Text text = textOf(modules(path));
+        if (!text.empty()) return text;
+    }
+    return Text();
+}
+
+RecordFields recordOf(const Modules& modules, const PagePlan& plan, const Text& address) {
+    RecordFields fields;
+    static const Json none;
+    todays::fillCommonFields(fields, plan, plan.title,
+                             modules.modules != nullptr ? *modules.modules : none, {});
+    if (modules.fallback != nullptr && fields.model.empty()) {
+        fields.model = todays::attributeValue(*modules.fallback, "型号");
+    }
+    fields.exportsForAddress = isExportableAddress(address) || !plan.itemNumber.empty();
+    TextList prices;
+    collectPrices(modules("mainPrice.fields.finalPriceModel.tradeWithoutPromotion.skuMapOriginal"),
+                  prices);
+    fields.price = todays::lowestPrice(prices);
+    if (fields.price.empty()) {
+        fields.price = todays::lowerPrice(firstText(
+            modules, {"mainPrice.fields.finalPriceModel.tradeWithoutPromotion.offerMinPrice",
+                      "mainPrice.fields.priceModel.currentPrices.0.price"}));
+    }
+    if (fields.price.empty()) fields.price = "0";
+    fields.location = firstText(modules, {"shippingServices.fields.deliveryFrom",
+                                          "logistics.fields.location", "deliveryFrom"});
+    fields.sellerNick =
+        firstText(modules, {"sellerLoginId", "loginId", "sellerNick", "shopInfo.fields.loginId"});
+    // As on any 1688 page: no brand, model or sales combinations in their columns; the model's
+    // own column stays.
+    fields.inputValues.clear();
+    fields.salesCombinations.clear();
+    return fields;
+}
+
 }  // namespace
 
 bool AlibabaShape::holds(const Text& page) const {
@@ -98,7 +153,8 @@ PagePlan AlibabaShape::read(Text& page, const PageReading& reading) const {
 
     plan.descriptions.push_back(
         documentDescription({textOf(modules("description.fields.detailUrl"))}, address));
-    readSheetsAndRecord(page, reading, plan);
+    if (reading.styleSheets) readStyleSheets(page, plan);
+    if (reading.record) plan.record = recordOf(modules, plan, address);
     return plan;
 }
 
