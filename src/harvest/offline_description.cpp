@@ -26,10 +26,6 @@ std::string lowered(std::string_view s) {
     return out;
 }
 
-// ESC switches a browser guessing ISO-2022-JP into a mode where markup bytes are letters, so
-// its view of the tags would no longer be this one.
-constexpr char kEscape = '\x1b';
-
 enum class Fate {
     keep,
     dropTag,          // the element goes, what it holds stays
@@ -154,7 +150,16 @@ bool runsScript(const Attribute& attribute) {
 
 class Sanitiser {
 public:
-    explicit Sanitiser(std::string_view in) : in_(in) { out_.reserve(in.size()); }
+    // Without ESC, which would switch a browser guessing ISO-2022-JP into a mode where markup
+    // bytes are letters, so that its view of the tags would no longer be this one.
+    explicit Sanitiser(const std::string& in) {
+        kept_.reserve(in.size());
+        for (const char c : in) {
+            if (c != '\x1b') kept_ += c;
+        }
+        in_ = kept_;
+        out_.reserve(in_.size());
+    }
 
     std::string run() {
         while (at_ < in_.size()) {
@@ -169,9 +174,8 @@ public:
 private:
     // Text up to `end`, as it stands.
     void copyText(std::size_t end) {
-        for (; at_ < end; ++at_) {
-            if (in_[at_] != kEscape) out_ += in_[at_];
-        }
+        out_.append(in_.substr(at_, end - at_));
+        at_ = end;
     }
 
     // Text up to `end` inside an element a browser may read as text or as markup: no "<" is
@@ -180,7 +184,7 @@ private:
         for (; at_ < end; ++at_) {
             if (in_[at_] == '<') {
                 out_ += "&lt;";
-            } else if (in_[at_] != kEscape) {
+            } else {
                 out_ += in_[at_];
             }
         }
@@ -212,7 +216,9 @@ private:
         } else if (next == '!' || next == '?' || next == '/') {
             dropThrough(">");  // declarations, processing instructions, bogus comments
         } else {
-            out_ += '<';  // a "<" that opens nothing is text
+            // A "<" that opens nothing is text; written as a reference so that nothing dropped
+            // after it can join it to a tag.
+            out_ += "&lt;";
             ++at_;
         }
     }
@@ -292,19 +298,14 @@ private:
 
     void putAttributes(const Tag& tag) {
         for (const Attribute& attribute : tag.attributes) {
-            if (runsScript(attribute)) continue;
+            // A name that begins with "=" would be read as the value of a name before it.
+            if (runsScript(attribute) || attribute.name.front() == '=') continue;
             out_ += ' ';
-            putWithoutEscape(attribute.name);
+            out_.append(attribute.name);
             if (attribute.hasValue) {
                 out_ += '=';
-                putWithoutEscape(attribute.value);
+                out_.append(attribute.value);
             }
-        }
-    }
-
-    void putWithoutEscape(std::string_view s) {
-        for (const char c : s) {
-            if (c != kEscape) out_ += c;
         }
     }
 
@@ -322,7 +323,7 @@ private:
         }
         if (fate == Fate::dropTag) return;
         out_ += '<';
-        putWithoutEscape(tag.name);
+        out_.append(tag.name);
         putAttributes(tag);
         out_ += tag.selfClosing ? " />" : ">";
         if (holdsRawText(name)) skipTo(name, true);
@@ -364,10 +365,11 @@ private:
         }
         if (fateOf(lowered(tag.name)) != Fate::keep) return;
         out_ += "</";
-        putWithoutEscape(tag.name);
+        out_.append(tag.name);
         out_ += '>';
     }
 
+    std::string kept_;
     std::string_view in_;
     std::size_t at_ = 0;
     std::string out_;

@@ -59,14 +59,16 @@ TEST(OfflineDescriptionTest, ActiveContentIsRemovedAndTheRestKept) {
          "<svg><style><img src=x onerror=alert(1)></style></svg>",
          "<svg><style>&lt;img src=x onerror=alert(1)></style></svg>"},
         {"a quoted end tag in a style ends the style as a browser ends it",
-         "<style>a{x:'</style><script>alert(1)</script>'}</style>", "<style>a{x:'</style>'}</style>"},
+         "<style>a{x:'</style><script>alert(1)</script>'}</style>",
+         "<style>a{x:'</style>'}</style>"},
         {"a title's text", "<title><script>x</script></title>",
          "<title>&lt;script>x&lt;/script></title>"},
         {"an unfinished tag at the end", "a<img src=x onerror=", "a"},
         {"ESC, which would switch a browser's reading", "a\x1b$B<b>\x1b(B", "a$B<b>(B"},
-        {"a lone < is text", "1 < 2 <3 <中", "1 < 2 <3 <中"},
+        {"a lone < is text, that nothing dropped can join to a tag", "1 < 2 <中 <</>b",
+         "1 &lt; 2 &lt;中 &lt;b"},
         {"an end tag's attributes are dropped", "<b>x</b title=\">\" onclick=y>", "<b>x</b>"},
-        {"an attribute that begins with =", "<img =onerror=x src=a>", "<img =onerror=x src=a>"},
+        {"an attribute that begins with =", "<img alt =onerror=x src=a>", "<img alt src=a>"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
