@@ -68,7 +68,7 @@ TEST(OfflineDescriptionTest, ActiveContentIsRemovedAndTheRestKept) {
         {"a lone < is text, that nothing dropped can join to a tag", "1 < 2 <中 <</>b",
          "1 &lt; 2 &lt;中 &lt;b"},
         {"an end tag's attributes are dropped", "<b>x</b title=\">\" onclick=y>", "<b>x</b>"},
-        {"an attribute that begins with =", "<img alt =onerror=x src=a>", "<img alt src=a>"},
+        {"an attribute that begins with =", "<img alt/=onerror=x src=a>", "<img alt src=a>"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
