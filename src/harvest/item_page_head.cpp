@@ -6,6 +6,7 @@
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/numbers.h"
+#include "foundation/plain_names.h"
 #include "harvest/package_export.h"
 #include "harvest/picture_rules.h"
 #include "jobs/failures.h"
@@ -14,9 +15,10 @@
 namespace lansong {
 namespace {
 
-// "/" and "\\" become spaces, so a name from the page can't lead out of its folder.
+// "/" and "\\" become spaces, so a name from the page can't lead out of its folder, and so do
+// control characters, so that listing the folder sends the terminal none.
 Text withoutSeparators(const Text& text) {
-    return replaceText(replaceText(text, "/", " "), "\\", " ");
+    return controlsAsSpaces(replaceText(replaceText(text, "/", " "), "\\", " "));
 }
 
 Text cleanTitle(const Text& title) {

@@ -6,6 +6,7 @@
 #include "foundation/files.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
+#include "foundation/plain_names.h"
 #include "jobs/download_plan.h"
 #include "jobs/failures.h"
 #include "jobs/picture_download.h"
@@ -104,7 +105,7 @@ PackageText readPackage(LineIo& io, const Text& path) {
 Text packageBaseName(const Text& path) {
     const Text withoutCsv = removeText(path, ".csv", false);
     const TextList pieces = splitText(replaceText(withoutCsv, "/", "\\"), "\\");
-    return pieces.empty() ? Text() : pieces.back();
+    return pieces.empty() ? Text() : controlsAsSpaces(pieces.back());
 }
 
 void packageImportWorker(LineContext& line) {
