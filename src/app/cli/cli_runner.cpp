@@ -25,6 +25,7 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
+#include "foundation/line_ends.h"
 #include "foundation/native_path.h"
 
 namespace lansong::cli {
@@ -178,16 +179,15 @@ private:
     std::atomic<int>& linePosition_;
 };
 
-// The lines of a list: LF or CR LF end a line; a final line break adds no empty line.
-void appendLinesOf(const std::string& content, std::vector<std::string>& lines) {
+// The lines of a list: LF, CR LF or CR alone end a line; a final line break adds no empty line.
+void appendLinesOf(const std::string& list, std::vector<std::string>& lines) {
+    const std::string content = withCrLfLineEnds(list);
     std::string::size_type start = 0;
     while (start < content.size()) {
-        std::string::size_type end = content.find('\n', start);
+        std::string::size_type end = content.find("\r\n", start);
         if (end == std::string::npos) end = content.size();
-        std::string line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
+        lines.push_back(content.substr(start, end - start));
+        start = end + 2;
     }
 }
 
