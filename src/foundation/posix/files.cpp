@@ -280,8 +280,12 @@ void removeStaleTemporaryFiles(int holder, const std::string& folderName,
                 subfolders.emplace_back(entry->d_name);
             continue;
         }
-        if (pid == ::getpid()) continue;
-        if (::kill(pid, 0) != 0 && errno == ESRCH) stale.emplace_back(entry->d_name);
+        const auto runs = [](unsigned long other) {
+            return !(::kill(static_cast<pid_t>(other), 0) != 0 && errno == ESRCH);
+        };
+        if (isStalePartFileName(entry->d_name, static_cast<unsigned long>(::getpid()), runs)) {
+            stale.emplace_back(entry->d_name);
+        }
     }
     for (const std::string& name : stale) ::unlinkat(::dirfd(folder), name.c_str(), 0);
     for (const std::string& name : subfolders)

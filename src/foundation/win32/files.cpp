@@ -350,8 +350,13 @@ void removeStaleTemporaryFiles(const std::wstring& folder, int depth = kStaleSea
             }
             continue;
         }
-        if (pid == ::GetCurrentProcessId()) continue;
-        if (!isFolder && processEnded(pid)) stale.push_back(name);
+        const auto runs = [](unsigned long other) {
+            return !processEnded(static_cast<DWORD>(other));
+        };
+        if (!isFolder && isStalePartFileName(std::string(name.begin(), name.end()),
+                                             ::GetCurrentProcessId(), runs)) {
+            stale.push_back(name);
+        }
     } while (::FindNextFileW(find, &data));
     ::FindClose(find);
     for (const std::wstring& name : stale) ::DeleteFileW(systemPath(joined(folder, name)).c_str());
