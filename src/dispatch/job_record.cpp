@@ -278,6 +278,16 @@ bool JobRecordWriter::append(const TextList& fields, bool toDisk) {
     return failure == WriteFailure::none;
 }
 
+JobRecordWriter::Claim JobRecordWriter::claim() {
+    if (!file_.isOpen() && files_.openToAppend(path_, file_) != WriteFailure::none) {
+        return Claim::failed;
+    }
+    // The lock is named after the id (FNV-1a), so that other jobs of the folder run on.
+    std::uint64_t key = 14695981039346656037ull;
+    for (const char c : id_) key = (key ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return file_.lockExclusively(key) ? Claim::claimed : Claim::heldElsewhere;
+}
+
 bool JobRecordWriter::jobStarted(const Text& startTime, const JobOptions& options,
                                  const TextList& lines) {
     TextList fields = {"job", startTime, textOfOptions(options), textOfInt(textCount(lines))};

@@ -91,6 +91,11 @@ public:
     // Why the first entry that could not be put on disk failed; none while all were.
     WriteFailure firstFailure() const { return firstFailure_; }
 
+    // Whether this run has the job to itself, before anything is written: a job runs in one
+    // process at a time. `failed` when the record can't be opened (told at the first entry).
+    enum class Claim { claimed, heldElsewhere, failed };
+    Claim claim();
+
     // False when the entry could not be put on disk.
     bool jobStarted(const Text& startTime, const JobOptions& options, const TextList& lines);
     bool lineStarted(int line, const JobOptions& options, const Text& itemClockName);

@@ -560,6 +560,18 @@ WriteFailure AppendingFile::append(const Bytes& bytes, bool waitForDisk) {
     return WriteFailure::none;
 }
 
+bool AppendingFile::lockExclusively(std::uint64_t key) {
+    if (!isOpen()) return false;
+    // A lock of the open file, not of the process: reading the record again elsewhere in this
+    // process (a close of another descriptor) does not let go of it.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(kLockBase + key % kLockRange);
+    lock.l_len = 1;
+    return ::fcntl(static_cast<int>(handle_), F_OFD_SETLK, &lock) == 0;
+}
+
 void AppendingFile::close() {
     if (isOpen()) ::close(static_cast<int>(std::exchange(handle_, kClosed)));
 }

@@ -659,6 +659,16 @@ WriteFailure AppendingFile::append(const Bytes& bytes, bool waitForDisk) {
     return WriteFailure::none;
 }
 
+bool AppendingFile::lockExclusively(std::uint64_t key) {
+    if (!isOpen()) return false;
+    const std::uint64_t offset = kLockBase + key % kLockRange;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return ::LockFileEx(reinterpret_cast<HANDLE>(handle_),
+                        LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
 void AppendingFile::close() {
     if (isOpen()) ::CloseHandle(reinterpret_cast<HANDLE>(std::exchange(handle_, kClosed)));
 }
