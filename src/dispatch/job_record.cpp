@@ -216,22 +216,21 @@ JobRecordContent parseJobRecord(const Bytes& bytes) {
         const bool last = end == Text::npos || end + 1 == text.size();
         const auto fields =
             end == Text::npos ? std::nullopt : fieldsOf(text.substr(from, end - from));
-        if (!fields) {
-            // Only the last entry may be cut short; one before it means the file is not ours
-            // or was damaged.
-            if (last) {
-                content.tornTail = true;
-                break;
-            }
-            content.failure = RecordFailure::damaged;
-            return content;
+        // A power cut may cut the last entry short. A file whose first entry does not read is
+        // not ours; an entry damaged after it is left out, and the entries around it stand
+        // each on their own checksum.
+        if (!fields && last && !content.jobs.empty()) {
+            content.tornTail = true;
+            break;
         }
-        const Applied applied = apply(*fields, content.jobs);
-        if (applied != Applied::ok) {
+        const Applied applied = fields ? apply(*fields, content.jobs) : Applied::damaged;
+        if (applied == Applied::newer || (applied == Applied::damaged && content.jobs.empty())) {
             content.failure =
                 applied == Applied::newer ? RecordFailure::newer : RecordFailure::damaged;
             return content;
         }
+        if (applied == Applied::damaged) ++content.skippedEntries;
+        if (end == Text::npos) break;
         from = end + 1;
     }
     if (content.jobs.empty()) content.failure = RecordFailure::damaged;

@@ -413,6 +413,35 @@ TEST_F(ContinueJobTest, ASecondContinueOfARunningJobIsRefusedAndChangesNothing) 
     EXPECT_EQ(differences(treeOf(job), reference), "");
 }
 
+// Each entry stands on its own checksum: one damaged in the middle (a flipped byte) is left out
+// with a warning, and the line it named runs again.
+TEST_F(ContinueJobTest, ADamagedEntryInTheMiddleIsLeftOutAndItsLineRunsAgain) {
+    const auto reference = uninterruptedRun();
+    failFor({"/c.htm"});
+    ASSERT_EQ(runCliAt(arguments(), kStart).status, 1);
+    failFor({});
+    const std::string job = onlyEntryOf(save.path());
+    const std::string path = job + "/" + kRecord;
+    std::string record = testing::readNativeFile(path);
+    // Line 1's end: its page is asked for again.
+    const std::size_t done = record.find("\tdone\t1\t");
+    ASSERT_NE(done, std::string::npos);
+    record[done + 2] ^= 0x01;
+    testing::writeNativeFile(path, record);
+    server.clearRequests();
+
+    const CliResult r = runCliAt({"--continue=" + job}, kLater);
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("1 damaged entries of the record in " + job + " were left out"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(differences(treeOf(job), reference), "");
+    const std::vector<std::string> again = asked();
+    EXPECT_EQ(std::count(again.begin(), again.end(), "/a.htm"), 1);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "/b.htm"), 0);
+}
+
 struct Refusal {
     const char* what;
     std::vector<std::string> extra;  // beside --continue

@@ -275,6 +275,8 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
                 << '\n';
             return continued->exitStatus;
         }
+        if (!continued->warning.empty())
+            streams.err << "lansong-cli: " << continued->warning << '\n';
     }
 
     std::vector<std::string> lines = options.lines;

@@ -52,6 +52,11 @@ ContinueLookup lookUpContinuedJob(const std::string& folder, const Text& current
                          std::to_string(textCount(job.lines)) + " lines: nothing to continue";
         return lookup;
     }
+    if (found.skippedEntries > 0) {
+        lookup.warning = "warning: " + std::to_string(found.skippedEntries) +
+                         " damaged entries of the record in " + folder +
+                         " were left out; the lines they name run again";
+    }
     lookup.job = std::move(found.job);
     lookup.saveFolder = found.saveFolder;
     return lookup;
