@@ -27,6 +27,7 @@
 #include "foundation/http_client.h"
 #include "foundation/line_ends.h"
 #include "foundation/native_path.h"
+#include "jobs/failures.h"
 
 namespace lansong::cli {
 namespace {
@@ -161,8 +162,8 @@ public:
         const std::string reason = language_ == Language::chinese
                                        ? oneLine(forTerminal(chineseWords(failure.reason)))
                                        : oneLine(englishWords(failure.reason));
-        console_.error(
-            failureLine(failure.line, oneLine(forTerminal(failure.subject)), reason, language_));
+        console_.error(failureLine(
+            failure.line, oneLine(forTerminal(shownSubject(failure.subject))), reason, language_));
     }
 
 private:
