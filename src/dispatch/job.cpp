@@ -7,10 +7,11 @@
 #include "harvest/item_page_worker.h"
 #include "jobs/direct_picture_worker.h"
 #include "jobs/failures.h"
+#include "jobs/line_kinds.h"
 #include "jobs/line_steps.h"
-#include "jobs/site_rules.h"
 #include "package/package_file.h"
 #include "package/package_import_worker.h"
+#include "sites/site_rules.h"
 
 namespace lansong {
 namespace {

@@ -78,18 +78,20 @@ std::optional<int> numberOf(const Text& text) {
 Text textOfOptions(const JobOptions& o) {
     Text text;
     for (const bool on : {o.mainPictures, o.detailPictures, o.otherPictures, o.sortedSaving,
-                          o.package, o.separatePackage, o.stripLinks}) {
+                          o.package, o.separatePackage, o.stripLinks, o.video}) {
         text += on ? '1' : '0';
     }
     return text;
 }
 
 std::optional<JobOptions> optionsOf(const Text& text) {
-    if (text.size() != 7 || text.find_first_not_of("01") != Text::npos) return std::nullopt;
+    // Records of versions before the video option hold seven.
+    if ((text.size() != 7 && text.size() != 8) || text.find_first_not_of("01") != Text::npos)
+        return std::nullopt;
     JobOptions o;
     bool* fields[] = {&o.mainPictures, &o.detailPictures,  &o.otherPictures, &o.sortedSaving,
-                      &o.package,      &o.separatePackage, &o.stripLinks};
-    for (std::size_t i = 0; i < 7; ++i) *fields[i] = text[i] == '1';
+                      &o.package,      &o.separatePackage, &o.stripLinks,    &o.video};
+    for (std::size_t i = 0; i < text.size(); ++i) *fields[i] = text[i] == '1';
     return o;
 }
 

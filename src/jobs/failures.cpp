@@ -39,14 +39,18 @@ void failLine(LineContext& line, const Text& statusMessage, const Text& subject,
     line.report.failed(FailureScope::line, subject, reason);
 }
 
-Bytes fetchOrReport(LineContext& line, const Text& address) {
-    if (address.empty()) return Bytes();
+FetchResult fetchReporting(LineContext& line, const Text& address) {
+    if (address.empty()) return FetchResult{};
     FetchResult fetched = line.io.fetch(address);
     if (!fetched.succeeded()) {
         failDownload(line, address, fetched.failure);
-        return Bytes();
+        return FetchResult{Bytes(), fetched.failure, {}};
     }
-    return std::move(fetched.body);
+    return fetched;
+}
+
+Bytes fetchOrReport(LineContext& line, const Text& address) {
+    return std::move(fetchReporting(line, address).body);
 }
 
 }  // namespace lansong

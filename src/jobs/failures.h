@@ -6,6 +6,7 @@
 #include "foundation/http_client.h"
 #include "foundation/text.h"
 #include "jobs/line_context.h"
+#include "jobs/line_io.h"
 #include "jobs/reason.h"
 
 namespace lansong {
@@ -31,5 +32,7 @@ void failLine(LineContext& line, const Text& statusMessage, const Text& subject,
 // The body of `address`, or empty Bytes when there is none; a failure is reported and counted
 // as a failed download. An empty address is no address: nothing is fetched or reported.
 Bytes fetchOrReport(LineContext& line, const Text& address);
+// The same, with the fetch's result whole (its content type too).
+FetchResult fetchReporting(LineContext& line, const Text& address);
 
 }  // namespace lansong

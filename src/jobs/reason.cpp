@@ -91,6 +91,8 @@ Text chineseWords(const Reason& reason) {
             return GBK_TEXT("地址中没有可用的文件名");
         case ReasonKind::notAnItemPage:
             return GBK_TEXT("页面中既没有标题也没有图片，可能是登录或验证页面");
+        case ReasonKind::unknownPageShape:
+            return GBK_TEXT("没有找到图片：本版本不认识这种页面的写法");
         case ReasonKind::fileMissing:
             return GBK_TEXT("文件不存在");
         case ReasonKind::notARegularFile:
@@ -150,6 +152,8 @@ std::string englishWords(const Reason& reason) {
             return "no usable file name in the address";
         case ReasonKind::notAnItemPage:
             return "the page has neither a title nor a picture (a login or verification page?)";
+        case ReasonKind::unknownPageShape:
+            return "no pictures found: the page is of a shape this version does not know";
         case ReasonKind::fileMissing:
             return "no such file";
         case ReasonKind::notARegularFile:
