@@ -280,7 +280,12 @@ void removeStaleTemporaryFiles(int holder, const std::string& folderName,
                 subfolders.emplace_back(entry->d_name);
             continue;
         }
+        // A thread's number answers kill() like a process's: one of this process's threads
+        // holds the number now, so the run that had it has ended.
         const auto runs = [](unsigned long other) {
+            if (::access(("/proc/self/task/" + std::to_string(other)).c_str(), F_OK) == 0) {
+                return false;
+            }
             return !(::kill(static_cast<pid_t>(other), 0) != 0 && errno == ESRCH);
         };
         if (isStalePartFileName(entry->d_name, static_cast<unsigned long>(::getpid()), runs)) {
