@@ -7,6 +7,7 @@
 #include "foundation/text_replace_each.h"
 #include "harvest/item_page_head.h"
 #include "harvest/item_plan.h"
+#include "harvest/offline_description.h"
 #include "harvest/save_picture.h"
 #include "jobs/download_plan.h"
 #include "jobs/failures.h"
@@ -44,7 +45,7 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionPlan& d
     const Text savedPage = state.descFolder + descriptionPageName();
     if (description.carriesSavedPage && state.sortedSaving() && line.io.fileExists(savedPage)) {
         // An empty file is what a failed fetch left in older versions: no description.
-        const Text saved = textOfBytes(line.io.readFile(savedPage));
+        const Text saved = descriptionOfOfflineCopy(textOfBytes(line.io.readFile(savedPage)));
         if (!saved.empty()) state.descriptionText = saved;
     }
 
@@ -74,8 +75,8 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionPlan& d
         // Nothing is written for a description that could not be fetched: an empty file would
         // be taken on by the next run in place of the description it fetches.
         if (!state.descriptionText.empty()) {
-            const WriteResult written =
-                line.io.writeFile(savedPage, bytesOfText(state.descriptionText));
+            const WriteResult written = line.io.writeFile(
+                savedPage, bytesOfText(offlineDescription(state.descriptionText)));
             if (!written.succeeded()) failWrite(line, savedPage, written.failure);
         }
     }

@@ -7,6 +7,7 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/numbers.h"
 #include "foundation/page_charset.h"
+#include "foundation/plain_names.h"
 #include "harvest/package_export.h"
 #include "jobs/failures.h"
 #include "sites/page_shape.h"
@@ -15,9 +16,10 @@
 namespace lansong {
 namespace {
 
-// "/" and "\\" become spaces, so a name from the page can't lead out of its folder.
+// "/" and "\\" become spaces, so a name from the page can't lead out of its folder, and so do
+// control characters, so that listing the folder sends the terminal none.
 Text withoutSeparators(const Text& text) {
-    return replaceText(replaceText(text, "/", " "), "\\", " ");
+    return controlsAsSpaces(replaceText(replaceText(text, "/", " "), "\\", " "));
 }
 
 Text cleanTitle(const Text& title) {

@@ -6,6 +6,14 @@
 
 namespace lansong {
 
+Text shownSubject(const Text& subject) {
+    std::size_t at = 0;
+    for (int n = 0; n < kShownCharacters && at < subject.size(); ++n) {
+        at += characterLength(subject, at);
+    }
+    return at >= subject.size() ? subject : subject.substr(0, at) + GBK_TEXT("…");
+}
+
 Text retryMessage(const RetryNotice& notice) {
     // Whole seconds, rounded up: a wait is never shown shorter than it is.
     const auto milliseconds = notice.delay.count();

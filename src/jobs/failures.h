@@ -11,6 +11,11 @@
 
 namespace lansong {
 
+// A line, address or path as a message shows it: at most kShownCharacters characters, cut at a
+// character with "…" after it, so that a hostile line of megabytes is not echoed whole.
+constexpr int kShownCharacters = 200;
+Text shownSubject(const Text& subject);
+
 // The status message (after the progress tag) while the client waits to try an address again.
 Text retryMessage(const RetryNotice& notice);
 

@@ -105,6 +105,9 @@ Text chineseWords(const Reason& reason) {
             return GBK_TEXT("文件内容无法从UCS-2转为GBK，不是淘宝助理导出的数据包");
         case ReasonKind::packageWithoutRecords:
             return GBK_TEXT("数据包中没有宝贝记录");
+        case ReasonKind::unreadableCharacters:
+            return GBK_TEXT("第") + textOfUtf8(reason.detail) +
+                   GBK_TEXT("行有无法读取的字符，已略去，其余内容照常读取");
     }
     return Text();
 }
@@ -163,6 +166,9 @@ std::string englishWords(const Reason& reason) {
             return "not in UCS-2: not a data package exported by Taobao Assistant";
         case ReasonKind::packageWithoutRecords:
             return "the data package holds no item record";
+        case ReasonKind::unreadableCharacters:
+            return "characters that can't be read left out (line " + reason.detail +
+                   " of the file); the rest was read";
     }
     return std::string();
 }

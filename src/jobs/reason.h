@@ -40,6 +40,7 @@ enum class ReasonKind {
     fileUnreadable,
     notUcs2Package,
     packageWithoutRecords,
+    unreadableCharacters,  // in a package: `detail` names the lines ("3, 7")
 };
 
 struct Reason {

@@ -12,6 +12,7 @@
 
 #include "foundation/edge_encoding.h"
 #include "harvest/item_page_fixture.h"
+#include "harvest/offline_description.h"
 #include "package/package_file.h"
 #include "sites/page_shape.h"
 #include "support/failure_entry.h"
@@ -285,7 +286,7 @@ TEST_F(TodaysPagesTest, AnOldShapePageInUtf8NamesItsFolderAfterItsTitle) {
         EXPECT_EQ(readNativeFile(inJob("5_岚松集萃_新款连衣裙女夏/主图及属性图/1.jpg")),
                   picture("/img/m1.jpg"));
         EXPECT_EQ(readNativeFile(inJob("5_岚松集萃_新款连衣裙女夏/宝贝描述/详情.html")),
-                  "<p>" + textOfUtf8("说明") + "</p>");
+                  offlineDescriptionHead() + "<p>" + textOfUtf8("说明") + "</p>");
         // The record's title is the page's, in GBK as every record.
         const std::string package = readNativeFile(inJob(utf8(combinedPackageFileName())));
         EXPECT_NE(package.find("\r\n\"" + textOfUtf8("新款连衣裙女夏") + "\","), std::string::npos)
