@@ -61,6 +61,7 @@ Job::Job(JobSetup setup, HttpClient& http, const Clock& clock, int parallel)
       ownIo_(std::make_unique<FoundationIo>(http, report_, job_)),
       io_(*ownIo_),
       continued_(std::move(setup.continued)),
+      keepGoing_(setup.keepGoing),
       nextOptions_(setup.options) {
     ownIo_->setParallel(parallel, kParallelPerHost);
     report_.setTag(setup.statusTag);
@@ -75,6 +76,7 @@ Job::Job(JobSetup setup, LineIo& io, const Clock& clock)
       clock_(clock),
       io_(io),
       continued_(std::move(setup.continued)),
+      keepGoing_(setup.keepGoing),
       nextOptions_(setup.options) {
     report_.setTag(setup.statusTag);
     job_.lines = std::move(setup.lines);

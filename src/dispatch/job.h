@@ -48,6 +48,8 @@ struct JobSetup {
     std::optional<ContinuedJob> continued;
     // setOptions() may be called while the job runs.
     bool optionsMayChange = false;
+    // What would stop the job is told and passed over (lansong-cli --keep-going).
+    bool keepGoing = false;
 };
 
 class Job {
@@ -97,6 +99,7 @@ public:
     Text recordId() const { return record_ ? record_->jobId() : Text(); }
     // begin() refused the job: another process runs it.
     bool heldElsewhere() const { return heldElsewhere_; }
+    bool keepGoing() const { return keepGoing_; }
 
 private:
     void runLine(int line);
@@ -120,6 +123,7 @@ private:
     std::unique_ptr<JobRecordWriter> record_;
     bool recordFailureTold_ = false;
     bool heldElsewhere_ = false;
+    bool keepGoing_ = false;
 
     mutable std::mutex mutex_;
     JobOptions nextOptions_;

@@ -178,7 +178,14 @@ bool WindowJobs::launch(JobSetup setup) {
         const std::lock_guard<std::mutex> lock(mutex_);
         job_.reset();  // it fetched through the client that the next one replaces
     }
-    auto job = std::make_unique<Job>(std::move(setup), clientForJob(), clock_, parallel_);
+    Text refusal;
+    HttpClient* http = clientForJob(refusal);
+    if (http == nullptr) {
+        enableStart(model_);
+        showMessage(host_, refusal);
+        return false;
+    }
+    auto job = std::make_unique<Job>(std::move(setup), *http, clock_, parallel_);
     job->listen(*display_);
     if (!job->begin()) {
         lastTag_ = job->statusTag();
@@ -234,22 +241,23 @@ void WindowJobs::showEnded() {
     running_ = false;
 }
 
-HttpClient& WindowJobs::clientForJob() {
-    if (sharedHttp_ != nullptr) return *sharedHttp_;
+HttpClient* WindowJobs::clientForJob(Text& refusal) {
+    if (sharedHttp_ != nullptr) return sharedHttp_;
     HttpClientOptions options = clientOptions_ ? clientOptions_() : HttpClientOptions();
-    std::string notFound;
     // What the browser can't give is told in the log, in one line each, as the job goes on.
-    options.cookieSource = jobCookieSource(
-        options,
-        [this](const BrowserCookieProblem& problem) {
-            appendToBox(model_, Control::downloadLogBox, browserProblemText(problem) + "\r\n");
-        },
-        notFound);
-    if (!notFound.empty()) {
-        appendToBox(model_, Control::downloadLogBox, textOfUtf8(notFound) + "\r\n");
+    JobCookies cookies = jobCookieSource(options, [this](const BrowserCookieProblem& problem) {
+        appendToBox(model_, Control::downloadLogBox, browserProblemText(problem) + "\r\n");
+    });
+    if (!cookies.refusal.empty()) {
+        refusal = cookies.refusal;
+        return nullptr;
     }
+    if (!cookies.notFound.empty()) {
+        appendToBox(model_, Control::downloadLogBox, textOfUtf8(cookies.notFound) + "\r\n");
+    }
+    options.cookieSource = std::move(cookies.source);
     jobHttp_ = std::make_unique<HttpClient>(options);
-    return *jobHttp_;
+    return jobHttp_.get();
 }
 
 bool WindowJobs::running() const {

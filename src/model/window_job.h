@@ -66,8 +66,8 @@ private:
     // Makes the job folder and runs the job on its thread; true when it runs.
     bool launch(JobSetup setup);
 
-    // The client of the job about to start.
-    HttpClient& clientForJob();
+    // The client of the job about to start; null, with why, when the job can't start with it.
+    HttpClient* clientForJob(Text& refusal);
 
     MainWindowModel& model_;
     Host& host_;

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -272,6 +273,34 @@ TEST_F(BrowserLoginTest, AChoiceThatCannotBeUsedStopsTheJob) {
         EXPECT_EQ(r.err, c.err);
     }
     EXPECT_TRUE(server.requests().empty());
+}
+
+// A damaged cookie database is named with what to do, and the job does not start; with
+// --keep-going it runs without the browser's cookies, saying so once.
+TEST_F(BrowserLoginTest, ADatabaseThatCannotBeReadStopsTheJobUnlessKeepGoing) {
+    TempFolder save;
+    const std::string profile = home.native("damaged");
+    ASSERT_EQ(::mkdir(profile.c_str(), 0700), 0);
+    testing::writeNativeFile(profile + "/cookies.sqlite", std::string(4096, 'x'));
+    const std::string line = "lansong-cli: cannot read firefox's cookies (" + profile +
+                             "/cookies.sqlite: file is not a database): close firefox and try "
+                             "again, or export cookies.txt and pass it with --cookies";
+
+    const CliResult refused = runWith({"--cookies-from-browser=firefox:" + profile, "-o",
+                                       save.path(), server.url("/item/photo.jpg")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, line + ", or run without them with --keep-going\n");
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(save.path()));
+
+    const CliResult keptGoing =
+        runWith({"-q", "--keep-going", "--cookies-from-browser=firefox:" + profile, "-o",
+                 save.path(), server.url("/item/photo.jpg")});
+    EXPECT_EQ(keptGoing.status, 1);
+    EXPECT_EQ(keptGoing.err.find(line + "\n"), 0u) << keptGoing.err;
+    EXPECT_EQ(keptGoing.err.find("cannot read", line.size()), std::string::npos) << keptGoing.err;
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].header("Cookie"), "");
 }
 
 }  // namespace

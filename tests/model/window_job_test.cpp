@@ -133,6 +133,37 @@ const RefusalCase kRefusals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Refusals, WindowJobRefusalTest, ::testing::ValuesIn(kRefusals));
 
+// The browser chosen for its login has a cookie database that can't be read: the message box
+// says so and what to do, and the job does not start.
+TEST_F(WindowJobTest, ABrowserLoginThatCannotBeReadKeepsTheJobFromStarting) {
+    const testing::TempFolder config;
+    const testing::EnvironmentOverride configHome("XDG_CONFIG_HOME", config.path().c_str());
+    const testing::TempFolder profile;
+    testing::writeNativeFile(profile.native("cookies.sqlite"), std::string(4096, 'x'));
+    std::filesystem::create_directories(config.native("lansong"));
+    testing::writeNativeFile(config.native("lansong/browser-login.txt"),
+                             "firefox:" + profile.path());
+    WindowJobs withLogin{model, host, [] { return testing::quickHttpOptions(); }, clock,
+                         kDefaultParallel};
+    setLines({picture("1.jpg")});
+    const testing::ModelSnapshot before = snapshotOf(model);
+
+    EXPECT_FALSE(withLogin.start());
+
+    EXPECT_EQ(differences(before, snapshotOf(model)), "");
+    const auto messages = host.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string message = utf8OfText(messages[0].message);
+    EXPECT_EQ(message.rfind("无法读取firefox的Cookie数据库（" + profile.path() +
+                                "/cookies.sqlite）：请关闭浏览器后重试",
+                            0),
+              0u)
+        << message;
+    EXPECT_NE(message.find("任务没有开始"), std::string::npos) << message;
+    EXPECT_EQ(listNativeFolder(folder.path()), std::vector<std::string>{});
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(WindowJobTest, AnyOnePictureKindIsEnough) {
     for (Control kept :
          {Control::mainImagesOption, Control::detailImagesOption, Control::otherImagesOption}) {

@@ -6,7 +6,7 @@ namespace lansong::cli {
 
 std::shared_ptr<CookieSource> openBrowserLogin(const std::string& choice,
                                                std::function<void(const std::string&)> print,
-                                               std::string& error) {
+                                               bool keepGoing, std::string& error) {
     std::string refused;
     const std::optional<BrowserChoice> parsed = parseBrowserChoice(choice, refused);
     if (!parsed) {
@@ -16,11 +16,21 @@ std::shared_ptr<CookieSource> openBrowserLogin(const std::string& choice,
     std::string missing;
     auto source = BrowserCookieSource::open(
         *parsed,
-        [print = std::move(print)](const BrowserCookieProblem& problem) {
-            print(describeBrowserProblem(problem));
-        },
+        [print](const BrowserCookieProblem& problem) { print(describeBrowserProblem(problem)); },
         missing);
-    if (source == nullptr) error = "cannot use the login of " + choice + ": " + missing;
+    if (source == nullptr) {
+        error = "cannot use the login of " + choice + ": " + missing;
+        return nullptr;
+    }
+    // A login that can't be read would run the job as a stranger: the user says whether to.
+    if (const auto problem = source->unreadable()) {
+        if (!keepGoing) {
+            error = describeBrowserProblem(*problem) + ", or run without them with --keep-going";
+            return nullptr;
+        }
+        print(describeBrowserProblem(*problem));
+        return nullptr;
+    }
     return source;
 }
 

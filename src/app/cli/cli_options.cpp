@@ -121,6 +121,7 @@ const std::vector<OptionRow>& optionTable() {
         {"wait", 0, "SECONDS", "wait between two requests to one host (default 0)", setWait},
         {"retries", 0, "N", "try a connection failure, time-out or HTTP 408, 429, 500, 502, 503, 504 again up to N times (default 2, 0 = never)", setRetries},
         {"parallel", 0, "N", "transfers at once (default 16, 1 = one at a time, from 1 to 64); what the job saves, prints and counts is the same for every N", setParallel},
+        {"keep-going", 0, nullptr, "run on past what would stop the job (a browser login that cannot be read: without its cookies)", turnOn<&CliOptions::keepGoing>},
         {"quiet", 'q', nullptr, "print no status lines (failures still go to standard error)", turnOn<&CliOptions::quiet>},
         {"help", 'h', nullptr, "show this help", turnOn<&CliOptions::help>},
         {"version", 'V', nullptr, "show the version", turnOn<&CliOptions::version>},
@@ -248,7 +249,7 @@ std::string usageText() {
            "Each job keeps its record in the hidden file .lansong-job of its job folder.\n"
            "--continue takes the latest unfinished job there and runs its failed and\n"
            "unfinished lines again; beside it only --cookies, --cookies-from-browser,\n"
-           "--wait, --retries, --parallel and -q are allowed.\n"
+           "--wait, --retries, --parallel, --keep-going and -q are allowed.\n"
            "\n"
            "Exit status: 0 when every line and download succeeded, 1 when a line or a\n"
            "download failed, 2 when the job did not start.\n";

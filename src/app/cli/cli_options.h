@@ -25,6 +25,8 @@ struct CliOptions {
     std::optional<double> waitSeconds;          // --wait SECONDS between two requests to one host
     std::optional<std::string> cookieFile;      // --cookies FILE
     std::optional<std::string> cookiesFromBrowser;  // --cookies-from-browser BROWSER[:PROFILE]
+    // --keep-going: what would stop the job before or while it runs is told and passed over.
+    bool keepGoing = false;
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -324,8 +324,16 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         std::string error;
         httpOptions.cookieSource = openBrowserLogin(
             *options.cookiesFromBrowser,
-            [&printLoginProblem](const std::string& line) { printLoginProblem(line); }, error);
-        if (httpOptions.cookieSource == nullptr) {
+            [&printLoginProblem, &streams](const std::string& line) {
+                // Before the console is there, the line goes straight to standard error.
+                if (printLoginProblem) {
+                    printLoginProblem(line);
+                } else {
+                    streams.err << "lansong-cli: " << line << '\n';
+                }
+            },
+            options.keepGoing, error);
+        if (httpOptions.cookieSource == nullptr && !error.empty()) {
             streams.err << "lansong-cli: " << error << '\n';
             return 2;
         }
@@ -397,6 +405,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     JobSetup setup{std::move(jobLines),
                    options.saveFolder ? textOfNativePath(*options.saveFolder) : currentFolder(),
                    options.job};
+    setup.keepGoing = options.keepGoing;
     if (continued) {
         setup.lines = continued->job->recorded.lines;
         setup.saveFolder = continued->saveFolder;
