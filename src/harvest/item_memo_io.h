@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "jobs/line_io.h"
@@ -31,11 +32,16 @@ public:
     // What the item has already is not fetched ahead.
     void expect(const std::vector<Download>& upcoming) override;
     [[nodiscard]] DownloadResult download(const Text& address, const Text& path) override;
+    [[nodiscard]] bool copyDownload(const Text& from, const Text& path,
+                                    const ContentMark& mark) override {
+        return inner_.copyDownload(from, path, mark);
+    }
 
 private:
     LineIo& inner_;
     std::map<Text, FetchResult> bodies_;  // those that succeeded
-    std::map<Text, Text> files_;          // address -> the file it was downloaded to
+    // address -> the file it was downloaded to, and that file's mark
+    std::map<Text, std::pair<Text, ContentMark>> files_;
 };
 
 }  // namespace lansong

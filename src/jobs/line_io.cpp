@@ -17,9 +17,10 @@ namespace {
 // the caller to put in place; otherwise it is gone and the result says why. `passing` tells a
 // failure that another try might mend. Where no part file can be made beside `path`, it is made
 // beside `spare` when one is given, and `spareUsed` says so.
+// `mark` gets the body's size and digest.
 DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const FetchOptions& options,
                              const Text& address, const Text& path, PartFile& part,
-                             std::optional<HttpResponse>& passing, std::uint64_t* bytes = nullptr,
+                             std::optional<HttpResponse>& passing, ContentMark& mark,
                              const Text& spare = Text(), bool* spareUsed = nullptr,
                              std::string* contentType = nullptr) {
     passing.reset();
@@ -31,13 +32,16 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
     if (part.fd < 0) return DownloadResult{Reason(), reasonOf(partFailure(part))};
     bool writeFailed = false;
     std::size_t received = 0;
+    ContentDigest digest;
     const BodySink sink = [&](const std::uint8_t* data, std::size_t length) {
         received += length;
+        digest.add(data, length);
         writeFailed = !writePart(part, data, length);
         return !writeFailed;
     };
     const HttpResponse response = http.fetchInto(address, options, sink, [&] {
         received = 0;
+        static_cast<void>(digest.finish());
         writeFailed = !rewindPart(part);
     });
     if (writeFailed) {
@@ -47,7 +51,7 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
     }
     // An empty body is no picture: nothing is written for it, as for a failure.
     if (response.succeeded() && received > 0) {
-        if (bytes != nullptr) *bytes = received;
+        mark = digest.finish();
         if (contentType != nullptr) *contentType = response.contentType;
         return DownloadResult{};
     }
@@ -185,7 +189,8 @@ void FoundationIo::setParallel(int parallel, int perHost) {
             Prefetched prefetched;
             const DownloadResult result =
                 fetchIntoPart(http_, files(), once, download.address, download.path, part, passing,
-                              &prefetched.bytes, spare, &prefetched.spare, &prefetched.contentType);
+                              prefetched.mark, spare, &prefetched.spare, &prefetched.contentType);
+            prefetched.bytes = prefetched.mark.size;
             if (result.succeeded()) {
                 closePartFile(part);
                 prefetched.ready = true;
@@ -277,7 +282,8 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
             PartFile part = ahead->part;
             return DownloadResult{Reason(),
                                   reasonOf(ahead->spare ? finishPartFileAt(part, files(), path)
-                                                        : finishPartFile(part, path))};
+                                                        : finishPartFile(part, path)),
+                                  ahead->mark};
         }
         if (ahead && ahead->final && ahead->writeFailure.none()) {
             return DownloadResult{ahead->fetchFailure, Reason()};
@@ -289,7 +295,7 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
         ahead = lookAhead_->take(Download{address, path});
         if (ahead && ahead->ready) {
             PartFile part = ahead->part;
-            return DownloadResult{Reason(), reasonOf(finishPartFile(part, path))};
+            return DownloadResult{Reason(), reasonOf(finishPartFile(part, path)), ahead->mark};
         }
         if (ahead && ahead->final) return DownloadResult{ahead->fetchFailure, ahead->writeFailure};
     }
@@ -299,10 +305,12 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
     if (ahead && ahead->passingFailure) options.firstTry = &*ahead->passingFailure;
     PartFile part;
     std::optional<HttpResponse> passing;
-    DownloadResult result = fetchIntoPart(http_, files(), options, address, path, part, passing);
+    ContentMark mark;
+    DownloadResult result =
+        fetchIntoPart(http_, files(), options, address, path, part, passing, mark);
     if (retried) report_.showStatus(shownBefore);
     if (!result.succeeded()) return result;
-    return DownloadResult{Reason(), reasonOf(finishPartFile(part, path))};
+    return DownloadResult{Reason(), reasonOf(finishPartFile(part, path)), mark};
 }
 
 bool FoundationIo::fileExists(const Text& path) {

@@ -87,6 +87,9 @@ Text chineseWords(const Reason& reason) {
             return GBK_TEXT("文件夹不存在");
         case ReasonKind::writeFailed:
             return GBK_TEXT("无法写入文件");
+        case ReasonKind::recordFull:
+            return GBK_TEXT("任务记录已达") + textOfInt(reason.number) +
+                   GBK_TEXT("MB，不再写入：任务仍会下载完，但无法从这里继续");
         case ReasonKind::unusableName:
             return GBK_TEXT("地址中没有可用的文件名");
         case ReasonKind::notAnItemPage:
@@ -148,6 +151,10 @@ std::string englishWords(const Reason& reason) {
             return "folder missing";
         case ReasonKind::writeFailed:
             return "cannot write the file";
+        case ReasonKind::recordFull:
+            return "the job's record reached " + std::to_string(reason.number) +
+                   " MB and is written no further: the job runs to its end but can't be "
+                   "continued from here";
         case ReasonKind::unusableName:
             return "no usable file name in the address";
         case ReasonKind::notAnItemPage:

@@ -30,6 +30,7 @@ enum class ReasonKind {
     permission,
     noFolder,
     writeFailed,
+    recordFull,  // the job's record reached its cap: `number` is the cap in MiB
     // what a line or an address holds
     unusableName,      // the address ends in no usable file name
     notAnItemPage,     // a page with neither a title nor a picture: a login or verification wall

@@ -3,9 +3,9 @@
 #include "dispatch/job_to_continue.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
-#include "foundation/line_ends.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
+#include "foundation/text_lines.h"
 #include "model/browser_login_setting.h"
 #include "model/initial_texts.h"
 #include "model/window_helpers.h"
@@ -25,6 +25,12 @@ JobOptions optionsOfBoxes(const MainWindowModel& model) {
     options.separatePackage = model.checked(Control::separatePackageChoice);
     options.stripLinks = model.checked(Control::stripLinksOption);
     return options;
+}
+
+Text tooManyLinesText() {
+    return GBK_TEXT("一个任务最多") + textOfInt(kMostJobLines) + GBK_TEXT("行、") +
+           textOfInt(static_cast<int>(kMostJobBytes >> 20)) +
+           GBK_TEXT("MB：这些地址太多了，请分成几个任务下载。");
 }
 
 Text newDownloadsText(int count) {
@@ -52,19 +58,21 @@ public:
         model_.setText(Control::startButton, busy ? GBK_TEXT("正在下载中……") : startCaption());
     }
     void failed(const JobFailure& failure) override {
-        const bool ofLine = failure.line > 0 && failure.line <= textCount(lines_);
-        model_.reportFailure(FailedItem{
-            failure.line, ofLine ? lines_[static_cast<std::size_t>(failure.line - 1)] : Text(),
-            failure.subject, chineseWords(failure.reason)});
+        const bool ofLine =
+            lines_ != nullptr && failure.line > 0 && failure.line <= textCount(*lines_);
+        model_.reportFailure(FailedItem{failure.line,
+                                        ofLine ? textAt(*lines_, failure.line) : Text(),
+                                        failure.subject, chineseWords(failure.reason)});
     }
     // The lines of the job about to run, for the failures' addresses; before its thread starts.
-    void setLines(const TextList& lines) { lines_ = lines; }
+    // The job holds them until the next one starts, after this one's last event.
+    void setLines(const TextLines& lines) { lines_ = &lines; }
     void ended(const JobSummary&, const Text&) override { owner_.showEnded(); }
 
 private:
     WindowJobs& owner_;
     MainWindowModel& model_;
-    TextList lines_;
+    const TextLines* lines_ = nullptr;
 };
 
 namespace {
@@ -132,8 +140,15 @@ bool WindowJobs::start() {
         showMessage(host_, GBK_TEXT("宝贝链接还未输入！"));
         return false;
     }
-    JobSetup setup{splitText(withCrLfLineEnds(input), "\r\n"), model_.text(Control::saveFolderBox),
-                   options, lastTag_};
+    TextLines lines;
+    if (!eachLineOf(input, [&lines](std::string_view line) {
+            lines.add(line);
+            return lines.count() <= kMostJobLines && lines.bytes() <= kMostJobBytes;
+        })) {
+        showMessage(host_, tooManyLinesText());
+        return false;
+    }
+    JobSetup setup{std::move(lines), model_.text(Control::saveFolderBox), options, lastTag_};
     setup.optionsMayChange = true;  // the boxes apply from the next line
     return launch(std::move(setup));
 }
@@ -146,9 +161,9 @@ bool WindowJobs::continueJob(const Text& jobFolder) {
                                GBK_TEXT("》中没有可以继续的任务记录，或记录已损坏。"));
         return false;
     }
-    const RecordedJob& recorded = found.job->recorded;
-    if (recorded.allDone()) {
-        showMessage(host_, GBK_TEXT("这个任务的") + textOfInt(textCount(recorded.lines)) +
+    RecordedJob& recorded = found.job->recorded;
+    if (found.finished()) {
+        showMessage(host_, GBK_TEXT("这个任务的") + textOfInt(recorded.lineCount()) +
                                GBK_TEXT("个地址都已完成，无需继续。"));
         return false;
     }
@@ -164,7 +179,7 @@ bool WindowJobs::continueJob(const Text& jobFolder) {
     model_.setChecked(Control::separatePackageChoice, o.separatePackage);
     model_.setChecked(Control::combinedPackageChoice, !o.separatePackage);
     model_.setChecked(Control::stripLinksOption, o.stripLinks);
-    JobSetup setup{recorded.lines, found.saveFolder, o, lastTag_};
+    JobSetup setup{std::move(recorded.lines), found.saveFolder, o, lastTag_};
     setup.continued = std::move(found.job);
     return launch(std::move(setup));
 }

@@ -24,6 +24,8 @@ class HttpClient;
 JobOptions optionsOfBoxes(const MainWindowModel& model);
 // "新下载：N个文件".
 Text newDownloadsText(int count);
+// The message of a list longer than one job takes.
+Text tooManyLinesText();
 
 class WindowJobs {
 public:

@@ -456,9 +456,9 @@ TEST_F(ContinueJobTest, RefusalsExitTwoAndChangeNothing) {
     const std::string good = testing::readNativeFile(job + "/" + kRecord);
     const std::string firstEntry = good.substr(0, good.find('\n') + 1);
     std::string newer = good;
-    // A valid entry of format 2 after the first one.
+    // A valid entry of a format after this version's, after the first one.
     {
-        const std::string payload = "2\tfeed\tend";
+        const std::string payload = std::to_string(kJobRecordVersion + 1) + "\tfeed\tend";
         newer = firstEntry + md5Text(bytesOfText(payload)).substr(0, 8) + " " + payload + "\n";
     }
     const std::vector<Refusal> refusals = {

@@ -483,13 +483,17 @@ TEST(WindowsCliTest, AJobContinuedFetchesOnlyWhatWasMissing) {
     ASSERT_EQ(linuxRecord.jobs.size(), 1u);
     EXPECT_TRUE(record.jobs[0].allDone());
     EXPECT_TRUE(record.jobs[0].ranToEnd);
-    ASSERT_EQ(record.jobs[0].lineRecords.size(), linuxRecord.jobs[0].lineRecords.size());
-    for (std::size_t line = 0; line < record.jobs[0].lineRecords.size(); ++line) {
-        const RecordedLine& windowsLine = record.jobs[0].lineRecords[line];
-        const RecordedLine& linuxLine = linuxRecord.jobs[0].lineRecords[line];
-        EXPECT_EQ(windowsLine.done(), linuxLine.done()) << line;
-        EXPECT_EQ(windowsLine.newFiles, linuxLine.newFiles) << line;
-        EXPECT_EQ(windowsLine.packageRecords.size(), linuxLine.packageRecords.size()) << line;
+    ASSERT_EQ(record.jobs[0].lineCount(), linuxRecord.jobs[0].lineCount());
+    for (int line = 1; line <= record.jobs[0].lineCount(); ++line) {
+        const RecordedLine* windowsLine = record.jobs[0].line(line);
+        const RecordedLine* linuxLine = linuxRecord.jobs[0].line(line);
+        ASSERT_EQ(windowsLine == nullptr, linuxLine == nullptr) << line;
+        if (windowsLine == nullptr) continue;
+        EXPECT_EQ(windowsLine->done(), linuxLine->done()) << line;
+        EXPECT_EQ(windowsLine->newFiles, linuxLine->newFiles) << line;
+        EXPECT_EQ(windowsLine->packageRecords.size(), linuxLine->packageRecords.size()) << line;
+        // The same files, each of the same size and digest.
+        EXPECT_EQ(windowsLine->files, linuxLine->files) << line;
     }
 
     // A folder of the user's own, with no record in it: refused alike, and left as it was.

@@ -25,8 +25,8 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
-#include "foundation/line_ends.h"
 #include "foundation/native_path.h"
+#include "foundation/text_lines.h"
 #include "jobs/failures.h"
 
 namespace lansong::cli {
@@ -180,27 +180,30 @@ private:
     std::atomic<int>& linePosition_;
 };
 
-// The lines of a list: LF, CR LF or CR alone end a line; a final line break adds no empty line.
-void appendLinesOf(const std::string& list, std::vector<std::string>& lines) {
-    const std::string content = withCrLfLineEnds(list);
-    std::string::size_type start = 0;
-    while (start < content.size()) {
-        std::string::size_type end = content.find("\r\n", start);
-        if (end == std::string::npos) end = content.size();
-        lines.push_back(content.substr(start, end - start));
-        start = end + 2;
-    }
+// The lines of a list, made Text: LF, CR LF or CR alone end a line; a final line break adds no
+// empty line. False once they are more than one job takes.
+bool addLinesOf(std::string_view list, TextLines& lines) {
+    return eachLineOf(list, [&lines](std::string_view line) {
+        lines.add(textOfUtf8(line));
+        return lines.count() <= kMostJobLines && lines.bytes() <= kMostJobBytes;
+    });
 }
 
-bool appendLinesOf(std::istream& in, std::vector<std::string>& lines) {
+// Standard input's lines; false, with `tooMany` set when that is why, when they can't be had.
+bool addLinesOf(std::istream& in, TextLines& lines, bool& tooMany) {
     std::string content;
     try {
         content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } catch (const std::ios_base::failure&) {
         return false;  // the stream buffer throws past the stream for a read error
     }
-    appendLinesOf(content, lines);
-    return !in.bad();
+    tooMany = !addLinesOf(content, lines);
+    return !tooMany && !in.bad();
+}
+
+std::string tooManyLines() {
+    return "too many lines: a job takes at most " + std::to_string(kMostJobLines) + " lines and " +
+           std::to_string(kMostJobBytes >> 20) + " MB of them; split the list into several jobs";
 }
 
 // Why a file named on the command line (a list, the cookies) was not read, for the message
@@ -280,13 +283,23 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
             streams.err << "lansong-cli: " << continued->warning << '\n';
     }
 
-    std::vector<std::string> lines = options.lines;
+    // The job's lines, held once: the arguments, then each list in turn.
+    TextLines jobLines;
+    bool anyDot = false;
+    bool fits = true;
+    for (const std::string& line : options.lines) {
+        jobLines.add(textOfUtf8(line));
+        fits = fits && jobLines.count() <= kMostJobLines && jobLines.bytes() <= kMostJobBytes;
+    }
     for (const std::string& file : options.inputFiles) {
+        if (!fits) break;
         if (file == "-") {
-            if (!appendLinesOf(streams.in, lines)) {
+            bool tooMany = false;
+            if (!addLinesOf(streams.in, jobLines, tooMany) && !tooMany) {
                 streams.err << "lansong-cli: cannot read standard input\n";
                 return 2;
             }
+            fits = !tooMany;
             continue;
         }
         const FileContent list = readUserFile(textOfFileName(file), kMaxListFileBytes);
@@ -295,7 +308,16 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
                         << refusalOf(list.failure, kMaxListFileBytes) << '\n';
             return 2;
         }
-        appendLinesOf(std::string(list.bytes.begin(), list.bytes.end()), lines);
+        const std::string_view text(reinterpret_cast<const char*>(list.bytes.data()),
+                                    list.bytes.size());
+        jobLines.reserve(static_cast<std::size_t>(jobLines.count()) +
+                             static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+                         jobLines.bytes() + text.size());
+        fits = addLinesOf(text, jobLines);
+    }
+    if (!fits) {
+        streams.err << "lansong-cli: " << tooManyLines() << '\n';
+        return 2;
     }
     HttpClientOptions httpOptions = http;
     if (options.retries) httpOptions.retry.retries = *options.retries;
@@ -339,11 +361,8 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         }
     }
 
-    TextList jobLines;
-    bool anyDot = false;
-    for (const std::string& line : lines) {
-        jobLines.push_back(textOfUtf8(line));
-        anyDot = anyDot || line.find('.') != std::string::npos;
+    for (int n = 1; n <= jobLines.count() && !anyDot; ++n) {
+        anyDot = jobLines.view(n).find('.') != std::string_view::npos;
     }
     // The window's two refusals, in its words.
     if (!continued && (!options.job.anyPictures() || !anyDot)) {
@@ -407,7 +426,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
                    options.job};
     setup.keepGoing = options.keepGoing;
     if (continued) {
-        setup.lines = continued->job->recorded.lines;
+        setup.lines = std::move(continued->job->recorded.lines);
         setup.saveFolder = continued->saveFolder;
         setup.options = continued->job->recorded.options;
         setup.continued = std::move(continued->job);

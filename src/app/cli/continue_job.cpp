@@ -17,6 +17,9 @@ std::string why(const JobToContinue& found) {
             return "holds no job record (" + utf8OfText(jobRecordFileName()) + ")";
         case RecordFailure::unreadable:
             return "has a job record that cannot be read";
+        case RecordFailure::tooLarge:
+            return "has a job record larger than " + std::to_string(kMaxJobRecordBytes >> 20) +
+                   " MB, more than a job writes";
         case RecordFailure::newer:
             return "has a job record of a newer version of lansong-cli";
         case RecordFailure::damaged:
@@ -47,7 +50,7 @@ ContinueLookup lookUpContinuedJob(const std::string& folder, const Text& current
         return lookup;
     }
     const RecordedJob& job = found.job->recorded;
-    if (job.allDone()) {
+    if (found.finished()) {
         // What a killed run of it left in the folder is no part of the job: it goes.
         Text withSeparator = found.saveFolder;
         if (!endsInBackslash(withSeparator)) withSeparator += "\\";
@@ -56,7 +59,7 @@ ContinueLookup lookUpContinuedJob(const std::string& folder, const Text& current
         lookup.exitStatus = 0;
         lookup.message = "the job " + utf8OfText(job.id) + " of " + folder + " (started " +
                          utf8OfText(job.startTime) + ") has finished all its " +
-                         std::to_string(textCount(job.lines)) + " lines: nothing to continue";
+                         std::to_string(job.lineCount()) + " lines: nothing to continue";
         return lookup;
     }
     if (found.skippedEntries > 0) {
