@@ -249,11 +249,12 @@ void Job::runLine(int line, const RecordedLine* recorded, std::set<Text> notAsRe
         const std::lock_guard<std::mutex> lock(mutex_);
         states_[static_cast<std::size_t>(line - 1)] = end.state;
     }
-    // A failed line runs again whatever the record says: it is told only when it has files.
+    // A line not done runs again whatever the record says: it is told only when it has files
+    // to be checked then.
     const TextList packageRecords = combinedPackage_.recordsFrom(packageRecordsBefore);
     const std::vector<RecordedFile> lineFiles = files.files();
-    if (record_ &&
-        (end.state == LineState::finished || !lineFiles.empty() || !packageRecords.empty())) {
+    const bool done = end.state == LineState::finished && !end.downloadFailed;
+    if (record_ && (done || !lineFiles.empty() || !packageRecords.empty())) {
         static_cast<void>(
             record_->lineEnded(end, tally_.newFiles - newFilesBefore, packageRecords, lineFiles));
         tellRecordFailure();

@@ -14,8 +14,8 @@
 //          clock names
 //   done   line number, state, download failed (0/1), new files, the number of files, each file
 //          the line wrote or kept as three fields (its path below the job folder, its size, its
-//          digest), then the combined package records; only for a line that finished or wrote
-//          something (a failed line runs again whatever the record says)
+//          digest), then the combined package records; only for a line that is done or wrote
+//          something (a line not done runs again whatever the record says)
 //   end    (the job ran to its end)
 // Version 1 wrote a line entry for every line and no files in its done entries; it is still read.
 #pragma once

@@ -48,6 +48,10 @@ std::shared_ptr<ItemPlan> LinesAhead::planOf(int line) const {
 void LinesAhead::tell(const LineContext& context) {
     const DownloadJob& job = context.job;
     plans_.erase(plans_.begin(), plans_.lower_bound(job.cursor));
+    while (!directNameLines_.empty() && directNameLines_.front().first < job.cursor) {
+        directNames_.erase(directNameLines_.front().second);
+        directNameLines_.pop_front();
+    }
     // A window that was told whole is told more once half of it has run: lines told in a batch
     // keep a transfer thread busy with several, where one told per line woke one for each.
     if (toldWhole_ && told_ - job.cursor >= kLinesAhead / 2) return;
@@ -72,6 +76,7 @@ void LinesAhead::tell(const LineContext& context) {
             const Text address = directPictureAddress(text);
             const Text name = fileNameOfAddress(address);
             const bool fresh = directNames_.insert(asciiLowered(name)).second;
+            if (fresh) directNameLines_.emplace_back(n, asciiLowered(name));
             if (fresh && isUsableFileName(name) && !mayBeAnItemsName(name) &&
                 !context.io.fileExists(job.folder + name)) {
                 upcoming.push_back(ExpectedFetch{n, address, job.folder + name, {}});

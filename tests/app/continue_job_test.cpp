@@ -442,6 +442,92 @@ TEST_F(ContinueJobTest, ADamagedEntryInTheMiddleIsLeftOutAndItsLineRunsAgain) {
     EXPECT_EQ(std::count(again.begin(), again.end(), "/b.htm"), 0);
 }
 
+// The paths below `root` that are symlinks: none of them is a file of the job.
+std::vector<std::string> linksBelow(const std::string& root) {
+    std::vector<std::string> links;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_symlink()) links.push_back(entry.path().string());
+    }
+    return links;
+}
+
+// What a power cut may leave of a file that its line's entry calls written, done by hand.
+struct Damage {
+    const char* what;
+    const char* file;     // below the job folder
+    const char* picture;  // the address's own picture, which must be fetched again
+};
+
+// A power cut after the record said lines were done, their pictures never reached the disk:
+// emptied, cut short, or (by a hand) replaced with a link to a file of the same bytes. The
+// continue finds each such file changed, runs its line again and fetches that file again, and
+// ends with what one uninterrupted run leaves; the files that are whole are not fetched.
+TEST_F(ContinueJobTest, AfterAPowerCutAContinueFetchesWhatIsNotAsWrittenAgain) {
+    const auto reference = uninterruptedRun();
+    ASSERT_EQ(runCliAt(arguments(), kStart).status, 0);
+    const std::string job = onlyEntryOf(save.path());
+    const std::vector<Damage> damages = {
+        {"emptied", "1_岚松集萃_一号/主图及属性图/1.jpg", "/img/m1.jpg"},
+        {"cut short", "2014358730_岚松集萃_二号/宝贝描述/A0.jpg", "/img/d4.jpg"},
+        {"replaced with a link", "3_岚松集萃_三号/主图及属性图/1.jpg", "/img/m4.jpg"},
+    };
+    const TempFolder elsewhere;
+    for (const Damage& damage : damages) {
+        const std::string path = job + "/" + damage.file;
+        const std::string bytes = testing::readNativeFile(path);
+        ASSERT_FALSE(bytes.empty()) << damage.file;
+        if (std::string(damage.what) == "emptied") {
+            testing::writeNativeFile(path, "");
+        } else if (std::string(damage.what) == "cut short") {
+            testing::writeNativeFile(path, bytes.substr(0, bytes.size() / 2));
+        } else {
+            testing::writeNativeFile(elsewhere.native("same.jpg"), bytes);
+            std::filesystem::remove(path);
+            std::filesystem::create_symlink(elsewhere.native("same.jpg"), path);
+        }
+    }
+    server.clearRequests();
+
+    const CliResult r = runCliAt({"--continue=" + job}, kLater);
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(differences(treeOf(job), reference), "");
+    EXPECT_EQ(linksBelow(job), std::vector<std::string>{});
+    const std::vector<std::string> again = asked();
+    for (const Damage& damage : damages) {
+        EXPECT_EQ(std::count(again.begin(), again.end(), damage.picture), 1) << damage.what;
+    }
+    for (const char* whole : {"/img/m2.jpg", "/img/m3.jpg", "/img/d1.jpg", "/img/d5.jpg"}) {
+        EXPECT_EQ(std::count(again.begin(), again.end(), whole), 0) << whole;
+    }
+
+    // Whole again: nothing left to do.
+    server.clearRequests();
+    const CliResult done = runCliAt({"--continue=" + job}, kLater);
+    EXPECT_EQ(done.status, 0);
+    EXPECT_NE(done.out.find("has finished all its 3 lines"), std::string::npos) << done.out;
+    EXPECT_TRUE(asked().empty());
+}
+
+// A link planted where the line stopped short of a picture is not taken for that picture.
+TEST_F(ContinueJobTest, ALinkPlantedAtAMissingPictureIsNotTakenForIt) {
+    const auto reference = uninterruptedRun();
+    runKilledAt("/img/d2.jpg");
+    const std::string job = onlyEntryOf(save.path());
+    const TempFolder elsewhere;
+    testing::writeNativeFile(elsewhere.native("planted"), "planted");
+    const std::string missing = job + "/1_岚松集萃_一号/宝贝描述/A2.jpg";
+    ASSERT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(missing)));
+    std::filesystem::create_symlink(elsewhere.native("planted"), missing);
+
+    const CliResult r = runCliAt({"--continue=" + job}, kStart);
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(differences(treeOf(job), reference), "");
+    EXPECT_EQ(linksBelow(job), std::vector<std::string>{});
+    EXPECT_EQ(testing::readNativeFile(elsewhere.native("planted")), "planted");
+}
+
 struct Refusal {
     const char* what;
     std::vector<std::string> extra;  // beside --continue
