@@ -116,6 +116,31 @@ TEST(HostileInputsTest, EachRowGivesItsStatusMessageAndTree) {
          1000,
          {"pCSV文件淘图/", "pCSV文件淘图/宝贝详情/", "pCSV文件淘图/宝贝详情/a.jpg",
           "pCSV文件淘图/宝贝详情/b.jpg"}},
+        {"a list of a million and one lines",
+         [](FixtureServer&, TempFolder& t) {
+             std::string list;
+             for (int n = 0; n <= 1'000'000; ++n) list += "a.jpg\n";
+             testing::writeNativeFile(t.native("list.txt"), list);
+             return std::vector<std::string>{"-i", t.native("list.txt")};
+         },
+         2,
+         {"lansong-cli: too many lines: a job takes at most 1000000 lines and 64 MB of them; "
+          "split the list into several jobs\n"},
+         200,
+         {}},
+        {"a browser login whose cookie database is damaged",
+         [](FixtureServer& s, TempFolder& t) {
+             std::filesystem::create_directory(t.native("profile"));
+             testing::writeNativeFile(t.native("profile/cookies.sqlite"), std::string(4096, 'x'));
+             return std::vector<std::string>{
+                 "--cookies-from-browser=firefox:" + t.native("profile"), s.url("/a.jpg")};
+         },
+         2,
+         {"cannot read firefox's cookies (",
+          "cookies.sqlite: file is not a database): close "
+          "firefox and try again"},
+         400,
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -141,6 +166,12 @@ TEST(HostileInputsTest, EachRowGivesItsStatusMessageAndTree) {
         std::string job;
         for (const auto& entry : std::filesystem::directory_iterator(save.path())) {
             if (entry.path().filename().string().rfind(kJob, 0) == 0) job = entry.path().string();
+        }
+        // A job that did not start made no folder and asked for nothing.
+        if (row.status == 2) {
+            EXPECT_EQ(job, "");
+            EXPECT_TRUE(server.requests().empty());
+            continue;
         }
         ASSERT_FALSE(job.empty());
         EXPECT_EQ(treeBelow(job), row.tree);

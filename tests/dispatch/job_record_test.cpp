@@ -111,6 +111,22 @@ TEST_F(JobRecordTest, AChangedByteBeforeTheLastEntryIsDamage) {
     EXPECT_EQ(parseJobRecord(Bytes()).failure, RecordFailure::damaged);
 }
 
+// Past its cap the record takes no more entries, rather than become one no continue reads.
+TEST_F(JobRecordTest, ARecordAtItsCapTakesNoMore) {
+    JobRecordWriter writer(files, path(), "abc123");
+    ASSERT_TRUE(writer.jobStarted("2014-03-05 08:07", JobOptions(), {"a.jpg"}));
+    writer.startsAfter(kMaxJobRecordBytes - 40);
+    EXPECT_FALSE(writer.full());
+    EXPECT_FALSE(writer.lineEnded(LineEnd{1, LineState::finished, false}, 1, {},
+                                  {{"a.jpg", ContentMark{1, "00000000"}}}));
+    EXPECT_TRUE(writer.full());
+    EXPECT_FALSE(writer.jobEnded());
+    const JobRecordContent read = readJobRecord(files, path());
+    ASSERT_EQ(read.failure, RecordFailure::none);
+    EXPECT_EQ(read.jobs[0].line(1), nullptr);
+    EXPECT_FALSE(read.jobs[0].ranToEnd);
+}
+
 Text entry(const Text& payload) {
     return md5Text(bytesOfText(payload)).substr(0, 8) + " " + payload + "\n";
 }

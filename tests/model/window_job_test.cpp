@@ -120,6 +120,13 @@ TEST_P(WindowJobRefusalTest, ShowsTheMessageAndChangesNothing) {
 
 constexpr char kNoKind[] = "您还未选择要下载的是主图或细节图或其他图片呢！？";
 constexpr char kNoInput[] = "宝贝链接还未输入！";
+constexpr char kTooMany[] = "一个任务最多1000000行、64MB：这些地址太多了，请分成几个任务下载。";
+
+std::string millionAndOneLines() {
+    std::string lines;
+    for (int n = 0; n <= 1'000'000; ++n) lines += "a.jpg\r\n";
+    return lines;
+}
 
 const RefusalCase kRefusals[] = {
     {"no picture kind", true, "http://127.0.0.1:1/p/1.jpg", kNoKind},
@@ -129,6 +136,7 @@ const RefusalCase kRefusals[] = {
     {"line breaks only", false, "\r\n\r\n", kNoInput},
     {"an address without a full stop", false, "http://localhost/item", kNoInput},
     {"a full-width full stop is not one", false, "http://localhost/item。htm", kNoInput},
+    {"more lines than a job takes", false, millionAndOneLines(), kTooMany},
 };
 
 INSTANTIATE_TEST_SUITE_P(Refusals, WindowJobRefusalTest, ::testing::ValuesIn(kRefusals));
