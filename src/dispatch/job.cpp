@@ -254,9 +254,20 @@ void Job::runLine(int line, const RecordedLine* recorded, std::set<Text> notAsRe
     const TextList packageRecords = combinedPackage_.recordsFrom(packageRecordsBefore);
     const std::vector<RecordedFile> lineFiles = files.files();
     const bool done = end.state == LineState::finished && !end.downloadFailed;
-    if (record_ && (done || !lineFiles.empty() || !packageRecords.empty())) {
-        static_cast<void>(
-            record_->lineEnded(end, tally_.newFiles - newFilesBefore, packageRecords, lineFiles));
+    const int newFiles = tally_.newFiles - newFilesBefore;
+    // A direct line done, with the one file its address names or none, goes into a run: a
+    // list of a million pictures gets a record not much longer than itself.
+    const bool ownFileOnly =
+        lineFiles.empty() ||
+        (lineFiles.size() == 1 && lineFiles[0].path == directLinesOwnFile(job_.currentLine));
+    if (record_ && done && packageRecords.empty() && ownFileOnly &&
+        classifyLine(job_.currentLine) == LineKind::DirectPicture) {
+        static_cast<void>(record_->directLineDone(
+            line, lineFiles.empty() ? std::nullopt : std::optional<ContentMark>(lineFiles[0].mark),
+            newFiles > 0));
+        tellRecordFailure();
+    } else if (record_ && (done || !lineFiles.empty() || !packageRecords.empty())) {
+        static_cast<void>(record_->lineEnded(end, newFiles, packageRecords, lineFiles));
         tellRecordFailure();
     }
     report_.lineEnded(end);

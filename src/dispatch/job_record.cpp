@@ -7,7 +7,9 @@
 #include <type_traits>
 
 #include "foundation/numbers.h"
+#include "jobs/direct_picture_worker.h"
 #include "jobs/download_job.h"
+#include "jobs/picture_download.h"
 
 namespace lansong {
 namespace {
@@ -189,6 +191,44 @@ std::optional<std::vector<RecordedFile>> filesOf(const TextList& f, std::size_t&
     return files;
 }
 
+// A run of direct lines done, each with its own file or none.
+Applied applyRun(const TextList& f, RecordedJob& job) {
+    const auto first = f.size() > 4 ? lineNumberOf(job, f[3]) : std::nullopt;
+    if (!first || *first + static_cast<int>(f.size() - 4) - 1 > job.lineCount()) {
+        return Applied::damaged;
+    }
+    for (std::size_t i = 4; i < f.size(); ++i) {
+        std::string_view item = f[i];
+        const bool kept = !item.empty() && item.front() == '=';
+        if (kept) item.remove_prefix(1);
+        std::optional<ContentMark> mark;
+        if (item != "-") {
+            const auto size =
+                numberOf<std::uint64_t>(item.substr(std::min(item.size(), kChecksumDigits)));
+            if (!isDigest(item.substr(0, kChecksumDigits)) || !size) return Applied::damaged;
+            mark = ContentMark{*size, Text(item.substr(0, kChecksumDigits))};
+        } else if (kept) {
+            return Applied::damaged;
+        }
+        const int number = *first + static_cast<int>(i - 4);
+        RecordedLine& line = job.lineToWrite(number);
+        std::vector<RecordedFile> files;
+        if (mark) files.push_back(RecordedFile{directLinesOwnFile(job.lines.view(number)), *mark});
+        const bool started = line.started;
+        const JobOptions options = line.options;
+        const Text clockName = line.itemClockName;
+        line = RecordedLine();
+        line.started = started;
+        line.options = options;
+        line.itemClockName = clockName;
+        line.ended = true;
+        line.state = LineState::finished;
+        line.newFiles = mark && !kept ? 1 : 0;
+        line.files = std::move(files);
+    }
+    return Applied::ok;
+}
+
 Applied apply(const TextList& f, std::string_view payload, std::vector<RecordedJob>& jobs) {
     const auto version = numberOf<int>(f.empty() ? Text() : f[0]);
     if (!version || *version < 1 || f.size() < 3) return Applied::damaged;
@@ -202,6 +242,7 @@ Applied apply(const TextList& f, std::string_view payload, std::vector<RecordedJ
         job->ranToEnd = true;
         return Applied::ok;
     }
+    if (kind == "run" && *version >= 2) return applyRun(f, *job);
     if (f.size() < 4) return Applied::damaged;
     const auto number = lineNumberOf(*job, f[3]);
     if (!number) return Applied::damaged;
@@ -380,6 +421,7 @@ bool JobRecordWriter::appendEntry(Bytes& entry, bool toDisk) {
 }
 
 bool JobRecordWriter::append(const TextList& fields, bool toDisk) {
+    const bool runWritten = writeRun();
     Bytes entry(kChecksumDigits, '0');
     entry.push_back(' ');
     appendPlain(entry, textOfInt(kJobRecordVersion));
@@ -389,7 +431,31 @@ bool JobRecordWriter::append(const TextList& fields, bool toDisk) {
         entry.push_back('\t');
         appendEscaped(entry, field);
     }
-    return appendEntry(entry, toDisk);
+    return appendEntry(entry, toDisk) && runWritten;
+}
+
+bool JobRecordWriter::writeRun() {
+    if (runItems_.empty()) return true;
+    TextList fields = {"run", textOfInt(runFirst_)};
+    fields.insert(fields.end(), runItems_.begin(), runItems_.end());
+    runItems_.clear();
+    return append(fields, false);
+}
+
+bool JobRecordWriter::directLineDone(int line, const std::optional<ContentMark>& file,
+                                     bool newFile) {
+    // A run holds lines one after another.
+    bool written = true;
+    if (!runItems_.empty() && runFirst_ + textCount(runItems_) != line) written = writeRun();
+    const auto now = std::chrono::steady_clock::now();
+    if (runItems_.empty()) {
+        runFirst_ = line;
+        runSince_ = now;
+    }
+    runItems_.push_back(!file ? Text("-")
+                              : (newFile ? "" : "=") + file->digest + std::to_string(file->size));
+    if (now - runSince_ >= kSyncInterval) written = writeRun() && written;
+    return written;
 }
 
 JobRecordWriter::Claim JobRecordWriter::claim() {
@@ -448,6 +514,10 @@ bool JobRecordWriter::jobEnded() {
     const bool written = append({"end"}, true);
     file_.close();  // the job folder is the user's again
     return written;
+}
+
+Text directLinesOwnFile(std::string_view line) {
+    return fileNameOfAddress(directPictureAddress(Text(line)));
 }
 
 Text newJobId() {

@@ -16,6 +16,12 @@
 //          the line wrote or kept as three fields (its path below the job folder, its size, its
 //          digest), then the combined package records; only for a line that is done or wrote
 //          something (a line not done runs again whatever the record says)
+//   run    first line number, then one field for each direct picture line from it on that is
+//          done: its file's digest and size ("1a2b3c4d20480"), "=" before them for a file the
+//          line found there and kept, or "-" for a line with no file of its own; the file is
+//          the one the line's address names in the job folder. Gathered for at most a quarter
+//          second and written as one entry: a kill that loses it only has those lines find
+//          their files again.
 //   end    (the job ran to its end)
 // Version 1 wrote a line entry for every line and no files in its done entries; it is still read.
 #pragma once
@@ -146,12 +152,16 @@ public:
     bool lineStarted(int line, const JobOptions& options, const Text& itemClockName);
     bool lineEnded(const LineEnd& end, int newFiles, const TextList& packageRecords,
                    const std::vector<RecordedFile>& files);
+    // A direct picture line done, with the mark of the file its address names (none when it
+    // has none of its own); `newFile` when the line wrote it. Told in a run of such lines.
+    bool directLineDone(int line, const std::optional<ContentMark>& file, bool newFile);
     bool jobEnded();
 
 private:
-    // `toDisk`: the entry can't wait for the next sync.
+    // `toDisk`: the entry can't wait for the next sync. The run gathered goes first.
     bool append(const TextList& fields, bool toDisk);
     bool appendEntry(Bytes& entry, bool toDisk);
+    bool writeRun();
 
     FolderTree files_;
     AppendingFile file_;
@@ -161,7 +171,14 @@ private:
     std::chrono::steady_clock::time_point lastSync_{};
     std::uint64_t written_ = 0;  // bytes this writer added
     bool full_ = false;
+    // The run of direct lines gathered and not yet written.
+    int runFirst_ = 0;
+    TextList runItems_;
+    std::chrono::steady_clock::time_point runSince_{};
 };
+
+// The file a direct picture line writes, below the job folder: the name its address ends in.
+Text directLinesOwnFile(std::string_view line);
 
 // A new job's id: random, so that two starts in one folder never share one.
 Text newJobId();

@@ -509,6 +509,33 @@ TEST_F(ContinueJobTest, AfterAPowerCutAContinueFetchesWhatIsNotAsWrittenAgain) {
     EXPECT_TRUE(asked().empty());
 }
 
+// Direct lines end in runs gathered for a moment: a kill loses the run, and the continue finds
+// the pictures whole on disk and fetches none of them again; a picture cut short after its run
+// was written is fetched again, and only it.
+TEST_F(ContinueJobTest, DirectLinesFetchAgainOnlyWhatIsNotAsWritten) {
+    lines = {server.url("/img/m1.jpg"), server.url("/img/m2.jpg"), server.url("/img/m3.jpg"),
+             server.url("/img/m4.jpg")};
+    const auto reference = uninterruptedRun();
+    const std::vector<std::string> answered = runKilledAt("/img/m3.jpg");
+    const std::string job = onlyEntryOf(save.path());
+
+    const CliResult r = runCliAt({"--continue=" + job}, kStart);
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(differences(treeOf(job), reference), "");
+    std::vector<std::string> again = asked();
+    for (const std::string& path : answered) {
+        EXPECT_EQ(std::count(again.begin(), again.end(), path), 0) << path;
+    }
+
+    testing::writeNativeFile(job + "/m2.jpg", "pic");
+    server.clearRequests();
+    const CliResult mended = runCliAt({"--continue=" + job}, kStart);
+    EXPECT_EQ(mended.status, 0) << mended.err;
+    EXPECT_EQ(differences(treeOf(job), reference), "");
+    EXPECT_EQ(asked(), std::vector<std::string>{"/img/m2.jpg"});
+}
+
 // A link planted where the line stopped short of a picture is not taken for that picture.
 TEST_F(ContinueJobTest, ALinkPlantedAtAMissingPictureIsNotTakenForIt) {
     const auto reference = uninterruptedRun();

@@ -111,6 +111,43 @@ TEST_F(JobRecordTest, AChangedByteBeforeTheLastEntryIsDamage) {
     EXPECT_EQ(parseJobRecord(Bytes()).failure, RecordFailure::damaged);
 }
 
+// Direct lines done go into runs: each line's own file with its mark, kept or new, or none; a
+// line out of turn starts a new run, and any other entry writes the run before it.
+TEST_F(JobRecordTest, DirectLinesDoneComeBackFromTheirRuns) {
+    const TextList lines = {"http://a/p/1.jpg", "http://a/p/2.jpg_.webp", "http://a/p/3.gif",
+                            "http://a/item.htm", "http://a/p/5.png"};
+    const ContentMark one{20480, "0123abcd"};
+    const ContentMark two{7, "ffff0000"};
+    const ContentMark five{1, "00000001"};
+    JobRecordWriter writer(files, path(), "abc123");
+    ASSERT_TRUE(writer.jobStarted("2014-03-05 08:07", JobOptions(), lines));
+    ASSERT_TRUE(writer.directLineDone(1, one, true));
+    ASSERT_TRUE(writer.directLineDone(2, two, false));
+    ASSERT_TRUE(writer.directLineDone(3, std::nullopt, false));
+    // Gathered, not yet written.
+    EXPECT_EQ(readJobRecord(files, path()).jobs[0].line(1), nullptr);
+    ASSERT_TRUE(writer.directLineDone(5, five, true));
+    ASSERT_TRUE(writer.jobEnded());
+
+    const JobRecordContent read = readJobRecord(files, path());
+    ASSERT_EQ(read.failure, RecordFailure::none);
+    const RecordedJob& job = read.jobs[0];
+    EXPECT_TRUE(job.allDone() == false);
+    EXPECT_EQ(job.doneLines(), 4);
+    EXPECT_EQ(job.line(1)->files, (std::vector<RecordedFile>{{"1.jpg", one}}));
+    EXPECT_EQ(job.line(1)->newFiles, 1);
+    EXPECT_EQ(job.line(2)->files, (std::vector<RecordedFile>{{"2.jpg", two}}));
+    EXPECT_EQ(job.line(2)->newFiles, 0);
+    EXPECT_TRUE(job.line(3)->done());
+    EXPECT_TRUE(job.line(3)->files.empty());
+    EXPECT_EQ(job.line(4), nullptr);
+    EXPECT_EQ(job.line(5)->files, (std::vector<RecordedFile>{{"5.png", five}}));
+    EXPECT_TRUE(job.ranToEnd);
+    const std::string record = testing::readNativeFile(folder.native(".lansong-job"));
+    EXPECT_NE(record.find("\trun\t1\t0123abcd20480\t=ffff00007\t-\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("\trun\t5\t000000011\n"), std::string::npos) << record;
+}
+
 // Past its cap the record takes no more entries, rather than become one no continue reads.
 TEST_F(JobRecordTest, ARecordAtItsCapTakesNoMore) {
     JobRecordWriter writer(files, path(), "abc123");
