@@ -90,6 +90,7 @@ bench: build
 	BENCH_SHORT=$(BENCH_SHORT) bench/direct_pictures_vs_wget.sh
 	BENCH_SHORT=$(BENCH_SHORT) bench/description_pictures_scale.sh
 	BENCH_SHORT=$(BENCH_SHORT) bench/hostile_memory.sh
+	BENCH_SHORT=$(BENCH_SHORT) bench/long_list.sh
 	if [ -x build/release/bin/window_job_bench ]; then BENCH_SHORT=$(BENCH_SHORT) bench/window_vs_cli.sh; fi
 
 # The Debian package (.deb) of a release build of the two programs, in build/package/.
