@@ -29,6 +29,7 @@
 #include "foundation/bytes.h"
 #include "foundation/edge_encoding.h"
 #include "support/fixture_server.h"
+#include "support/kill_points.h"
 #include "support/temp_folder.h"
 
 namespace lansong {
@@ -512,6 +513,18 @@ TEST(WindowsCliTest, AJobContinuedFetchesOnlyWhatWasMissing) {
     }
     EXPECT_EQ(refusals[1], refusals[0]);
     EXPECT_TRUE(site.asked().empty());
+}
+
+// The kill-point table with lansong-cli.exe under wine, where a run often gets the process
+// number of the run before it: each row ends as one run without a stop, nothing left over.
+TEST(WindowsCliTest, AJobKilledAnywhereEndsAsOneUninterruptedRun) {
+    const char* windowsCli = windowsVariable("LANSONG_WINDOWS_CLI");
+    const char* wineRun = windowsVariable("LANSONG_WINE_RUN");
+    if (windowsCli == nullptr || wineRun == nullptr) {
+        GTEST_SKIP() << "LANSONG_WINDOWS_CLI and LANSONG_WINE_RUN name the Windows program";
+    }
+    // wine-run ends in exec: the process killed is the Windows program's own.
+    testing::expectEachKillPointToEndAsOneRun({wineRun, windowsCli}, false);
 }
 
 // The same list typed into lansong.exe's window and started with its button (window_tests'
