@@ -4,7 +4,7 @@
 # failing   LINES direct picture lines of 33 bytes each (1,000,000: a 33 MB list) to a port no
 #           server listens on, with --retries 0, so every line fails at once; then the same job
 #           continued. Goals: each run peaks under 3x the list beyond the peak of a job of one
-#           such line (and under 3x the list itself, for a list of 32 MB or more), and the
+#           such line (and under 3x the list itself, for a list of 30 MB or more), and the
 #           record is at most 1.5x the list.
 # saved     SAVED direct picture lines from the benchmark site (latency/site.py, no delay), each
 #           a picture of PICTURE_BYTES saved: the record, which holds each file's size and
@@ -89,7 +89,7 @@ job_folder() { find "$1" -mindepth 1 -maxdepth 1 -type d | head -1; }
 check_peak() {
     local beyond=$(( ($2 - $3) * 1024 ))
     check "$1: (peak - one line's) / list" "$(ratio "$beyond" "$4")" 3
-    if [ "$4" -ge $((32 << 20)) ]; then
+    if [ "$4" -ge 30000000 ]; then
         check "$1: peak / list" "$(ratio $(($2 * 1024)) "$4")" 3
     fi
 }
