@@ -228,18 +228,23 @@ void Job::runLine(int line, const RecordedLine* recorded, std::set<Text> notAsRe
                            recorded != nullptr ? recorded->files : std::vector<RecordedFile>(),
                            std::move(notAsRecorded));
     LineContext worker{report_, job_, tally_, files, clock_};
-    switch (classifyLine(job_.currentLine)) {
-        case LineKind::DirectPicture:
-            directPictureWorker(worker);
-            break;
-        case LineKind::DataPackageFile:
-            packageImportWorker(worker);
-            break;
-        case LineKind::ItemPage:
-            itemPageWorker(worker, combinedPackage_, linesAhead_.planOf(line));
-            break;
-        case LineKind::Empty:
-            break;  // passed over
+    if (job_.currentLine.size() > kMostLineBytes) {
+        failLine(worker, GBK_TEXT("）这一行太长，不是地址，已跳过。"), job_.currentLine,
+                 reasonOf(ReasonKind::lineTooLong, static_cast<int>(kMostLineBytes >> 10)));
+    } else {
+        switch (classifyLine(job_.currentLine)) {
+            case LineKind::DirectPicture:
+                directPictureWorker(worker);
+                break;
+            case LineKind::DataPackageFile:
+                packageImportWorker(worker);
+                break;
+            case LineKind::ItemPage:
+                itemPageWorker(worker, combinedPackage_, linesAhead_.planOf(line));
+                break;
+            case LineKind::Empty:
+                break;  // passed over
+        }
     }
     LineEnd end;
     end.line = line;

@@ -34,8 +34,12 @@ bool mayBeAnItemsName(const Text& name) {
 LineKind LinesAhead::kindOf(const DownloadJob& job, int line) {
     if (kinds_.empty()) {
         kinds_.reserve(static_cast<std::size_t>(job.lineCount));
-        for (int n = 1; n <= job.lineCount; ++n)
-            kinds_.push_back(classifyLine(textAt(job.lines, n)));
+        // A line too long to be anything fails when its turn comes; nothing is fetched for it.
+        for (int n = 1; n <= job.lineCount; ++n) {
+            const std::string_view text = job.lines.view(n);
+            kinds_.push_back(text.size() > kMostLineBytes ? LineKind::Empty
+                                                          : classifyLine(Text(text)));
+        }
     }
     return kinds_[static_cast<std::size_t>(line - 1)];
 }
@@ -67,7 +71,11 @@ void LinesAhead::tell(const LineContext& context) {
     int n = job.cursor;
     for (; n <= last; ++n) {
         const LineKind kind = kindOf(job, n);
-        const Text& text = textAt(job.lines, n);
+        if (kind == LineKind::Empty) {
+            told_ = std::max(told_, n);
+            continue;
+        }
+        const Text text = textAt(job.lines, n);
         if (kind == LineKind::ItemPage && n > job.cursor && ++items > kItemsAhead) break;
         const auto index = static_cast<std::size_t>(n - 1);
         const bool finished = index < job.finishedBefore.size() && job.finishedBefore[index];

@@ -16,6 +16,9 @@ namespace lansong {
 // the list.
 inline constexpr int kMostJobLines = 1'000'000;
 inline constexpr std::size_t kMostJobBytes = std::size_t{64} << 20;
+// A line longer than this is no address and no file name: it fails as a line of its own and
+// nothing of it is fetched, made or copied a dozen times on the way.
+inline constexpr std::size_t kMostLineBytes = std::size_t{64} << 10;
 
 // The job's thread writes these fields between two lines; the line's worker and the I/O under
 // it read them while the line runs.

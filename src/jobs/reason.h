@@ -33,6 +33,7 @@ enum class ReasonKind {
     recordFull,  // the job's record reached its cap: `number` is the cap in MiB
     // what a line or an address holds
     unusableName,      // the address ends in no usable file name
+    lineTooLong,       // longer than any address: `number` is the cap in KiB
     notAnItemPage,     // a page with neither a title nor a picture: a login or verification wall
     unknownPageShape,  // an item page that names no picture any page shape knows how to find
     fileMissing,       // a package file named by a line

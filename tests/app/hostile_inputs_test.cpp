@@ -90,12 +90,13 @@ TEST(HostileInputsTest, EachRowGivesItsStatusMessageAndTree) {
          {},
          0,
          {"1.jpg", "2.jpg", "3.jpg"}},
-        {"a line of ten megabytes is echoed cut short",
+        {"a line of ten megabytes fails as too long and is echoed cut short",
          [](FixtureServer& s, TempFolder&) {
              return std::vector<std::string>{s.url("/" + std::string(10 << 20, 'a') + ".jpg")};
          },
          1,
-         {"line 1: failed: http://", std::string(150, 'a') + "…: "},
+         {"line 1: failed: http://",
+          std::string(150, 'a') + "…: the line is longer than 64 KB: no address or file name is"},
          400,
          {}},
         {"a zero character in a package's description",
