@@ -4,8 +4,11 @@
 // offline_description_browser_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,6 +18,7 @@
 #include "foundation/edge_encoding.h"
 #include "support/clock_override.h"
 #include "support/fixture_server.h"
+#include "support/hostile_description.h"
 #include "support/quick_http.h"
 #include "support/temp_folder.h"
 
@@ -34,6 +38,8 @@ struct Row {
     std::vector<std::string> errHas;  // each a part of standard error
     std::size_t errAtMost;            // bytes
     std::set<std::string> tree;       // below the job folder, "/" after a folder
+    // Files of the tree and what each must not hold (lower case).
+    std::map<std::string, std::vector<std::string>> fileLacks = {};
 };
 
 std::set<std::string> treeBelow(const std::string& root) {
@@ -117,6 +123,27 @@ TEST(HostileInputsTest, EachRowGivesItsStatusMessageAndTree) {
          1000,
          {"pCSV文件淘图/", "pCSV文件淘图/宝贝详情/", "pCSV文件淘图/宝贝详情/a.jpg",
           "pCSV文件淘图/宝贝详情/b.jpg"}},
+        {"a description that plants scripts, handlers, frames, forms and remote loads (opened "
+         "in real browsers by offline_description_browser_test.cpp)",
+         [](FixtureServer& s, TempFolder&) {
+             s.serve("/img/red.png", "PNG", "image/png");
+             s.serve(
+                 "/desc.js",
+                 gbk("var desc='" +
+                     testing::hostileDescription(s.url("/img/red.png"), s.url("/beacon/")) + "';"),
+                 "application/javascript");
+             s.serve("/item.htm", gbk("<html><head><title>描述</title></head><body><script>var g = "
+                                      "{\"descUrl\":\"" +
+                                      s.url("/desc.js") + "\"};</script></body></html>"));
+             return std::vector<std::string>{"--no-main", "--no-other", "--no-package",
+                                             s.url("/item.htm?id=5")};
+         },
+         0,
+         {},
+         0,
+         {"5_岚松集萃_描述/", "5_岚松集萃_描述/宝贝描述/", "5_岚松集萃_描述/宝贝描述/A0.png",
+          "5_岚松集萃_描述/宝贝描述/详情.html"},
+         {{"5_岚松集萃_描述/宝贝描述/详情.html", testing::hostileMarkup()}}},
         {"a list of a million and one lines",
          [](FixtureServer&, TempFolder& t) {
              std::string list;
@@ -176,6 +203,14 @@ TEST(HostileInputsTest, EachRowGivesItsStatusMessageAndTree) {
         }
         ASSERT_FALSE(job.empty());
         EXPECT_EQ(treeBelow(job), row.tree);
+        for (const auto& [file, lacks] : row.fileLacks) {
+            std::string content = testing::readNativeFile(job + "/" + file);
+            std::transform(content.begin(), content.end(), content.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            for (const std::string& markup : lacks) {
+                EXPECT_EQ(content.find(markup), std::string::npos) << file << " holds " << markup;
+            }
+        }
     }
 }
 
