@@ -19,9 +19,9 @@ std::string shellQuoted(const std::string& word) {
 
 std::string wallStopText(Language language, const MetWall& wall, const std::string& jobFolder,
                          const std::optional<std::string>& cookiesFromBrowser) {
-    std::string command = "lansong-cli " + shellQuoted("--continue=" + jobFolder);
+    std::string command = "lansong-cli --continue=" + shellQuoted(jobFolder);
     if (cookiesFromBrowser)
-        command += " " + shellQuoted("--cookies-from-browser=" + *cookiesFromBrowser);
+        command += " --cookies-from-browser=" + shellQuoted(*cookiesFromBrowser);
     const std::string line = std::to_string(wall.line);
     if (language == Language::chinese) {
         const std::string what = wall.wall == Wall::login ? "需要登录" : "需要通过验证";
