@@ -137,6 +137,7 @@ bool readSavedPageLine(LineContext& line, ItemMemoIo* memo, ItemPageState& state
     state.pageAddress = std::move(saved.address);
     state.savedPage = std::move(saved.page);
     state.savedContentType = std::move(saved.contentType);
+    state.savedWithoutScripts = saved.withoutScripts;
     return true;
 }
 
@@ -159,10 +160,22 @@ bool runItemPageHead(LineContext& line, ItemPageState& state, ItemMemoIo* memo) 
     }
     const Text& pageAddress = state.pageAddress;
     const JobOptions& options = line.options();
-    TextFetchResult page = state.savedPage ? TextFetchResult{std::move(*state.savedPage), Reason(),
-                                                             state.savedContentType}
-                                           : line.io.fetchText(address);
-    state.savedPage.reset();
+    TextFetchResult page;
+    if (!state.savedPage) {
+        page = line.io.fetchText(address);
+    } else {
+        // A page saved without its scripts lacks the data they hold: the page itself, where the
+        // site gives it, else what the browser kept.
+        bool fetched = false;
+        if (state.savedWithoutScripts && !pageAddress.empty()) {
+            page = line.io.fetchText(pageAddress);
+            fetched = page.succeeded();
+        }
+        if (!fetched) {
+            page = TextFetchResult{std::move(*state.savedPage), Reason(), state.savedContentType};
+        }
+        state.savedPage.reset();
+    }
     if (!page.succeeded()) {
         failLine(line,
                  wallOf(page.failure) != Wall::none

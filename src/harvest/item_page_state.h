@@ -19,6 +19,7 @@ struct ItemPageState {
     // A saved page's own text and what its file said it is written in, in place of a fetch.
     std::optional<Text> savedPage;
     std::string savedContentType;
+    bool savedWithoutScripts = false;
     Text itemId;
     Text itemFolderName;  // empty unless sorted saving was on at the item's start
     Text pageTitle;

@@ -113,6 +113,7 @@ SavedPage readSavedPage(const Bytes& file) {
         if (main == nullptr) main = &document->parts.front();
         saved.page = textOfBytes(main->body);
         saved.contentType = contentTypeOf(viewOf(main->body), main->header("content-type"));
+        saved.withoutScripts = findNoCase(viewOf(main->body), "<script") == std::string::npos;
         saved.address = document->header("snapshot-content-location");
         if (saved.address.empty()) saved.address = main->header("content-location");
     } else {

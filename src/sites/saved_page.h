@@ -25,6 +25,9 @@ struct SavedPage {
     // Snapshot-Content-Location, or the page's canonical link; empty when it names none.
     Text address;
     std::vector<SavedDocument> documents;
+    // The browser left the page's scripts out (its MHTML does): the data a page keeps in them
+    // (the item's, today) is not in the file.
+    bool withoutScripts = false;
 };
 
 SavedPage readSavedPage(const Bytes& file);
