@@ -15,6 +15,7 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
+#include "model/desktop_settings.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/settings.h"
@@ -162,6 +163,12 @@ int runDesktop(int argc, char** argv) {
                      &MainWindow::bringForward);
     QObject::connect(&mainWindow, &MainWindow::closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    if (!shooting) {
+        QObject::connect(&mainWindow, &MainWindow::closed, &mainWindow, [&mainWindow] {
+            const QPoint at = mainWindow.frameGeometry().topLeft();
+            rememberWindowPosition({at.x(), at.y()});
+        });
+    }
 
     if (!shooting) {
         runUpdateNotice(http, host, opener, GBK_TEXT(settings::updateAddress),
@@ -170,6 +177,8 @@ int runDesktop(int argc, char** argv) {
     fillSaveFolder(model);
     if (!shooting) mainWindow.installTrayIcon(QIcon(QStringLiteral(":/lansong/lansong.png")));
 
+    // Where it was left, unless a screenshot is drawn: that one shows a first start.
+    mainWindow.fitToScreens(shooting ? std::nullopt : loadDesktopSettings().windowPosition);
     mainWindow.show();
     if (!shooting) {
         // Asked once the window is up, so the question has the window behind it.

@@ -1,5 +1,6 @@
 #include "views/qt/main_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -13,10 +14,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 #include "foundation/native_path.h"
@@ -33,6 +36,7 @@
 #include "views/qt/model_bridge.h"
 #include "views/qt/qt_text.h"
 #include "views/qt/resources.h"
+#include "views/qt/skin.h"
 
 namespace lansong::qt {
 namespace {
@@ -77,13 +81,31 @@ QString defaultFolderChooser(QWidget* parent, const QString& title, const QStrin
 
 }  // namespace
 
-QFont windowFont() {
+QFont windowFont(double scale) {
     QFont font;
     QStringList families;
     for (const char* family : windowFontFamilies()) families.append(QString::fromUtf8(family));
     font.setFamilies(families);
-    font.setPixelSize(kWindowFontPixels);
+    // Rounded down: a caption never grows past the box it was laid out to fill.
+    font.setPixelSize(std::max(1, static_cast<int>(kWindowFontPixels * scale)));
     return font;
+}
+
+std::vector<MonitorArea> desktopMonitors(QMargins frame) {
+    std::vector<MonitorArea> monitors;
+    QList<QScreen*> screens = QGuiApplication::screens();
+    // The primary screen first: a first start opens there.
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens.removeAll(primary);
+        screens.prepend(primary);
+    }
+    for (const QScreen* screen : screens) {
+        const QRect work = screen->availableGeometry();
+        monitors.push_back({{work.x(), work.y(), work.width(), work.height()},
+                            1.0,
+                            {frame.left(), frame.top(), frame.right(), frame.bottom()}});
+    }
+    return monitors;
 }
 
 MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers handlers,
@@ -173,6 +195,7 @@ void MainWindow::buildControls() {
         label->setObjectName(QStringLiteral("caption"));
         label->setGeometry(caption.x, caption.y, caption.width, caption.height);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        captions_.push_back(label);
     }
     for (const ControlPlace& place : controlPlaces()) {
         QWidget* widget = makeWidget(place.kind);
@@ -324,6 +347,87 @@ void MainWindow::connectControls() {
     onPress(Control::counterLabel, [this](QPoint) { actions_.openShopFavourites(); });
     onPress(Control::tipsLabel, [this](QPoint) { actions_.showHelp(); });
     onPress(Control::contactLabel, [this](QPoint at) { popUpMenu(at); });
+}
+
+// Each edge is scaled, so controls that touch in the table touch at every scale.
+void MainWindow::setLayoutScale(double scale) {
+    if (scale == layoutScale_) return;
+    layoutScale_ = scale;
+    const auto place = [scale](QWidget* widget, int x, int y, int width, int height) {
+        const int left = scaledLength(x, scale);
+        const int top = scaledLength(y, scale);
+        widget->setGeometry(left, top, scaledLength(x + width, scale) - left,
+                            scaledLength(y + height, scale) - top);
+    };
+    const std::vector<CaptionPlace>& captions = staticCaptions();
+    for (std::size_t i = 0; i < captions.size() && i < captions_.size(); ++i) {
+        place(captions_[i], captions[i].x, captions[i].y, captions[i].width, captions[i].height);
+    }
+    for (const ControlPlace& at : controlPlaces()) {
+        place(widgets_[indexOf(at.control)], at.x, at.y, at.width, at.height);
+    }
+    setFont(windowFont(scale));
+    // The sheet's own sizes (the start button's and the site's fonts, borders, padding) too.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        app != nullptr && !app->styleSheet().isEmpty()) {
+        applySkin(*app, scale);
+    }
+    setFixedSize(scaledLength(kWidth, scale), scaledLength(kHeight, scale));
+    keepCaptionsWhole(scale);
+}
+
+// Glyphs do not shrink exactly with their pixel size: a caption or option that would be cut at
+// the smaller font takes a pixel less.
+void MainWindow::keepCaptionsWhole(double scale) {
+    std::vector<QWidget*> shown = captions_;
+    for (const ControlPlace& at : controlPlaces()) {
+        if (at.kind == ControlKind::checkBox || at.kind == ControlKind::radioButton) {
+            shown.push_back(widgets_[indexOf(at.control)]);
+        }
+    }
+    const auto needed = [](const QWidget* widget) {
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            return label->fontMetrics().horizontalAdvance(label->text());
+        }
+        return widget->sizeHint().width();
+    };
+    for (QWidget* widget : shown) {
+        QFont font = windowFont(scale);
+        widget->setFont(font);
+        while (scale != 1.0 && needed(widget) > widget->width() && font.pixelSize() > 1) {
+            font.setPixelSize(font.pixelSize() - 1);
+            widget->setFont(font);
+        }
+    }
+}
+
+WindowPlacement MainWindow::fitTo(const std::vector<MonitorArea>& monitors,
+                                  std::optional<ScreenPoint> remembered) {
+    const WindowPlacement placement = placeWindow(monitors, remembered);
+    setLayoutScale(placement.scale);
+    move(placement.outer.x, placement.outer.y);
+    return placement;
+}
+
+WindowPlacement MainWindow::fitToScreens(std::optional<ScreenPoint> remembered) {
+    fittedFrom_ = remembered;
+    const QWindow* handle = windowHandle();
+    return fitTo(desktopMonitors(handle != nullptr ? handle->frameMargins() : QMargins()),
+                 remembered);
+}
+
+// The desktop's frame is known only once the window is shown; with it the window may no longer
+// fit where it was put.
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The style sheet's polish at the first show gives the children their inherited fonts again.
+    keepCaptionsWhole(layoutScale_);
+    if (refitted_ || !fittedFrom_) return;
+    refitted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        const QWindow* handle = windowHandle();
+        if (handle != nullptr && !handle->frameMargins().isNull()) fitToScreens(*fittedFrom_);
+    });
 }
 
 QWidget* MainWindow::control(Control control) const {

@@ -8,11 +8,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "model/control.h"
 #include "model/drop_intake.h"
 #include "model/menu_actions.h"
 #include "model/window_layout.h"
+#include "model/window_placement.h"
 
 class QAction;
 class QMenu;
@@ -57,6 +60,17 @@ public:
     bool installTrayIcon(const QIcon& icon);
     void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
 
+    // Draws the layout at `scale` of its table: every control, font and picture with it.
+    void setLayoutScale(double scale);
+    double layoutScale() const { return layoutScale_; }
+    // Places the window on `monitors` (work areas in Qt's logical pixels, the primary first) as
+    // the placement rule says, drawn at the scale that fits there.
+    WindowPlacement fitTo(const std::vector<MonitorArea>& monitors,
+                          std::optional<ScreenPoint> remembered);
+    // The same on the desktop's screens, without their taskbars and docks. Once the window is
+    // shown and its frame is known, it is fitted again with that frame.
+    WindowPlacement fitToScreens(std::optional<ScreenPoint> remembered);
+
     // A second start asks the running window to come back: restored, shown and raised.
     void bringForward();
     // The menu near the mouse, 3 pixels right and down.
@@ -80,12 +94,14 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool itemBoxHasFocus() const override;
     void focusItemBox() override;
 
     void buildControls();
+    void keepCaptionsWhole(double scale);
     void buildMenu();
     void connectControls();
     void chooseSaveFolder();
@@ -107,6 +123,11 @@ private:
     JobHandlers handlers_;
     MenuActions& actions_;
     std::array<QWidget*, kControlCount> widgets_{};
+    std::vector<QWidget*> captions_;
+    double layoutScale_ = 1.0;
+    // What the window was fitted with, to fit it again once its frame is known.
+    std::optional<std::optional<ScreenPoint>> fittedFrom_;
+    bool refitted_ = false;
     // A log takes the lines that came between two ticks in one insert: a change that finds the
     // tick idle is shown at once and starts it; later ones wait for it.
     QTimer* logTick_ = nullptr;
@@ -123,7 +144,12 @@ private:
     std::unique_ptr<ModelBridge> bridge_;
 };
 
-// The window's font: a CJK sans-serif at 12 pixels, the size the control table is laid out for.
-QFont windowFont();
+// The window's font: a CJK sans-serif at 12 pixels, the size the control table is laid out for,
+// at `scale` of it.
+QFont windowFont(double scale = 1.0);
+
+// The desktop's screens as the placement rule takes them: the primary first, each without its
+// taskbar, with the frame a window gets there (none known yet: `frame`).
+std::vector<MonitorArea> desktopMonitors(QMargins frame);
 
 }  // namespace lansong::qt
