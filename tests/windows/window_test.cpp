@@ -636,6 +636,8 @@ struct Layout {
     int dpi = 0;
     int width = 0;
     int height = 0;
+    RECT outer{};
+    RECT work{};
     std::vector<Drawn> drawn;  // bottom to top
 };
 
@@ -646,6 +648,9 @@ std::optional<Layout> readLayout(const std::wstring& path) {
     Layout layout;
     std::string word;
     file >> word >> layout.dpi >> word >> layout.width >> layout.height;
+    for (RECT* rect : {&layout.outer, &layout.work}) {
+        file >> word >> rect->left >> rect->top >> rect->right >> rect->bottom;
+    }
     Drawn d;
     while (file >> d.name >> d.place.left >> d.place.top >> d.place.right >> d.place.bottom >>
            d.ink.left >> d.ink.top >> d.ink.right >> d.ink.bottom) {

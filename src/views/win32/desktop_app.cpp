@@ -21,6 +21,7 @@
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "jobs/line_io.h"
+#include "model/desktop_settings.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/settings.h"
@@ -250,7 +251,12 @@ int runDesktop(HINSTANCE instance, int show) {
     HICON icon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(LANSONG_ICON),
                                                  IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     HBITMAP picture = servicePicture(instance);
-    if (!mainWindow.create(instance, icon, picture)) return 1;
+    // A screenshot shows a first start: centred.
+    if (!mainWindow.create(instance, icon, picture,
+                           shooting ? std::nullopt : loadDesktopSettings().windowPosition)) {
+        return 1;
+    }
+    if (!shooting) mainWindow.rememberPlaceWhenClosed();
     host.setWindow(mainWindow.handle(), &mainWindow.relay());
 
     if (!shooting) {

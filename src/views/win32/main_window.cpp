@@ -13,6 +13,7 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
+#include "model/desktop_settings.h"
 #include "model/input_box_rules.h"
 #include "model/job_failures.h"
 #include "model/log_text.h"
@@ -23,6 +24,7 @@
 #include "views/win32/dpi.h"
 #include "views/win32/scaled_picture.h"
 #include "views/win32/win32_text.h"
+#include "views/win32/window_fit.h"
 
 namespace lansong::win32 {
 namespace {
@@ -155,7 +157,8 @@ MainWindow::~MainWindow() {
     }
 }
 
-bool MainWindow::create(HINSTANCE instance, HICON icon, HBITMAP servicePicture) {
+bool MainWindow::create(HINSTANCE instance, HICON icon, HBITMAP servicePicture,
+                        std::optional<ScreenPoint> remembered) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = CS_DBLCLKS;
@@ -169,16 +172,14 @@ bool MainWindow::create(HINSTANCE instance, HICON icon, HBITMAP servicePicture) 
         return false;
     }
 
-    // Made at the system's DPI, then laid out at the DPI of the monitor it landed on.
+    // Made where the placement rule puts it, then laid out at the scale it gives there.
     servicePicture_ = servicePicture;
-    const UINT systemDpi = dpiOf(nullptr);
-    const RECT outer =
-        outerRect(kWindowWidth, kWindowHeight, kWindowStyle, kWindowExtendedStyle, systemDpi);
+    const std::vector<MonitorArea> monitors = desktopMonitors(kWindowStyle, kWindowExtendedStyle);
+    const WindowPlacement placed = placeWindow(monitors, remembered);
     const std::wstring title = wideOfUtf8(settings::applicationTitle);
     window_ = ::CreateWindowExW(kWindowExtendedStyle, kWindowClass, title.c_str(), kWindowStyle,
-                                scaled(kWindowX, systemDpi), scaled(kWindowY, systemDpi),
-                                outer.right - outer.left, outer.bottom - outer.top, nullptr,
-                                nullptr, instance, this);
+                                placed.outer.x, placed.outer.y, placed.outer.width,
+                                placed.outer.height, nullptr, nullptr, instance, this);
     if (window_ == nullptr) return false;
     relay_->attach(window_);
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
@@ -189,10 +190,12 @@ bool MainWindow::create(HINSTANCE instance, HICON icon, HBITMAP servicePicture) 
     boxBrush_ = ::CreateSolidBrush(RGB(255, 255, 255));
     readOnlyBrush_ = ::CreateSolidBrush(kReadOnlyBackground);
     buildControls();
-    layOut(dpiOf(window_));
-    RECT at{};
-    ::GetWindowRect(window_, &at);
-    fitToInside(at.left, at.top);
+    // The DPI the system gives the window itself decides, on the monitor the placement chose.
+    monitorDpi_ = dpiOf(window_);
+    layOut(monitors.empty() ? monitorDpi_
+                            : fittingDpi(monitors[placed.monitor].work, monitorDpi_, kWindowStyle,
+                                         kWindowExtendedStyle));
+    fitToInside(placed.outer.x, placed.outer.y);
     buildMenu();
     applyAll();
     // Files dropped on the item box reach it as WM_DROPFILES.
@@ -363,10 +366,14 @@ void MainWindow::placePicture(const RECT& place) {
     scaledPicture_ = scaledOne;
 }
 
-// The system suggests where the window goes at its new DPI; its size is the table's, scaled.
+// The system suggests where the window goes at its new DPI; it goes there inside the monitor's
+// work area, at the largest scale up to the DPI's that fits.
 void MainWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
-    layOut(dpi);
-    fitToInside(suggested.left, suggested.top);
+    monitorDpi_ = dpi;
+    const WindowPlacement placed =
+        placementAfterDpiChange(suggested, dpi, kWindowStyle, kWindowExtendedStyle);
+    layOut(layoutDpiOf(placed));
+    fitToInside(placed.outer.x, placed.outer.y);
 }
 
 // The frame's size at the DPI comes from the system; where its frame is drawn otherwise, the
@@ -374,7 +381,7 @@ void MainWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
 void MainWindow::fitToInside(int left, int top) {
     const int width = scaled(kWindowWidth, dpi_);
     const int height = scaled(kWindowHeight, dpi_);
-    RECT outer = outerRect(kWindowWidth, kWindowHeight, kWindowStyle, kWindowExtendedStyle, dpi_);
+    RECT outer = outerRectOfPixels(width, height, kWindowStyle, kWindowExtendedStyle, monitorDpi_);
     for (int attempt = 0; attempt < 2; ++attempt) {
         ::SetWindowPos(window_, nullptr, left, top, outer.right - outer.left,
                        outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -393,6 +400,12 @@ LayoutReport MainWindow::layoutReport() const {
     ::GetClientRect(window_, &inside);
     report.width = inside.right;
     report.height = inside.bottom;
+    ::GetWindowRect(window_, &report.outer);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        report.work = monitor.rcWork;
+    }
     const auto placeOfChild = [this](HWND widget) {
         RECT at{};
         ::GetWindowRect(widget, &at);
@@ -577,6 +590,11 @@ LRESULT MainWindow::handle(UINT message, WPARAM w, LPARAM l) {
             }
             break;
         case WM_CLOSE:
+            if (rememberPlace_) {
+                RECT at{};
+                ::GetWindowRect(window_, &at);
+                rememberWindowPosition({at.left, at.top});
+            }
             ::DestroyWindow(window_);
             return 0;
         case WM_DESTROY: {

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/control.h"
@@ -18,6 +19,7 @@
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/window_layout.h"
+#include "model/window_placement.h"
 #include "views/win32/layout_report.h"
 #include "views/win32/taskbar_button.h"
 #include "views/win32/window_background.h"
@@ -53,12 +55,19 @@ public:
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    // Creates the window and its controls, hidden, laid out for the DPI of the place it opens
-    // at; false when the system refuses. `servicePicture` is drawn for 96 DPI and stays the
-    // caller's.
-    bool create(HINSTANCE instance, HICON icon, HBITMAP servicePicture);
+    // Creates the window and its controls, hidden, inside the work area of its monitor (centred,
+    // or where `remembered` says the user left it) and laid out for that monitor's DPI, or at
+    // the largest scale below it that fits; false when the system refuses. `servicePicture` is
+    // drawn for 96 DPI and stays the caller's.
+    bool create(HINSTANCE instance, HICON icon, HBITMAP servicePicture,
+                std::optional<ScreenPoint> remembered = std::nullopt);
     HWND handle() const { return window_; }
+    // The DPI the layout is drawn at: the monitor's, or less where that does not fit.
     UINT dpi() const { return dpi_; }
+    UINT monitorDpi() const { return monitorDpi_; }
+    // Where the window is closed, it is remembered for the next start (the program's window, not
+    // a test's).
+    void rememberPlaceWhenClosed() { rememberPlace_ = true; }
     // Every child as it is placed and drawn now.
     LayoutReport layoutReport() const;
     WindowRelay& relay() { return *relay_; }
@@ -88,7 +97,8 @@ private:
     void makeFonts(UINT dpi);
     void placePicture(const RECT& place);
     void onDpiChanged(UINT dpi, const RECT& suggested);
-    // Sizes the window so that its inside is the table's at the DPI, wherever it stands.
+    // Sizes the window so that its inside is the table's at the layout's DPI, its frame at the
+    // monitor's, wherever it stands.
     void fitToInside(int left, int top);
     void onCommand(int id, int code, HWND from);
     void onTray(LPARAM event);
@@ -123,6 +133,8 @@ private:
     FolderChooser chooseFolder_;
     HWND window_ = nullptr;
     UINT dpi_ = 96;
+    UINT monitorDpi_ = 96;
+    bool rememberPlace_ = false;
     std::array<HWND, kControlCount> controls_{};
     // The static captions, in the order of staticCaptions().
     std::vector<HWND> captions_;
