@@ -152,8 +152,10 @@ HWND windowOf(DWORD process, const wchar_t* windowClass) {
 // lansong.exe started in a folder; ended when the test leaves it running.
 class Program {
 public:
-    explicit Program(const std::wstring& folder, const std::wstring& arguments = L"") {
-        std::wstring command = L"\"" + programFolder() + L"lansong.exe\"" + arguments;
+    // `command` replaces lansong.exe and its arguments when given.
+    explicit Program(const std::wstring& folder, const std::wstring& arguments = L"",
+                     std::wstring command = L"") {
+        if (command.empty()) command = L"\"" + programFolder() + L"lansong.exe\"" + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         started_ = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -807,6 +809,63 @@ TEST(WindowLayout, FitsEveryControlInsideWithNothingDrawnOverAnotherAt96And144Dp
                     << d.name << " at " << x << ',' << y << " shows " << std::hex
                     << seen.GetValue();
             }
+        }
+    }
+}
+
+// Laptop screens as wine's virtual desktops with its taskbar: the window opens inside the work
+// area, centred, at the largest DPI up to the screen's at which it fits, every control at the
+// table's place at that DPI.
+TEST(WindowLayout, FitsTheWorkAreaOfSmallScreensAtTheLargestScaleThatFits) {
+    const struct {
+        const wchar_t* size;
+        UINT dpi;
+    } screens[] = {{L"1366x768", 120}, {L"1280x800", 144}, {L"1920x1080", 144}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(utf8OfWide(screen.size) + " at " + std::to_string(screen.dpi) + " DPI");
+        const std::wstring folder = freshFolder(L"lansong-fit");
+        const std::wstring layoutFile = folder + L"\\layout.txt";
+        {
+            const SystemDpi system(screen.dpi);
+            // A desktop named "shell" has wine's taskbar.
+            Program desktop(folder, L"",
+                            L"explorer.exe /desktop=shell," + std::wstring(screen.size) + L" \"" +
+                                programFolder() + L"lansong.exe\" --layout \"" + layoutFile +
+                                L"\"");
+            ASSERT_TRUE(desktop.started());
+            ASSERT_TRUE(waitFor(kStartLimitMs, [&] { return !fileText(layoutFile).empty(); }));
+            desktop.waitForExit(kStartLimitMs);
+        }
+        const std::optional<Layout> layout = readLayout(layoutFile);
+        ASSERT_TRUE(layout.has_value());
+        const RECT& work = layout->work;
+        EXPECT_TRUE(holds(work, layout->outer)) << show(layout->outer) << " in " << show(work);
+        EXPECT_LT(work.bottom, std::stoi(utf8OfWide(screen.size).substr(5))) << "no taskbar";
+        // Centred, give or take a pixel.
+        EXPECT_LE(std::abs((layout->outer.left - work.left) - (work.right - layout->outer.right)),
+                  1);
+        const UINT dpi = static_cast<UINT>(layout->dpi);
+        EXPECT_LE(dpi, screen.dpi);
+        EXPECT_EQ(layout->width, scaled(kWindowWidth, dpi));
+        EXPECT_EQ(layout->height, scaled(kWindowHeight, dpi));
+        // The largest: one more DPI would not fit with the frame it has.
+        const int frameHeight = (layout->outer.bottom - layout->outer.top) - layout->height;
+        if (dpi < screen.dpi) {
+            EXPECT_GT(scaled(kWindowHeight, dpi + 1) + frameHeight, work.bottom - work.top);
+        }
+        const std::map<std::string, RECT> table = tablePlaces(dpi);
+        ASSERT_EQ(layout->drawn.size(), table.size());
+        const RECT inside = {0, 0, layout->width, layout->height};
+        for (const Drawn& d : layout->drawn) {
+            // An option's box is the monitor's size: its place may grow about its middle.
+            const RECT& wanted = table.at(d.name);
+            if (!holds(d.place, wanted) || d.place.left != wanted.left ||
+                d.place.right != wanted.right ||
+                std::abs((d.place.top + d.place.bottom) - (wanted.top + wanted.bottom)) > 1) {
+                EXPECT_EQ(show(d.place), show(wanted)) << d.name;
+            }
+            EXPECT_TRUE(holds(inside, d.place)) << d.name;
+            EXPECT_TRUE(holds(d.place, d.ink)) << d.name << " is cut: " << show(d.ink);
         }
     }
 }

@@ -155,6 +155,7 @@ MainWindow::~MainWindow() {
           static_cast<HGDIOBJ>(readOnlyBrush_), static_cast<HGDIOBJ>(scaledPicture_)}) {
         if (object != nullptr) ::DeleteObject(object);
     }
+    for (HFONT font : optionFonts_) ::DeleteObject(font);
 }
 
 bool MainWindow::create(HINSTANCE instance, HICON icon, HBITMAP servicePicture,
@@ -198,6 +199,8 @@ bool MainWindow::create(HINSTANCE instance, HICON icon, HBITMAP servicePicture,
     fitToInside(placed.outer.x, placed.outer.y);
     buildMenu();
     applyAll();
+    // The options' captions are there now: they are measured against their places.
+    keepOptionsWhole();
     // Files dropped on the item box reach it as WM_DROPFILES.
     ::DragAcceptFiles(child(Control::itemUrlBox), TRUE);
     return true;
@@ -310,11 +313,15 @@ void MainWindow::buildControls() {
     }
 }
 
+// Rounded down: a caption laid out to fill its box never grows past it at a DPI between steps.
 void MainWindow::makeFonts(UINT dpi) {
-    font_ = makeFont(scaled(kWindowFontPixels, dpi), false);
-    startFont_ = makeFont(scaled(kStartFontPixels, dpi), true);
-    siteFont_ = makeFont(scaled(kSiteFontPixels, dpi), true);
-    linkFont_ = makeFont(scaled(kWindowFontPixels, dpi), false, true);
+    const auto pixels = [dpi](int size) {
+        return std::max(1, size * static_cast<int>(dpi) / static_cast<int>(kBaseDpi));
+    };
+    font_ = makeFont(pixels(kWindowFontPixels), false);
+    startFont_ = makeFont(pixels(kStartFontPixels), true);
+    siteFont_ = makeFont(pixels(kSiteFontPixels), true);
+    linkFont_ = makeFont(pixels(kWindowFontPixels), false, true);
 }
 
 // Places, sizes and fonts scale with the DPI; the old fonts go once no child uses them.
@@ -343,11 +350,48 @@ void MainWindow::layOut(UINT dpi) {
         put(child(place.control), at, font);
     }
     background_.resize(scaled(kWindowWidth, dpi), scaled(kWindowHeight, dpi));
+    keepOptionsWhole();
     for (HFONT old : oldFonts) {
         if (old != nullptr) ::DeleteObject(old);
     }
     ::RedrawWindow(window_, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
+// Glyphs do not shrink exactly with their size: an option whose caption would be cut at a DPI
+// between the usual steps takes a font a pixel smaller, as often as it needs. Its box is drawn
+// at the monitor's DPI whatever the layout's: where that is taller than its place, the place
+// grows about its middle.
+void MainWindow::keepOptionsWhole() {
+    const UINT dpi = dpi_;
+    std::vector<HFONT> old = std::move(optionFonts_);
+    optionFonts_.clear();
+    for (const ControlPlace& place : controlPlaces()) {
+        if (place.kind != ControlKind::checkBox && place.kind != ControlKind::radioButton) continue;
+        HWND option = child(place.control);
+        ::SendMessageW(option, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        RECT at = scaledPlace(place.x, place.y, place.width, place.height, dpi);
+        const auto ideal = [option] {
+            SIZE size{};
+            ::SendMessageW(option, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&size));
+            return size;
+        };
+        for (int pixels =
+                 kWindowFontPixels * static_cast<int>(dpi) / static_cast<int>(kBaseDpi) - 1;
+             pixels > 1 && ideal().cx > at.right - at.left; --pixels) {
+            HFONT smaller = makeFont(pixels, false);
+            optionFonts_.push_back(smaller);
+            ::SendMessageW(option, WM_SETFONT, reinterpret_cast<WPARAM>(smaller), FALSE);
+        }
+        const LONG height = ideal().cy;
+        if (height > at.bottom - at.top) {
+            at.top -= (height - (at.bottom - at.top)) / 2;
+            at.bottom = at.top + height;
+        }
+        ::SetWindowPos(option, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (HFONT font : old) ::DeleteObject(font);
 }
 
 // A bitmap control takes the size of its bitmap, so the picture is set before the place.

@@ -95,6 +95,7 @@ private:
     // The fonts, the children's places and the picture for `dpi`.
     void layOut(UINT dpi);
     void makeFonts(UINT dpi);
+    void keepOptionsWhole();
     void placePicture(const RECT& place);
     void onDpiChanged(UINT dpi, const RECT& suggested);
     // Sizes the window so that its inside is the table's at the layout's DPI, its frame at the
@@ -147,6 +148,8 @@ private:
     HFONT startFont_ = nullptr;
     HFONT siteFont_ = nullptr;
     HFONT linkFont_ = nullptr;
+    // The smaller fonts of options whose captions would be cut otherwise.
+    std::vector<HFONT> optionFonts_;
     WindowBackground background_;
     HBRUSH logBrush_ = nullptr;
     HBRUSH boxBrush_ = nullptr;
