@@ -200,4 +200,14 @@ Text failureLine(const Text& subject, const Text& reason) {
     return line;
 }
 
+std::optional<MainWindowModel::JobEnd> MainWindowModel::jobEnd() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return jobEnd_;
+}
+
+void MainWindowModel::setJobEnd(const JobSummary& summary) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    jobEnd_ = JobEnd{summary, jobEnd_ ? jobEnd_->serial + 1 : 1};
+}
+
 }  // namespace lansong
