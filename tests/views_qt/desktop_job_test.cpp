@@ -18,9 +18,11 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "foundation/edge_encoding.h"
 #include "foundation/native_path.h"
+#include "model/settings.h"
 #include "support/fixture_server.h"
 #include "support/temp_folder.h"
 #include "views/qt/failures_dialog.h"
@@ -152,6 +154,62 @@ private slots:
             QTRY_VERIFY2(log().split(QLatin1Char('\n')).contains(line), qPrintable(log()));
         }
         QVERIFY(w.host.shown().empty());
+    }
+
+    // While the job runs the title says its lines done of all; at its end the title is the
+    // program's again, the end is told once with its new files and failures, and a click on
+    // that notice, or the menu's entry, opens the job's folder.
+    void theJobCanBeFollowedFromItsTitleAndFoundFromItsNotice() {
+        FixtureServer server;
+        server.serve("/p/a.jpg", "PICTURE A", "image/jpeg");
+        TempFolder save;
+        WindowFixture w;
+        std::vector<JobEndNotice> notices;
+        w.window.setNoticeShower(
+            [&notices](const JobEndNotice& notice) { notices.push_back(notice); });
+        std::vector<std::string> titles;
+        std::mutex titlesMutex;
+        w.model.subscribe([&](Control control, Property property) {
+            if (control != Control::mainWindow || property != Property::text) return;
+            const std::lock_guard<std::mutex> lock(titlesMutex);
+            titles.push_back(utf8OfText(w.model.text(Control::mainWindow)));
+        });
+        QVERIFY(w.showActive());
+        const QString resting = u8(settings::applicationTitle);
+        QCOMPARE(w.window.windowTitle(), resting);
+        QAction* openFolder = menuEntry(w.window, u8("打开任务文件夹"));
+        QVERIFY(openFolder != nullptr && !openFolder->isEnabled());
+        w.model.setText(Control::saveFolderBox, save.text());
+        w.find<QPlainTextEdit>(Control::itemUrlBox)
+            ->setPlainText(
+                QString::fromStdString(server.url("/p/a.jpg") + "\n" + server.url("/p/gone.jpg")));
+        QTest::mouseClick(w.find<QPushButton>(Control::startButton), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.model.enabled(Control::startButton), kJobLimitMs);
+        w.jobs.waitUntilEnded();
+
+        QTRY_COMPARE(notices.size(), std::size_t{1});
+        QCOMPARE(w.window.windowTitle(), resting);
+        const std::string title = settings::applicationTitle;
+        {
+            const std::lock_guard<std::mutex> lock(titlesMutex);
+            QCOMPARE(titles, (std::vector<std::string>{"（0/2）" + title, "（1/2）" + title,
+                                                       "（2/2）" + title, title}));
+        }
+        const Text folder = w.jobs.lastJobFolder();
+        QCOMPARE(utf8OfText(notices[0].title), std::string("全部下载完毕"));
+        QCOMPARE(utf8OfText(notices[0].message),
+                 std::string("新下载1个文件，有1个图片下载失败。点击这里打开任务文件夹。"));
+        QCOMPARE(notices[0].folder, folder);
+
+        w.window.noticeClicked();
+        QTRY_VERIFY(openFolder->isEnabled());
+        openFolder->trigger();
+        QCOMPARE(w.opener.requests, (std::vector<std::string>{"open " + utf8OfText(folder),
+                                                              "open " + utf8OfText(folder)}));
+        // Nothing more is told until another job ends.
+        w.model.setEnabled(Control::startButton, false);
+        w.model.setEnabled(Control::startButton, true);
+        QCOMPARE(notices.size(), std::size_t{1});
     }
 
     // The failures are listed apart from the log, their addresses copied, and the one action

@@ -268,6 +268,8 @@ void MainWindow::buildMenu() {
     connect(copyFailuresAction_, &QAction::triggered, this, [this] { copyFailedAddresses(); });
     retryFailedAction_ = contextMenu_->addAction(qtText(retryFailedCaption()));
     connect(retryFailedAction_, &QAction::triggered, this, [this] { retryFailed(); });
+    openJobFolderAction_ = contextMenu_->addAction(qtText(openJobFolderCaption()));
+    connect(openJobFolderAction_, &QAction::triggered, this, [this] { openJobFolder(); });
     contextMenu_->addSeparator();
     connect(contextMenu_, &QMenu::aboutToShow, this, [this] { enableFailureActions(); });
     enableFailureActions();
@@ -440,6 +442,10 @@ void MainWindow::applyAll() {
 }
 
 void MainWindow::applyChange(Control control, Property property) {
+    if (control == Control::mainWindow && property == Property::text) {
+        setWindowTitle(qtText(model_.text(Control::mainWindow)));
+    }
+    followJob(control, property);
     QWidget* widget = widgets_[indexOf(control)];
     if (widget == nullptr) return;
     applying_ = true;
@@ -557,6 +563,40 @@ void MainWindow::enableFailureActions() {
     showFailuresAction_->setEnabled(any);
     copyFailuresAction_->setEnabled(any);
     retryFailedAction_->setEnabled(canRetryFailed());
+    openJobFolderAction_->setEnabled(!model_.failures().jobFolder.empty());
+}
+
+void MainWindow::openJobFolder() {
+    const Text folder = model_.failures().jobFolder;
+    if (!folder.empty()) actions_.opener().shellOpen(folder);
+}
+
+// A job's end is told once, when the start button comes back, by the notice of the end the
+// model keeps; a job that could not begin has none.
+void MainWindow::followJob(Control control, Property property) {
+    if (jobWatch_.onChange(model_, control, property) != JobProgressWatch::Event::ended) return;
+    const std::optional<MainWindowModel::JobEnd> end = model_.jobEnd();
+    if (!end || end->serial == noticesTold_) return;
+    noticesTold_ = end->serial;
+    showNotice(jobEndNotice(end->summary));
+}
+
+void MainWindow::noticeClicked() {
+    if (!noticeFolder_.empty()) actions_.opener().shellOpen(noticeFolder_);
+}
+
+void MainWindow::showNotice(const JobEndNotice& notice) {
+    noticeFolder_ = notice.folder;
+    if (showNotice_) {
+        showNotice_(notice);
+        return;
+    }
+    // The taskbar entry asks for attention while the window is in the background.
+    QApplication::alert(this);
+    if (tray_ != nullptr && tray_->isVisible()) {
+        tray_->showMessage(qtText(notice.title), qtText(notice.message),
+                           QSystemTrayIcon::Information);
+    }
 }
 
 void MainWindow::showFailures() {
@@ -619,6 +659,7 @@ bool MainWindow::installTrayIcon(const QIcon& icon) {
     tray_->setContextMenu(contextMenu_);
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { onTrayActivated(reason); });
+    connect(tray_, &QSystemTrayIcon::messageClicked, this, [this] { noticeClicked(); });
     tray_->show();
     return true;
 }

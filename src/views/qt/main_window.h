@@ -13,6 +13,8 @@
 
 #include "model/control.h"
 #include "model/drop_intake.h"
+#include "model/job_follow.h"
+#include "model/job_progress_watch.h"
 #include "model/menu_actions.h"
 #include "model/window_layout.h"
 #include "model/window_placement.h"
@@ -87,6 +89,15 @@ public:
     bool retryFailed();
     FailuresDialog* failuresDialog() const { return failuresDialog_; }
 
+    // How a job's end is told outside the window; by default the tray icon's message, whose
+    // click opens the job folder. Tests hear it here.
+    using NoticeShower = std::function<void(const JobEndNotice& notice)>;
+    void setNoticeShower(NoticeShower show) { showNotice_ = std::move(show); }
+    // The last job's folder in the system's file browser (the menu's 打开任务文件夹).
+    void openJobFolder();
+    // A click on the notice of a job's end: its folder opens.
+    void noticeClicked();
+
 signals:
     // The window was closed by its close box or the menu; the program ends.
     void closed();
@@ -115,6 +126,8 @@ private:
     void showDueLogs();
     bool canRetryFailed() const;
     void enableFailureActions();
+    void followJob(Control control, Property property);
+    void showNotice(const JobEndNotice& notice);
     void writeItemBoxBack();
 
     QWidget* makeWidget(ControlKind kind);
@@ -135,6 +148,11 @@ private:
     QAction* showFailuresAction_ = nullptr;
     QAction* copyFailuresAction_ = nullptr;
     QAction* retryFailedAction_ = nullptr;
+    QAction* openJobFolderAction_ = nullptr;
+    JobProgressWatch jobWatch_;
+    int noticesTold_ = 0;  // the serial of the last job end told
+    NoticeShower showNotice_;
+    Text noticeFolder_;  // what a click on the tray's message opens
     FailuresDialog* failuresDialog_ = nullptr;
     ItemUrlBox* itemUrlBox_ = nullptr;
     QMenu* contextMenu_ = nullptr;
