@@ -41,7 +41,9 @@
 #include "model/recording_opener.h"
 #include "model/settings.h"
 #include "model/unfinished_job.h"
+#include "model/window_job.h"
 #include "model/window_layout.h"
+#include "support/quick_http.h"
 #include "support/test_maker_addresses.h"
 #include "views/win32/dpi.h"
 #include "views/win32/main_window.h"
@@ -913,6 +915,86 @@ TEST(WindowLayout, LaysItselfOutAnewWhenItsDpiChanges) {
                       "address " + utf8OfText(actions.linkAddress(Control::serviceChatLink1))});
     }
     // The window's end asked this thread's loop to end; that loop is the test's, not ended.
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+class SilentHost : public Host {
+public:
+    void showMessage(const Text& message, const Text&) override { shown.push_back(message); }
+    std::vector<Text> shown;
+};
+
+// A job run by the window's own code in this process: the taskbar button follows its lines done
+// of all (not each line's bar), the title says them, and at the end the tray's balloon tells
+// the new files and failures and opens the job folder when clicked; so does the menu's entry.
+TEST(WindowJob, IsFollowedOnTheTaskbarAndInTheTitleAndToldAtItsEnd) {
+    MainWindowModel model;
+    lansong::testing::RecordingOpener opener;
+    const SystemClock clock;
+    MenuActions actions(
+        opener, clock, Bytes(), [] {}, lansong::testing::testMakerAddresses());
+    SilentHost host;
+    HttpClient http(lansong::testing::quickHttpOptions());
+    WindowJobs jobs(model, host, http, clock, 1);
+    const std::wstring folder = freshFolder(L"lansong-follow");
+    model.setText(Control::saveFolderBox, textOfNativePath(utf8OfWide(folder)));
+    {
+        MainWindow window(model, actions, JobHandlers{[&jobs] { jobs.start(); }});
+        ASSERT_TRUE(window.create(::GetModuleHandleW(nullptr), nullptr, nullptr));
+        ASSERT_TRUE(window.installTrayIcon(::LoadIconW(nullptr, IDI_APPLICATION)));
+        std::vector<int> shown;
+        std::vector<std::wstring> titles;
+        // Nothing listens at port 1: each line fails at once.
+        model.setText(Control::itemUrlBox,
+                      "http://127.0.0.1:1/a.jpg\r\nhttp://127.0.0.1:1/b.jpg\r\n"
+                      "http://127.0.0.1:1/c.jpg\r\nhttp://127.0.0.1:1/d.jpg");
+        ASSERT_TRUE(jobs.start());
+        const auto pump = [&] {
+            MSG message;
+            while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                ::TranslateMessage(&message);
+                ::DispatchMessageW(&message);
+            }
+            const int percent = window.taskbar().shownPercent();
+            if (shown.empty() || shown.back() != percent) shown.push_back(percent);
+            std::wstring title(256, L'\0');
+            title.resize(::GetWindowTextW(window.handle(), title.data(), 256));
+            if (titles.empty() || titles.back() != title) titles.push_back(title);
+        };
+        ASSERT_TRUE(waitFor(kJobLimitMs, [&] {
+            pump();
+            return !jobs.running() && window.lastNotice().has_value();
+        }));
+        jobs.waitUntilEnded();
+        pump();
+
+        // Up by lines, never back, and gone at the end.
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown.back(), -1);
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end() - 1)) << shown.size();
+        for (const int percent : shown) {
+            EXPECT_TRUE(percent == -1 || percent % 25 == 0) << percent;
+        }
+        const std::wstring title = wideOfUtf8(settings::applicationTitle);
+        EXPECT_EQ(titles.back(), title);
+        for (const std::wstring& seen : titles) {
+            EXPECT_TRUE(seen == title || (seen.rfind(L"（", 0) == 0 &&
+                                          seen.find(L"/4）" + title) != std::wstring::npos))
+                << utf8OfWide(seen);
+        }
+
+        const Text jobFolder = jobs.lastJobFolder();
+        ASSERT_TRUE(window.lastNotice().has_value());
+        EXPECT_EQ(utf8OfText(window.lastNotice()->title), "全部下载完毕");
+        EXPECT_EQ(utf8OfText(window.lastNotice()->message),
+                  "新下载0个文件，有4个图片下载失败。点击这里打开任务文件夹。");
+        ::SendMessageW(window.handle(), WM_APP + 3, 1, NIN_BALLOONUSERCLICK);
+        ::SendMessageW(window.handle(), WM_COMMAND, 1903, 0);
+        EXPECT_EQ(opener.requests, (std::vector<std::string>{"open " + utf8OfText(jobFolder),
+                                                             "open " + utf8OfText(jobFolder)}));
+    }
     MSG message;
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     }

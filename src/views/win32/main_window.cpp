@@ -36,6 +36,7 @@ constexpr int kMenuBase = 2000;
 constexpr int kShowFailuresId = 1900;
 constexpr int kCopyFailuresId = 1901;
 constexpr int kRetryFailedId = 1902;
+constexpr int kOpenJobFolderId = 1903;
 // The log tick's timer, and how often at most a log takes new lines.
 constexpr UINT_PTR kLogTimerId = 1;
 constexpr UINT kLogTickMs = 50;
@@ -524,6 +525,7 @@ void MainWindow::buildMenu() {
     ::AppendMenuW(menu_, MF_STRING, kCopyFailuresId,
                   wideText(copyFailedAddressesCaption()).c_str());
     ::AppendMenuW(menu_, MF_STRING, kRetryFailedId, wideText(retryFailedCaption()).c_str());
+    ::AppendMenuW(menu_, MF_STRING, kOpenJobFolderId, wideText(openJobFolderCaption()).c_str());
     ::AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
     enableFailureEntries();
     const std::vector<MenuEntry>& entries = actions_.menuEntries();
@@ -547,6 +549,21 @@ bool MainWindow::installTrayIcon(HICON icon) {
     data.hIcon = icon;
     lstrcpynW(data.szTip, wideText(trayTip()).c_str(), ARRAYSIZE(data.szTip));
     return ::Shell_NotifyIconW(NIM_ADD, &data) != 0;
+}
+
+// The tray icon's balloon; a click on it opens the job folder.
+void MainWindow::showNotice(const JobEndNotice& notice) {
+    lastNotice_ = notice;
+    if (trayIcon_ == nullptr) return;
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window_;
+    data.uID = kTrayId;
+    data.uFlags = NIF_INFO;
+    data.dwInfoFlags = NIIF_INFO;
+    lstrcpynW(data.szInfoTitle, wideText(notice.title).c_str(), ARRAYSIZE(data.szInfoTitle));
+    lstrcpynW(data.szInfo, wideText(notice.message).c_str(), ARRAYSIZE(data.szInfo));
+    ::Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 void MainWindow::bringForward() {
@@ -770,6 +787,9 @@ void MainWindow::onCommand(int id, int code, HWND from) {
             case kRetryFailedId:
                 retryFailed();
                 return;
+            case kOpenJobFolderId:
+                openJobFolder();
+                return;
             default:
                 break;
         }
@@ -826,6 +846,11 @@ void MainWindow::onCommand(int id, int code, HWND from) {
 
 void MainWindow::onTray(LPARAM event) {
     switch (LOWORD(event)) {
+        case NIN_BALLOONUSERCLICK:
+            if (lastNotice_ && !lastNotice_->folder.empty()) {
+                actions_.opener().shellOpen(lastNotice_->folder);
+            }
+            break;
         case WM_LBUTTONDBLCLK:
             if (::IsWindowVisible(window_)) {
                 ::ShowWindow(window_, SW_HIDE);
@@ -988,6 +1013,13 @@ void MainWindow::applyAll() {
 
 void MainWindow::applyChange(Control control, Property property) {
     if (window_ == nullptr) return;
+    if (control == Control::mainWindow) {
+        if (property == Property::text) {
+            ::SetWindowTextW(window_, wideText(model_.text(Control::mainWindow)).c_str());
+        }
+        followJob(control, property);
+        return;
+    }
     HWND widget = child(control);
     if (widget == nullptr) return;
     applying_ = true;
@@ -1029,6 +1061,12 @@ void MainWindow::followJob(Control control, Property property) {
         case JobProgressWatch::Event::ended:
             taskbar_->clearProgress();
             taskbar_->flashUnlessActive();
+            // Told once for each job that ended; a job that could not begin has no end.
+            if (const std::optional<MainWindowModel::JobEnd> end = model_.jobEnd();
+                end && end->serial != noticesTold_) {
+                noticesTold_ = end->serial;
+                showNotice(jobEndNotice(end->summary));
+            }
             break;
         case JobProgressWatch::Event::none:
             break;
@@ -1148,6 +1186,12 @@ void MainWindow::enableFailureEntries() {
     ::EnableMenuItem(menu_, kShowFailuresId, state(any));
     ::EnableMenuItem(menu_, kCopyFailuresId, state(any));
     ::EnableMenuItem(menu_, kRetryFailedId, state(canRetryFailed()));
+    ::EnableMenuItem(menu_, kOpenJobFolderId, state(!model_.failures().jobFolder.empty()));
+}
+
+void MainWindow::openJobFolder() {
+    const Text folder = model_.failures().jobFolder;
+    if (!folder.empty()) actions_.opener().shellOpen(folder);
 }
 
 // The failures in a message box, the first of them when there are many; the copy holds all.

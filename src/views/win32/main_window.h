@@ -15,6 +15,7 @@
 
 #include "model/control.h"
 #include "model/drop_intake.h"
+#include "model/job_follow.h"
 #include "model/job_progress_watch.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
@@ -79,6 +80,10 @@ public:
     void bringForward();
     // The menu near the mouse, 3 pixels right and down.
     void popUpMenu(POINT screen);
+    // What the taskbar button shows of a job.
+    const TaskbarButton& taskbar() const { return *taskbar_; }
+    // The notice of the last job's end that the tray's balloon showed (tests).
+    const std::optional<JobEndNotice>& lastNotice() const { return lastNotice_; }
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -110,6 +115,8 @@ private:
     void drawLink(const DRAWITEMSTRUCT& item);
     LRESULT colourOf(HWND control, HDC dc);
     void followJob(Control control, Property property);
+    void showNotice(const JobEndNotice& notice);
+    void openJobFolder();
 
     void applyAll();
     void applyChange(Control control, Property property);
@@ -159,6 +166,8 @@ private:
     HBITMAP scaledPicture_ = nullptr;
     std::unique_ptr<TaskbarButton> taskbar_;
     JobProgressWatch jobWatch_;
+    int noticesTold_ = 0;  // the serial of the last job end told
+    std::optional<JobEndNotice> lastNotice_;
     HICON trayIcon_ = nullptr;
     UINT taskbarCreated_ = 0;
     HWND focusBeforeDeactivation_ = nullptr;
