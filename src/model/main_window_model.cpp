@@ -140,7 +140,7 @@ void MainWindowModel::unsubscribe(int id) {
 }
 
 void MainWindowModel::reportFailure(const Text& subject, const Text& reason) {
-    reportFailure(FailedItem{0, Text(), subject, reason});
+    reportFailure(FailedItem{0, Text(), subject, reason, Reason{}});
 }
 
 void MainWindowModel::reportFailure(const FailedItem& item) {

@@ -55,7 +55,7 @@ public:
         const bool ofLine = failure.line > 0 && failure.line <= textCount(lines_);
         model_.reportFailure(FailedItem{
             failure.line, ofLine ? lines_[static_cast<std::size_t>(failure.line - 1)] : Text(),
-            failure.subject, chineseWords(failure.reason)});
+            failure.subject, chineseWords(failure.reason), failure.reason});
     }
     // The lines of the job about to run, for the failures' addresses; before its thread starts.
     void setLines(const TextList& lines) { lines_ = lines; }

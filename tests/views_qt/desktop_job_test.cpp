@@ -212,6 +212,58 @@ private slots:
         QCOMPARE(notices.size(), std::size_t{1});
     }
 
+    // A page that is no item page (a login or verification wall) offers the page in the browser
+    // and the browser's login; a failure of another kind offers neither. Each reason is whole:
+    // on hover and in the copy of the rows.
+    void aWallOffersTheBrowserAndItsLoginAndEveryReasonIsWhole() {
+        FixtureServer server;
+        server.serve("/login.htm", "<html><body>please log in</body></html>", "text/html");
+        const std::string wall = server.url("/login.htm?id=5");
+        const std::string gone = server.url("/gone.jpg");
+        TempFolder save;
+        WindowFixture w;
+        int picks = 0;
+        w.actions.setPicker([&picks](const std::vector<Text>&, std::size_t) {
+            ++picks;
+            return std::optional<std::size_t>();
+        });
+        QVERIFY(w.showActive());
+        w.model.setText(Control::saveFolderBox, save.text());
+        w.find<QPlainTextEdit>(Control::itemUrlBox)
+            ->setPlainText(QString::fromStdString(gone + "\n" + wall));
+        QTest::mouseClick(w.find<QPushButton>(Control::startButton), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.model.enabled(Control::startButton), kJobLimitMs);
+        w.jobs.waitUntilEnded();
+
+        QAction* show = menuEntry(w.window, u8("查看失败的项…"));
+        QTRY_VERIFY(show->isEnabled());
+        show->trigger();
+        qt::FailuresDialog* dialog = w.window.failuresDialog();
+        QTreeWidget* list = dialog->list();
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QPushButton* browser = dialog->remedyButton(FailureRemedy::openInBrowser);
+        QPushButton* login = dialog->remedyButton(FailureRemedy::useBrowserLogin);
+        QCOMPARE(browser->text(), u8("在浏览器中打开"));
+        QCOMPARE(login->text(), u8("使用浏览器的登录信息…"));
+        QVERIFY(browser->isVisible() && browser->isEnabled() && login->isEnabled());
+        const QString wallReason = qt::qtText(chineseWords(reasonOf(ReasonKind::notAnItemPage)));
+        QTreeWidgetItem* wallRow = list->topLevelItem(1);
+        QCOMPARE(wallRow->text(3), wallReason);
+        QCOMPARE(wallRow->toolTip(3), wallReason);
+        QVERIFY(dialog->detailsText().contains(wallReason));
+
+        // The 404 picked: nothing to offer.
+        list->topLevelItem(0)->setSelected(true);
+        QVERIFY(!browser->isEnabled() && !login->isEnabled());
+        list->clearSelection();
+        wallRow->setSelected(true);
+        QTest::mouseClick(browser, Qt::LeftButton);
+        QCOMPARE(w.opener.requests, std::vector<std::string>{"address " + wall});
+        QTest::mouseClick(login, Qt::LeftButton);
+        QCOMPARE(picks, 1);
+        dialog->close();
+    }
+
     // The failures are listed apart from the log, their addresses copied, and the one action
     // runs only them again in the job's folder, which then holds everything.
     void theFailuresAreListedCopiedAndRunAgainAlone() {

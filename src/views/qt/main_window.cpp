@@ -601,8 +601,11 @@ void MainWindow::showNotice(const JobEndNotice& notice) {
 
 void MainWindow::showFailures() {
     if (failuresDialog_ == nullptr) {
-        failuresDialog_ =
-            new FailuresDialog([this] { copyFailedAddresses(); }, [this] { retryFailed(); }, this);
+        failuresDialog_ = new FailuresDialog(
+            FailureActions{[this] { copyFailedAddresses(); }, [this] { retryFailed(); },
+                           [this](const Text& address) { actions_.opener().openAddress(address); },
+                           [this] { actions_.run(MenuCommand::chooseBrowserLogin); }},
+            this);
     }
     failuresDialog_->showFailures(model_.failures(), canRetryFailed());
     failuresDialog_->show();
