@@ -318,6 +318,8 @@ void MainWindow::connectControls() {
         }
         takeDroppedFiles(model_, *this, dropTextOf(texts));
     });
+    connect(itemUrlBox_, &ItemUrlBox::textDropped, this,
+            [this](const QString& text) { takeDroppedText(model_, *this, textOfBox(text)); });
 
     connect(static_cast<QPushButton*>(control(Control::browseButton)), &QPushButton::clicked, this,
             [this] { chooseSaveFolder(); });
