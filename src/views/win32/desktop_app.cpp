@@ -34,6 +34,7 @@
 #include "views/win32/host.h"
 #include "views/win32/layout_report.h"
 #include "views/win32/main_window.h"
+#include "views/win32/message_box.h"
 #include "views/win32/resources.h"
 #include "views/win32/single_instance.h"
 #include "views/win32/win32_text.h"
@@ -190,8 +191,7 @@ std::optional<int> answerWithoutWindow() {
             const std::wstring message =
                 wideOfUtf8("未知的选项“") + words[i] +
                 wideOfUtf8("”。可用的选项：--screenshot 文件、--layout 文件、--print-settings。");
-            ::MessageBoxW(nullptr, message.c_str(), wideText(secondStartTitle()).c_str(),
-                          MB_OK | MB_ICONWARNING);
+            messageBox(nullptr, message, wideText(secondStartTitle()), MB_OK | MB_ICONWARNING);
             return 2;
         }
     }
@@ -273,9 +273,8 @@ int runDesktop(HINSTANCE instance, int show) {
     mainWindow.show(shooting ? SW_SHOWNORMAL : show);
     if (!shooting) {
         offerUnfinishedJob(model, jobs, [&mainWindow](const Text& question) {
-            return ::MessageBoxW(mainWindow.handle(), wideText(question).c_str(),
-                                 wideText(defaultMessageTitle()).c_str(),
-                                 MB_YESNO | MB_ICONQUESTION) == IDYES;
+            return messageBox(mainWindow.handle(), wideText(question),
+                              wideText(defaultMessageTitle()), MB_YESNO | MB_ICONQUESTION) == IDYES;
         });
     }
 
@@ -304,8 +303,8 @@ int runDesktop(HINSTANCE instance, int show) {
     if (!unwritten.empty()) {
         std::cerr << "lansong: " << utf8OfText(unwritten) << '\n';
         // No owner: the main window is gone.
-        ::MessageBoxW(nullptr, wideText(unwritten).c_str(), wideText(defaultMessageTitle()).c_str(),
-                      MB_OK | MB_ICONWARNING);
+        messageBox(nullptr, wideText(unwritten), wideText(defaultMessageTitle()),
+                   MB_OK | MB_ICONWARNING);
     }
     // A job may sit in a long network stall; waiting for it would keep a closed program alive
     // for a minute. Every file is written whole under a temporary name and renamed, so leaving

@@ -22,6 +22,8 @@
 #include "model/startup.h"
 #include "model/window_layout.h"
 #include "views/win32/dpi.h"
+#include "views/win32/folder_picker.h"
+#include "views/win32/message_box.h"
 #include "views/win32/scaled_picture.h"
 #include "views/win32/win32_text.h"
 #include "views/win32/window_fit.h"
@@ -108,32 +110,6 @@ HFONT makeFont(int pixels, bool bold, bool underline = false) {
                          CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, family.c_str());
 }
 
-int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM start) {
-    if (message == BFFM_INITIALIZED && start != 0) {
-        ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, start);
-    }
-    return 0;
-}
-
-Text browseForFolder(HWND owner, const Text& title, const Text& start) {
-    const std::wstring wideTitle = wideText(title);
-    const std::wstring startPath = wideOfUtf8(nativePath(start));
-    BROWSEINFOW info{};
-    info.hwndOwner = owner;
-    info.lpszTitle = wideTitle.c_str();
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
-    info.lpfn = browseCallback;
-    info.lParam = reinterpret_cast<LPARAM>(startPath.c_str());
-    PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&info);
-    if (chosen == nullptr) return Text();
-    std::wstring path(MAX_PATH, L'\0');
-    const bool ok = ::SHGetPathFromIDListW(chosen, path.data()) != 0;
-    ::CoTaskMemFree(chosen);
-    if (!ok) return Text();
-    path.resize(std::wcslen(path.c_str()));
-    return textOfNativePath(utf8OfWide(path));
-}
-
 }  // namespace
 
 MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers handlers)
@@ -142,7 +118,7 @@ MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers
       handlers_(std::move(handlers)),
       relay_(std::make_unique<WindowRelay>(
           model, [this](Control control, Property property) { applyChange(control, property); })),
-      chooseFolder_(browseForFolder) {}
+      chooseFolder_(pickFolder) {}
 
 // The relay goes first: no change may reach the controls while they are being destroyed.
 MainWindow::~MainWindow() {
@@ -202,8 +178,17 @@ bool MainWindow::create(HINSTANCE instance, HICON icon, HBITMAP servicePicture,
     applyAll();
     // The options' captions are there now: they are measured against their places.
     keepOptionsWhole();
-    // Files dropped on the item box reach it as WM_DROPFILES.
-    ::DragAcceptFiles(child(Control::itemUrlBox), TRUE);
+    // Files, links and text dropped on the item box reach it through OLE; without OLE (not
+    // initialised on this thread) files still come as WM_DROPFILES.
+    auto* target = new ItemBoxDropTarget(
+        [this](const std::vector<Text>& paths) { takeDroppedPaths(paths); },
+        [this](const std::wstring& text) { takeDroppedText(model_, *this, textOfWide(text)); });
+    if (SUCCEEDED(::RegisterDragDrop(child(Control::itemUrlBox), target))) {
+        dropTarget_ = target;
+    } else {
+        target->Release();
+        ::DragAcceptFiles(child(Control::itemUrlBox), TRUE);
+    }
     return true;
 }
 
@@ -659,6 +644,11 @@ LRESULT MainWindow::handle(UINT message, WPARAM w, LPARAM l) {
             ::DestroyWindow(window_);
             return 0;
         case WM_DESTROY: {
+            if (dropTarget_ != nullptr) {
+                ::RevokeDragDrop(child(Control::itemUrlBox));
+                dropTarget_->Release();
+                dropTarget_ = nullptr;
+            }
             NOTIFYICONDATAW data{};
             data.cbSize = sizeof data;
             data.hWnd = window_;
@@ -899,6 +889,10 @@ void MainWindow::takeDrop(HDROP drop) {
         paths.push_back(textOfNativePath(utf8OfWide(path)));
     }
     ::DragFinish(drop);
+    takeDroppedPaths(paths);
+}
+
+void MainWindow::takeDroppedPaths(const std::vector<Text>& paths) {
     const Text jobFolder = droppedJobFolder(paths);
     if (!jobFolder.empty() && handlers_.continueJob) {
         handlers_.continueJob(jobFolder);
@@ -1207,8 +1201,22 @@ void MainWindow::showFailures() {
     message += GBK_TEXT(
         "\r\n右键菜单中的“复制失败的地址”复制全部失败的地址，“重新下载失败的项”"
         "在原任务文件夹中只重新下载它们。");
-    ::MessageBoxW(window_, wideText(message).c_str(), wideText(failuresTitle()).c_str(),
-                  MB_OK | MB_ICONINFORMATION);
+    // A failure that the browser gets past offers it: the page there, and its login.
+    const JobFailures all = model_.failures();
+    const FailedItem* wall = firstOffering(all.items, FailureRemedy::openInBrowser);
+    if (wall == nullptr) {
+        messageBox(window_, wideText(message), wideText(failuresTitle()),
+                   MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const Text address = addressToOpen(*wall);
+    message += GBK_TEXT("\r\n\r\n") + address + GBK_TEXT("：") + wall->reason;
+    const int answer = messageBox(
+        window_, wideText(message), wideText(failuresTitle()), MB_YESNOCANCEL | MB_ICONINFORMATION,
+        {wideText(remedyCaption(FailureRemedy::openInBrowser)),
+         wideText(remedyCaption(FailureRemedy::useBrowserLogin)), wideText(GBK_TEXT("关闭"))});
+    if (answer == IDYES) actions_.opener().openAddress(address);
+    if (answer == IDNO) actions_.run(MenuCommand::chooseBrowserLogin);
 }
 
 void MainWindow::copyFailedAddresses() {

@@ -21,6 +21,7 @@
 #include "model/menu_actions.h"
 #include "model/window_layout.h"
 #include "model/window_placement.h"
+#include "views/win32/item_box_drop.h"
 #include "views/win32/layout_report.h"
 #include "views/win32/taskbar_button.h"
 #include "views/win32/window_background.h"
@@ -80,6 +81,8 @@ public:
     void bringForward();
     // The menu near the mouse, 3 pixels right and down.
     void popUpMenu(POINT screen);
+    // The input box's drop target; null where OLE is not there (the files then come the old way).
+    IDropTarget* dropTarget() const { return dropTarget_; }
     // What the taskbar button shows of a job.
     const TaskbarButton& taskbar() const { return *taskbar_; }
     // The notice of the last job's end that the tray's balloon showed (tests).
@@ -111,6 +114,7 @@ private:
     void chooseSaveFolder();
     void chooseJobToContinue();
     void takeDrop(HDROP drop);
+    void takeDroppedPaths(const std::vector<Text>& paths);
     void drawStartButton(const DRAWITEMSTRUCT& item);
     void drawLink(const DRAWITEMSTRUCT& item);
     LRESULT colourOf(HWND control, HDC dc);
@@ -165,6 +169,8 @@ private:
     // The picture redrawn for the window's DPI; null at 96 DPI.
     HBITMAP scaledPicture_ = nullptr;
     std::unique_ptr<TaskbarButton> taskbar_;
+    // The input box's drop target, while OLE has it; files come as WM_DROPFILES without it.
+    ItemBoxDropTarget* dropTarget_ = nullptr;
     JobProgressWatch jobWatch_;
     int noticesTold_ = 0;  // the serial of the last job end told
     std::optional<JobEndNotice> lastNotice_;
