@@ -3,7 +3,9 @@
 // offscreen platform with a fake laptop screen (screens/laptop-1280x800-150.json).
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
@@ -37,6 +39,17 @@ private:
             QCOMPARE(at.x(), scaledLength(place.x, scale));
             QCOMPARE(at.right() + 1, scaledLength(place.x + place.width, scale));
             QCOMPARE(at.bottom() + 1, scaledLength(place.y + place.height, scale));
+            // Every text at the scale's font, or smaller where it would be cut (the sheet's
+            // larger start button and site name aside).
+            if (place.control != Control::startButton && place.control != Control::siteLabel) {
+                QVERIFY2(QFontInfo(widget->font()).pixelSize() <= kWindowFontPixels * scale,
+                         controlName(place.control));
+            }
+            if (auto* pushButton = qobject_cast<QPushButton*>(widget)) {
+                QVERIFY2(
+                    pushButton->fontMetrics().horizontalAdvance(pushButton->text()) < at.width(),
+                    controlName(place.control));
+            }
             if (auto* button = qobject_cast<QAbstractButton*>(widget);
                 button != nullptr && (qobject_cast<QCheckBox*>(widget) != nullptr ||
                                       qobject_cast<QRadioButton*>(widget) != nullptr)) {

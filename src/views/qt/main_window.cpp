@@ -377,25 +377,39 @@ void MainWindow::setLayoutScale(double scale) {
         applySkin(*app, scale);
     }
     setFixedSize(scaledLength(kWidth, scale), scaledLength(kHeight, scale));
-    keepCaptionsWhole(scale);
+    applyFonts(scale);
 }
 
-// Glyphs do not shrink exactly with their pixel size: a caption or option that would be cut at
-// the smaller font takes a pixel less.
-void MainWindow::keepCaptionsWhole(double scale) {
-    std::vector<QWidget*> shown = captions_;
+// Every control takes the window's font at the scale (the style sheet's own sizes win where it
+// names them). Glyphs do not shrink exactly with their pixel size: a caption, option or button
+// whose text would be cut at the smaller font takes a pixel less.
+void MainWindow::applyFonts(double scale) {
+    std::vector<QWidget*> fitted = captions_;
+    // The style sheet's polish sets a widget's font when it first runs: it runs first here.
+    for (QWidget* caption : captions_) caption->ensurePolished();
     for (const ControlPlace& at : controlPlaces()) {
-        if (at.kind == ControlKind::checkBox || at.kind == ControlKind::radioButton) {
-            shown.push_back(widgets_[indexOf(at.control)]);
+        QWidget* widget = widgets_[indexOf(at.control)];
+        widget->ensurePolished();
+        // The sheet gives these two their own larger, bold font.
+        if (at.control == Control::startButton || at.control == Control::siteLabel) continue;
+        widget->setFont(windowFont(scale));
+        if (at.kind == ControlKind::checkBox || at.kind == ControlKind::radioButton ||
+            at.kind == ControlKind::button) {
+            fitted.push_back(widget);
         }
     }
-    const auto needed = [](const QWidget* widget) {
+    // A button's padding and border, as the sheet gives them.
+    const int buttonEdges = 2 * (static_cast<int>(6 * scale) + 1);
+    const auto needed = [buttonEdges](const QWidget* widget) {
         if (const auto* label = qobject_cast<const QLabel*>(widget)) {
             return label->fontMetrics().horizontalAdvance(label->text());
         }
+        if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+            return button->fontMetrics().horizontalAdvance(button->text()) + buttonEdges;
+        }
         return widget->sizeHint().width();
     };
-    for (QWidget* widget : shown) {
+    for (QWidget* widget : fitted) {
         QFont font = windowFont(scale);
         widget->setFont(font);
         while (scale != 1.0 && needed(widget) > widget->width() && font.pixelSize() > 1) {
@@ -424,8 +438,8 @@ WindowPlacement MainWindow::fitToScreens(std::optional<ScreenPoint> remembered) 
 // fit where it was put.
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The style sheet's polish at the first show gives the children their inherited fonts again.
-    keepCaptionsWhole(layoutScale_);
+    // The style sheet's polish at the first show takes the children's fonts back to its own.
+    applyFonts(layoutScale_);
     if (refitted_ || !fittedFrom_) return;
     refitted_ = true;
     QTimer::singleShot(0, this, [this] {

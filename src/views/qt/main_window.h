@@ -112,7 +112,7 @@ private:
     void focusItemBox() override;
 
     void buildControls();
-    void keepCaptionsWhole(double scale);
+    void applyFonts(double scale);
     void buildMenu();
     void connectControls();
     void chooseSaveFolder();
