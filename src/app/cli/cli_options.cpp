@@ -113,6 +113,8 @@ const std::vector<OptionRow>& optionTable() {
         {"combined", 0, nullptr, nullptr, set<F::separate, false>},
         {"strip-links", 0, nullptr, "remove links from descriptions (on)", set<F::stripLinks, true>},
         {"no-strip-links", 0, nullptr, nullptr, set<F::stripLinks, false>},
+        {"video", 0, nullptr, "the item's videos, with its main pictures (on)", set<F::video, true>},
+        {"no-video", 0, nullptr, nullptr, set<F::video, false>},
         {"continue", 0, "DIR", "run the job of the job folder DIR again where it stopped, with its own lines and options; what it finished is not fetched again", store<&CliOptions::continueFolder>},
         {"cookies", 0, "FILE", "send the cookies of FILE (Netscape cookies.txt) to their sites", store<&CliOptions::cookieFile>},
         {"cookies-from-browser", 0, "BROWSER[:PROFILE]", "send the cookies of the browser's login (firefox, chromium, chrome or edge; PROFILE a profile's name or folder, default the browser's default profile)", store<&CliOptions::cookiesFromBrowser>},
