@@ -35,6 +35,11 @@ const Text& failuresTitle() {
 }
 
 Text addressToOpen(const FailedItem& item) {
+    // A wall names the page the browser passes it on.
+    if (!item.why.detail.empty() && (item.why.kind == ReasonKind::loginRequired ||
+                                     item.why.kind == ReasonKind::verificationRequired)) {
+        return textOfUtf8(item.why.detail);
+    }
     return isAddress(item.subject) ? item.subject : item.lineAddress;
 }
 
@@ -73,6 +78,8 @@ Text failuresListText(const JobFailures& failures) {
 std::vector<FailureRemedy> remediesFor(const Reason& reason) {
     switch (reason.kind) {
         case ReasonKind::notAnItemPage:
+        case ReasonKind::loginRequired:
+        case ReasonKind::verificationRequired:
             return {FailureRemedy::openInBrowser, FailureRemedy::useBrowserLogin};
         default:
             return {};

@@ -44,11 +44,13 @@ Text failuresListText(const JobFailures& failures);
 // passes a login or a check) and the browser's login for the jobs.
 enum class FailureRemedy { openInBrowser, useBrowserLogin };
 // The remedies a failure of this kind offers, in the order the window shows them; none for
-// most kinds. A page that is no item page stands where a login or verification wall does.
+// most kinds. A login or verification wall offers both, and so does a page that is no item
+// page, which is what a wall of an unknown shape gives.
 std::vector<FailureRemedy> remediesFor(const Reason& reason);
 // "在浏览器中打开" and "使用浏览器的登录信息…".
 Text remedyCaption(FailureRemedy remedy);
-// What 在浏览器中打开 opens for a failure: its subject when that is an address, else its line's.
+// What 在浏览器中打开 opens for a failure: the wall's own page when it names one, else its
+// subject when that is an address, else its line's.
 Text addressToOpen(const FailedItem& item);
 // The first failure that offers `remedy`, or null.
 const FailedItem* firstOffering(const std::vector<FailedItem>& items, FailureRemedy remedy);

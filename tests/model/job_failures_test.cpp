@@ -18,6 +18,8 @@ TEST(FailureRemedies, AWallOffersTheBrowserAndItsLoginOtherFailuresNothing) {
         std::vector<FailureRemedy> remedies;
     } cases[] = {
         {reasonOf(ReasonKind::notAnItemPage), wall},
+        {reasonOf(ReasonKind::loginRequired), wall},
+        {reasonOf(ReasonKind::verificationRequired), wall},
         {reasonOf(ReasonKind::httpStatus, 404), {}},
         {reasonOf(ReasonKind::refused), {}},
         {reasonOf(ReasonKind::diskFull), {}},
@@ -41,6 +43,13 @@ TEST(FailureRemedies, OpenTheFailedAddressOrElseItsLineAndTheFirstFailureThatOff
     EXPECT_EQ(addressToOpen(picture), "http://img.cn/a.jpg");
     EXPECT_EQ(addressToOpen(FailedItem{5, "http://a.cn/p.htm?id=3", "/tmp/x/1.jpg", "", {}}),
               "http://a.cn/p.htm?id=3");
+    // A wall names its own page: the login, where the browser passes it.
+    EXPECT_EQ(addressToOpen(FailedItem{6,
+                                       "http://a.cn/item.htm?id=4",
+                                       "http://a.cn/item.htm?id=4",
+                                       "",
+                                       {ReasonKind::loginRequired, 0, "https://login.a.cn/?x=1"}}),
+              "https://login.a.cn/?x=1");
     const std::vector<FailedItem> items = {picture, file, wall};
     EXPECT_EQ(firstOffering(items, FailureRemedy::openInBrowser), &items[2]);
     EXPECT_EQ(firstOffering({picture, file}, FailureRemedy::useBrowserLogin), nullptr);
@@ -50,9 +59,9 @@ TEST(FailureRemedies, OpenTheFailedAddressOrElseItsLineAndTheFirstFailureThatOff
 TEST(FailuresList, HoldsEveryReasonWhole) {
     const Text reason = chineseWords(reasonOf(ReasonKind::notAnItemPage)) +
                         GBK_TEXT("，请在浏览器中登录后再试一次，这一句很长很长很长很长很长很长");
-    const JobFailures failures{"/tmp/job", {{1, "http://a.cn/item.htm?id=9",
-                                             "http://a.cn/item.htm?id=9", reason,
-                                             reasonOf(ReasonKind::notAnItemPage)}}};
+    const JobFailures failures{"/tmp/job",
+                               {{1, "http://a.cn/item.htm?id=9", "http://a.cn/item.htm?id=9",
+                                 reason, reasonOf(ReasonKind::notAnItemPage)}}};
     const Text listed = failuresListText(failures);
     EXPECT_NE(findText(listed, reason), -1) << utf8OfText(listed);
 }
