@@ -1100,6 +1100,7 @@ TEST(WindowMessages, ComeToTheFrontWithTheirTitlesAndButtonsWhole) {
                       [&] {
                           HWND box = dialogTitled(L"失败的项");
                           if (box == nullptr) return false;
+                          LONG lastRight = -1;
                           for (const int id : {IDYES, IDNO, IDCANCEL}) {
                               HWND button = ::GetDlgItem(box, id);
                               const std::wstring caption = textOf(button);
@@ -1107,6 +1108,14 @@ TEST(WindowMessages, ComeToTheFrontWithTheirTitlesAndButtonsWhole) {
                               RECT at{};
                               ::GetClientRect(button, &at);
                               EXPECT_LE(captionWidth(button, caption, false), at.right) << id;
+                              // A row, side by side.
+                              RECT place{};
+                              ::GetWindowRect(button, &place);
+                              if (lastRight >= 0) {
+                                  EXPECT_GT(place.left, lastRight) << id;
+                                  EXPECT_LT(place.left - lastRight, 40) << id;
+                              }
+                              lastRight = place.right;
                           }
                           EXPECT_EQ(::GetForegroundWindow(), box);
                           ::PostMessageW(box, WM_COMMAND, answer, 0);

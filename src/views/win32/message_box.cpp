@@ -68,8 +68,11 @@ void shape(HWND box, const Shaping& wanted) {
         caption.resize(static_cast<std::size_t>(
             ::GetWindowTextW(buttons[i], caption.data(), static_cast<int>(caption.size()))));
         widths.push_back(std::max<int>(at.right - at.left, textWidth(box, font, caption) + margin));
-        if (i > 0)
-            gap = std::max(gap, static_cast<int>(at.left - placeIn(box, buttons[i - 1]).right));
+        // The narrowest space the box left between two of them.
+        if (i > 0) {
+            const int space = static_cast<int>(at.left - placeIn(box, buttons[i - 1]).right);
+            if (space > 0 && (gap < 0 || space < gap)) gap = space;
+        }
         rowWidth += widths.back();
     }
     if (gap < 0) gap = margin / 2;
