@@ -5,6 +5,7 @@
 #include "foundation/bytes.h"
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
+#include "foundation/http_transport.h"
 #include "foundation/numbers.h"
 #include "foundation/page_charset.h"
 #include "foundation/plain_names.h"
@@ -12,6 +13,7 @@
 #include "jobs/failures.h"
 #include "sites/page_shape.h"
 #include "sites/site_rules.h"
+#include "sites/walls.h"
 
 namespace lansong {
 namespace {
@@ -123,8 +125,10 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
     TextFetchResult page = line.io.fetchText(address);
     if (!page.succeeded()) {
         failLine(line,
-                 GBK_TEXT("）宝贝页面下载失败（") + chineseWords(page.failure) +
-                     GBK_TEXT("），已跳过。"),
+                 wallOf(page.failure) != Wall::none
+                     ? GBK_TEXT("）宝贝页面") + chineseWords(page.failure) + GBK_TEXT("，已跳过。")
+                     : GBK_TEXT("）宝贝页面下载失败（") + chineseWords(page.failure) +
+                           GBK_TEXT("），已跳过。"),
                  address, page.failure);
         return false;
     }
@@ -149,6 +153,14 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
         }
     }
 
+    // A login or a check in place of the item: the person opens the item's page in a browser.
+    const Wall wall = wallOfPage(state.pageText, state.page);
+    if (wall != Wall::none) {
+        const Reason reason = wallReason(wall, requestAddress(address));
+        failLine(line, GBK_TEXT("）宝贝页面") + chineseWords(reason) + GBK_TEXT("，已跳过。"),
+                 address, reason);
+        return false;
+    }
     if (!state.page.looksLikeItem) {
         failLine(line, GBK_TEXT("）宝贝页面中既没有标题也没有图片，可能是登录或验证页面，已跳过。"),
                  address, reasonOf(ReasonKind::notAnItemPage));

@@ -142,8 +142,11 @@ inline constexpr int kParallelPerHost = 16;
 // job folder and are moved into place when their line takes them.
 class FoundationIo final : public LineIo {
 public:
+    // A job begins with every host open: a wall met by an earlier job has been passed since.
     FoundationIo(HttpClient& http, JobReport& report, const DownloadJob& job)
-        : http_(http), report_(report), job_(job) {}
+        : http_(http), report_(report), job_(job) {
+        http_.openHosts();
+    }
     ~FoundationIo() override;
 
     // Transfers at once (1: one at a time, nothing fetched ahead) and at most to one host.
