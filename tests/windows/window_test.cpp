@@ -1126,6 +1126,30 @@ TEST(WindowMessages, ComeToTheFrontWithTheirTitlesAndButtonsWhole) {
         }
         EXPECT_EQ(opener.requests, std::vector<std::string>{"address " + utf8OfText(page)});
         EXPECT_EQ(picks, 1);
+
+        // The box of a job stopped at a wall: its three buttons, each answering as it says.
+        const struct {
+            int button;
+            WallAnswer answer;
+        } pressed[] = {{IDYES, WallAnswer::openInBrowser},
+                       {IDNO, WallAnswer::goOn},
+                       {IDCANCEL, WallAnswer::stop}};
+        for (const auto& press : pressed) {
+            std::vector<std::wstring> captions;
+            WallAnswer answer = WallAnswer::stop;
+            whileOpen(
+                [&] { answer = host.askAtWall(GBK_TEXT("第1个地址需要登录"), GBK_TEXT("信息：")); },
+                [&] {
+                    HWND box = dialogTitled(L"信息：");
+                    if (box == nullptr) return false;
+                    for (const int id : {IDYES, IDNO, IDCANCEL})
+                        captions.push_back(textOf(::GetDlgItem(box, id)));
+                    ::PostMessageW(box, WM_COMMAND, press.button, 0);
+                    return true;
+                });
+            EXPECT_EQ(captions, (std::vector<std::wstring>{L"在浏览器中打开", L"继续", L"停止"}));
+            EXPECT_EQ(answer, press.answer);
+        }
     }
     MSG message;
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -183,6 +183,10 @@ int runDesktop(int argc, char** argv) {
     host.setParent(&mainWindow);
     host.setGuiThreadRunner(
         [&mainWindow](std::function<void()> call) { mainWindow.runOnGuiThread(std::move(call)); });
+    // A job stopped at a wall asks what to do, on the GUI thread.
+    jobs.onWall([&mainWindow, &jobs, &opener] {
+        mainWindow.runOnGuiThread([&jobs, &opener] { jobs.answerWall(opener); });
+    });
     QObject::connect(&instance, &SingleInstance::forwardRequested, &mainWindow,
                      &MainWindow::bringForward);
     QObject::connect(&mainWindow, &MainWindow::closed, &app, &QApplication::quit,

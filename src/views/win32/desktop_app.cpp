@@ -286,6 +286,10 @@ int runDesktop(HINSTANCE instance, int show) {
     }
     if (!shooting) mainWindow.rememberPlaceWhenClosed();
     host.setWindow(mainWindow.handle(), &mainWindow.relay());
+    // A job stopped at a wall asks what to do, on the window thread.
+    jobs.onWall([&mainWindow, &jobs, &opener] {
+        mainWindow.relay().runOnWindowThread([&jobs, &opener] { jobs.answerWall(opener); });
+    });
 
     if (!shooting) {
         runUpdateNotice(http, host, opener, GBK_TEXT(settings::updateAddress),

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "foundation/native_path.h"
+#include "model/initial_texts.h"
 #include "model/window_helpers.h"
 #include "model/window_layout.h"
 #include "views/win32/message_box.h"
@@ -20,6 +21,16 @@ void Win32Host::showMessage(const Text& message, const Text& title) {
     }
     relay_->runOnWindowThread(
         [window = window_, text, caption] { messageBox(window, text, caption, MB_OK); });
+}
+
+WallAnswer Win32Host::askAtWall(const Text& message, const Text& title) {
+    const int answer = messageBox(
+        window_, wideText(message), wideText(title),
+        MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1,
+        {wideText(openInBrowserCaption()), wideText(goOnCaption()), wideText(stopCaption())});
+    if (answer == IDYES) return WallAnswer::openInBrowser;
+    if (answer == IDNO) return WallAnswer::goOn;
+    return WallAnswer::stop;
 }
 
 void ShellOpener::openAddress(const Text& address) {
