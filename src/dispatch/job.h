@@ -51,7 +51,8 @@ struct JobSetup {
     std::optional<ContinuedJob> continued;
     // setOptions() may be called while the job runs.
     bool optionsMayChange = false;
-    // What would stop the job is told and passed over (lansong-cli --keep-going).
+    // Lines go on after a wall (a login or a check) instead of the job stopping at it, and a
+    // browser login whose cookies can't be read is told and passed over (--keep-going).
     bool keepGoing = false;
 };
 
@@ -103,6 +104,8 @@ public:
     // begin() refused the job: another process runs it.
     bool heldElsewhere() const { return heldElsewhere_; }
     bool keepGoing() const { return keepGoing_; }
+    // run() stopped at a wall: the lines after it did not start (summary().wall says which).
+    bool stoppedAtWall() const { return stoppedAtWall_; }
 
 private:
     // `recorded`: what the record holds of a continued line; `notAsRecorded`: its files that
@@ -129,7 +132,8 @@ private:
     bool recordFailureTold_ = false;
     JobOptions recordedOptions_;  // what the record gives the next line that starts
     bool heldElsewhere_ = false;
-    bool keepGoing_ = false;
+    const bool keepGoing_;
+    bool stoppedAtWall_ = false;
 
     mutable std::mutex mutex_;
     JobOptions nextOptions_;

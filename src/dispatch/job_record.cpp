@@ -516,6 +516,15 @@ bool JobRecordWriter::jobEnded() {
     return written;
 }
 
+bool JobRecordWriter::jobStopped() {
+    // Nothing more to say: what the last entries left waiting goes to disk.
+    const bool runWritten = writeRun();
+    const WriteFailure failure = file_.isOpen() ? file_.append(Bytes(), true) : WriteFailure::none;
+    if (firstFailure_ == WriteFailure::none) firstFailure_ = failure;
+    file_.close();
+    return failure == WriteFailure::none && runWritten;
+}
+
 Text directLinesOwnFile(std::string_view line) {
     return fileNameOfAddress(directPictureAddress(Text(line)));
 }

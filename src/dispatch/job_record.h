@@ -156,6 +156,8 @@ public:
     // has none of its own); `newFile` when the line wrote it. Told in a run of such lines.
     bool directLineDone(int line, const std::optional<ContentMark>& file, bool newFile);
     bool jobEnded();
+    // The job stops before its end (a wall): what was written goes to disk, and no end entry.
+    bool jobStopped();
 
 private:
     // `toDisk`: the entry can't wait for the next sync. The run gathered goes first.

@@ -105,6 +105,9 @@ std::string onlyEntryOf(const std::string& folder) {
 
 class ContinueJobTest : public ::testing::Test {
 protected:
+    // A handler still held back lets go, so that the server can stop.
+    ~ContinueJobTest() override { released = true; }
+
     ContinueJobTest() {
         const std::string base = server.url("");
         // Line 1 by id; line 2 has no id, so its item folder is named by the clock.
@@ -223,7 +226,6 @@ protected:
         return answered;
     }
 
-    FixtureServer server;
     TempFolder save;
     std::vector<std::string> lines;
     // What the handlers read, under handlerMutex: a killed child's request may still be answered
@@ -237,6 +239,8 @@ protected:
     std::atomic<pid_t> child{0};
     pid_t lastChild = 0;
     std::atomic<bool> killed{false};
+    // Last, so that it stops (its handlers done) before what they read goes.
+    FixtureServer server;
 };
 
 struct KillPoint {

@@ -19,7 +19,9 @@
 #include "app/cli/progress_line.h"
 #include "app/cli/signal_watch.h"
 #include "app/cli/terminal.h"
+#include "app/cli/wall_stop.h"
 #include "dispatch/job.h"
+#include "foundation/browser_cookies/browser_agent.h"
 #include "foundation/clock.h"
 #include "foundation/cookie_store.h"
 #include "foundation/edge_encoding.h"
@@ -28,6 +30,7 @@
 #include "foundation/native_path.h"
 #include "foundation/text_lines.h"
 #include "jobs/failures.h"
+#include "sites/walls.h"
 
 namespace lansong::cli {
 namespace {
@@ -320,6 +323,22 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         return 2;
     }
     HttpClientOptions httpOptions = http;
+    // The sites' walls, and their page hosts at a person's pace.
+    if (!httpOptions.walls.redirect && !httpOptions.walls.answer) {
+        httpOptions.walls = siteWallRules();
+    }
+    if (httpOptions.pagePace.hosts.empty()) {
+        httpOptions.pagePace =
+            sitePagePace(std::chrono::milliseconds(std::llround(options.pageWaitLeast * 1000)),
+                         std::chrono::milliseconds(std::llround(options.pageWaitMost * 1000)));
+    }
+    if (options.userAgent && *options.userAgent != "browser") {
+        if (!isSendableUserAgent(*options.userAgent)) {
+            streams.err << "lansong-cli: --user-agent takes 1 to 1024 printable ASCII characters\n";
+            return 2;
+        }
+        httpOptions.userAgent = *options.userAgent;
+    }
     if (options.retries) httpOptions.retry.retries = *options.retries;
     if (options.waitSeconds) {
         httpOptions.hostWait = std::chrono::milliseconds(std::llround(*options.waitSeconds * 1000));
@@ -359,6 +378,20 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
             streams.err << "lansong-cli: " << error << '\n';
             return 2;
         }
+    }
+    // The agent of the browser whose login the run uses, so its cookies keep their agent.
+    if (options.userAgent && *options.userAgent == "browser") {
+        std::string error;
+        const std::optional<BrowserChoice> choice =
+            options.cookiesFromBrowser ? parseBrowserChoice(*options.cookiesFromBrowser, error)
+                                       : std::nullopt;
+        const std::string agent = choice ? browserUserAgent(findCookieDatabase(*choice)) : "";
+        if (agent.empty()) {
+            streams.err << "lansong-cli: --user-agent=browser needs --cookies-from-browser with a "
+                           "profile that names its browser's version\n";
+            return 2;
+        }
+        httpOptions.userAgent = agent;
     }
 
     for (int n = 1; n <= jobLines.count() && !anyDot; ++n) {
@@ -452,6 +485,11 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     const JobSummary summary = job.summary();
     console.summary(nativePath(summary.folder), summary.newFiles, summary.failedDownloads,
                     summary.failedLines);
+    if (summary.stoppedAt.wall != Wall::none) {
+        console.error(wallStopText(language, summary.stoppedAt, nativePath(summary.folder),
+                                   options.cookiesFromBrowser));
+        return kStoppedAtWall;
+    }
     return (summary.failedDownloads > 0 || summary.failedLines > 0) ? 1 : 0;
 }
 
