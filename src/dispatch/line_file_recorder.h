@@ -53,6 +53,9 @@ public:
     [[nodiscard]] bool copyDownload(const Text& from, const Text& path,
                                     const ContentMark& mark) override;
     void workBelow(const Text& folder) override { inner_.workBelow(folder); }
+    void metWall(const Text& address, const MetWall& wall) override {
+        inner_.metWall(address, wall);
+    }
 
 private:
     // The path below the job folder; empty for a path that is no line's.
