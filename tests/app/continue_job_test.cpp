@@ -27,6 +27,7 @@
 #include "foundation/encodings.h"
 #include "support/clock_override.h"
 #include "support/fixture_server.h"
+#include "support/old_shape_item.h"
 #include "support/quick_http.h"
 #include "support/temp_folder.h"
 
@@ -124,20 +125,10 @@ protected:
     void servePage(const std::string& path, const std::string& title,
                    const std::vector<std::string>& mains, const std::string& description,
                    const std::vector<std::string>& details) {
-        const std::string base = server.url("");
-        std::string page = "<html><head><title>" + title +
-                           "-淘宝网</title></head><body><ul class=\"tb-thumb\"><li>";
-        for (const std::string& m : mains) {
-            page += "<img src=\"" + base + "/img/" + m + ".jpg_60x60q90.jpg\" />";
-        }
-        page += "</ul><script>var g_config = {\"descUrl\":\"" + base + description +
-                "\"};</script></body></html>";
-        std::string desc = "var desc='<p>";
-        for (const std::string& d : details)
-            desc += "<img src=\"" + base + "/img/" + d + ".jpg\" />";
-        desc += "</p>';";
-        serve(path, textOfUtf8(page), "text/html; charset=gbk");
-        serve(description, textOfUtf8(desc), "text/html; charset=gbk");
+        const testing::OldShapeItem item =
+            testing::oldShapeItem(server.url(""), title, mains, description, details);
+        serve(path, item.page, "text/html; charset=gbk");
+        serve(description, item.description, "text/html; charset=gbk");
     }
 
     // Serves `path`; the child running the job is killed when it asks for the path chosen.

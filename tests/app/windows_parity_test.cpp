@@ -493,8 +493,17 @@ TEST(WindowsCliTest, AJobContinuedFetchesOnlyWhatWasMissing) {
         EXPECT_EQ(windowsLine->done(), linuxLine->done()) << line;
         EXPECT_EQ(windowsLine->newFiles, linuxLine->newFiles) << line;
         EXPECT_EQ(windowsLine->packageRecords.size(), linuxLine->packageRecords.size()) << line;
-        // The same files, each of the same size and digest.
-        EXPECT_EQ(windowsLine->files, linuxLine->files) << line;
+        // The same files, each picture of the same size and digest (the offline description
+        // holds the job folder's own address).
+        ASSERT_EQ(windowsLine->files.size(), linuxLine->files.size()) << line;
+        for (std::size_t i = 0; i < windowsLine->files.size(); ++i) {
+            const RecordedFile& windowsFile = windowsLine->files[i];
+            const RecordedFile& linuxFile = linuxLine->files[i];
+            EXPECT_EQ(windowsFile.path, linuxFile.path) << line;
+            if (windowsFile.path.rfind(".jpg") + 4 == windowsFile.path.size()) {
+                EXPECT_EQ(windowsFile.mark, linuxFile.mark) << utf8OfText(windowsFile.path);
+            }
+        }
     }
 
     // A folder of the user's own, with no record in it: refused alike, and left as it was.

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/edge_encoding.h"
+#include "support/old_shape_item.h"
 #include "support/temp_folder.h"
 
 namespace lansong::testing {
@@ -53,23 +54,12 @@ const std::vector<KillPoint>& killPoints() {
 }
 
 KillPointSite::KillPointSite() {
-    const std::string base = server_.url("");
     const auto page = [&](const std::string& path, const std::string& title,
                           const std::vector<std::string>& mains, const std::string& description,
                           const std::vector<std::string>& details) {
-        std::string html = "<html><head><title>" + title +
-                           "-淘宝网</title></head><body><ul class=\"tb-thumb\"><li>";
-        for (const std::string& m : mains) {
-            html += "<img src=\"" + base + "/img/" + m + ".jpg_60x60q90.jpg\" />";
-        }
-        html += "</ul><script>var g_config = {\"descUrl\":\"" + base + description +
-                "\"};</script></body></html>";
-        std::string desc = "var desc='<p>";
-        for (const std::string& d : details) {
-            desc += "<img src=\"" + base + "/img/" + d + ".jpg\" />";
-        }
-        serve(path, textOfUtf8(html), "text/html; charset=gbk");
-        serve(description, textOfUtf8(desc + "</p>';"), "text/html; charset=gbk");
+        const OldShapeItem item = oldShapeItem(server_.url(""), title, mains, description, details);
+        serve(path, item.page, "text/html; charset=gbk");
+        serve(description, item.description, "text/html; charset=gbk");
     };
     page("/a.htm", "一号", {"m1", "m2"}, "/desc/a.js", {"d1", "d2", "d3"});
     page("/b.htm", "二号", {"m3"}, "/desc/b.js", {"d4"});
