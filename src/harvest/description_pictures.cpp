@@ -135,7 +135,8 @@ void runSource(LineContext& line, ItemPageState& state, int sourceIndex) {
             savePicture(line, state, pictureAddress, name, state.descFolder, state.descFolder);
         if (saved != SaveOutcome::Downloaded && saved != SaveOutcome::Kept) continue;
         if (state.sortedSaving()) {
-            localAddresses.push_back({pictureAddress, fileUrlOf(state.descFolder + name)});
+            localAddresses.push_back(
+                {pictureAddress, relativeFileAddress(state.descFolder, state.descFolder + name)});
         }
         ++fileNumber;
     }
