@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/http_transport.h"
+#include "foundation/observed_transport.h"
 
 namespace lansong {
 namespace {
@@ -69,7 +70,8 @@ struct HttpClient::Machinery {
     explicit Machinery(HttpClientOptions clientOptions)
         : options(clientOptions),
           pacer(clientOptions.hostWait),
-          transport(makeHttpTransport(std::move(clientOptions))) {}
+          transport(
+              observedTransport(makeHttpTransport(std::move(clientOptions)), options.onRequest)) {}
 
     const HttpClientOptions options;
     HostPacer pacer;

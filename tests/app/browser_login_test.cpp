@@ -218,7 +218,7 @@ TEST_F(BrowserLoginTest, FirefoxWhileItRuns) {
     while (!written && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         BrowserCookieSource probe(
-            CookieDatabase{Browser::firefox, profile + "/cookies.sqlite", "", ""}, nullptr);
+            CookieDatabase{Browser::firefox, profile + "/cookies.sqlite", "", "", {}, ""}, nullptr);
         int found = 0;
         for (const Cookie& cookie : probe.cookiesFor("127.0.0.1")) {
             found += cookie.name == "login" || cookie.name == "scripted" ? 1 : 0;
@@ -257,7 +257,7 @@ TEST_F(BrowserLoginTest, AChoiceThatCannotBeUsedStopsTheJob) {
     } cases[] = {
         {{"--cookies-from-browser=opera"},
          "lansong-cli: option --cookies-from-browser: 'opera' is not one of firefox, chromium, "
-         "chrome, edge\n"},
+         "chrome, edge, 360se, 360chrome, qqbrowser, sogou\n"},
         {{"--cookies-from-browser=chromium:" + home.native("none")},
          "lansong-cli: cannot use the login of chromium:" + home.native("none") +
              ": no cookie database of chromium in " + home.native("none/Default") + "\n"},

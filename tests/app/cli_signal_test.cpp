@@ -194,7 +194,7 @@ TEST(CliSignal, RemovesTheFilesUnderWayAndPrintsTheSummary) {
         const std::vector<std::string> jobs = testing::listNativeFolder(folder.path());
         ASSERT_EQ(jobs.size(), 1u);
         EXPECT_NE(printed.find("job folder: " + folder.native(jobs[0]) +
-                               "  new files: 0  failed downloads: 0  failed lines: 0\n"),
+                               "\nnew files: 0  failed downloads: 0  failed lines: 0\n"),
                   std::string::npos)
             << printed;
     }
