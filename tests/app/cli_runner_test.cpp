@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -178,6 +179,38 @@ TEST_F(CliRunnerTest, ASaveFolderThatCannotHoldTheJobFolderGivesExitStatusTwo) {
                                      "\n请检查保存位置是否存在、是否可以写入。\n");
     }
     EXPECT_TRUE(asked().empty());
+}
+
+// -v: each request and its answer on standard error, in the locale's language, and never a
+// cookie the request carried.
+TEST_F(CliRunnerTest, VerboseTellsEachRequestAndItsAnswer) {
+    const std::string cookies = folder.native("cookies.txt");
+    writeNativeFile(cookies, "127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\tSECRET-VALUE\n");
+    const std::regex englishLine("lansong-cli: GET " + picture("1.jpg") +
+                                 ": 200, 13 bytes, [0-9]+ ms\n"
+                                 "lansong-cli: GET " +
+                                 picture("gone.jpg") + ": 404, [0-9]+ bytes, [0-9]+ ms\n");
+    const std::regex chineseLine("lansong-cli: GET " + picture("1.jpg") +
+                                 "：200，13 字节，[0-9]+ 毫秒\n"
+                                 "lansong-cli: GET " +
+                                 picture("gone.jpg") + "：404，[0-9]+ 字节，[0-9]+ 毫秒\n");
+    for (const auto& [locale, expected] :
+         {std::pair{"C", &englishLine}, std::pair{"zh_CN.UTF-8", &chineseLine}}) {
+        const EnvironmentOverride language("LC_ALL", locale);
+        TempFolder save;
+        const CliResult r = runWith({"-q", "-v", "--parallel", "1", "--cookies", cookies, "-o",
+                                     save.path(), picture("1.jpg"), picture("gone.jpg")});
+
+        EXPECT_EQ(r.status, 1);
+        std::string requests;
+        for (const std::string& line : linesOf(r.err)) {
+            if (line.find("GET ") != std::string::npos) requests += line + "\n";
+        }
+        EXPECT_TRUE(std::regex_match(requests, *expected)) << requests;
+        EXPECT_EQ(r.err.find("SECRET"), std::string::npos) << r.err;
+    }
+    ASSERT_EQ(server.requests().size(), 4u);
+    EXPECT_EQ(server.requests()[0].header("Cookie"), "session=SECRET-VALUE");
 }
 
 TEST_F(CliRunnerTest, FlagsActInTheOrderGiven) {

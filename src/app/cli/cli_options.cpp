@@ -190,6 +190,34 @@ std::size_t characterLengthAt(const std::string& text, std::size_t at) {
     return at + length > text.size() ? 1 : length;
 }
 
+// Where a line may break in Chinese text after `at`: after one wide character or a run of
+// narrow ones (a name, a number), with the punctuation that must not start a line after it and
+// an opening bracket joined to what it opens.
+std::size_t nextPieceOf(const std::string& text, std::size_t at) {
+    static const std::string kClosing = "、，。；：）！？";
+    static const std::string kOpening = "（";
+    const auto unitEnd = [&text](std::size_t from) {
+        std::size_t end = from + characterLengthAt(text, from);
+        if (displayWidth(text.substr(from, end - from)) == 1) {
+            while (end < text.size() &&
+                   displayWidth(text.substr(end, characterLengthAt(text, end))) == 1) {
+                end += characterLengthAt(text, end);
+            }
+        }
+        return end;
+    };
+    const auto isOneOf = [&text](std::size_t from, const std::string& set) {
+        const std::string character = text.substr(from, characterLengthAt(text, from));
+        return character.size() > 1 && set.find(character) != std::string::npos;
+    };
+    std::size_t end = unitEnd(at);
+    while (end < text.size() && isOneOf(at, kOpening) && end - at == kOpening.size()) {
+        end = unitEnd(end);
+    }
+    while (end < text.size() && isOneOf(end, kClosing)) end += characterLengthAt(text, end);
+    return end;
+}
+
 // `text` folded into lines of at most `width` columns, each after `indent` spaces but the
 // first: at spaces, and between any two characters of a word too wide for a line (Chinese has
 // no spaces). A short remark in brackets, such as "(default 0)", is not split.
@@ -213,24 +241,32 @@ std::string folded(const std::string& text, int width, std::size_t indent) {
         if (end == std::string::npos) end = text.size();
         const std::string word = text.substr(start, end - start);
         const int wordWidth = displayWidth(word);
-        if (lineWidth > 0 && lineWidth + 1 + wordWidth > width) {
-            newLine();
-        } else if (lineWidth > 0) {
-            result += ' ';
-            ++lineWidth;
-        }
-        if (wordWidth <= width - lineWidth) {
+        // Chinese runs on between its characters; a word of plain letters moves on whole.
+        const bool wide = wordWidth > static_cast<int>(word.size()) / 3;
+        if (!wide) {
+            if (lineWidth > 0 && lineWidth + 1 + wordWidth > width) {
+                newLine();
+            } else if (lineWidth > 0) {
+                result += ' ';
+                ++lineWidth;
+            }
             result += word;
             lineWidth += wordWidth;
-        } else {
-            for (std::size_t at = 0; at < word.size();) {
-                const std::string character = word.substr(at, characterLengthAt(word, at));
-                const int characterWidth = displayWidth(character);
-                if (lineWidth + characterWidth > width) newLine();
-                result += character;
-                lineWidth += characterWidth;
-                at += character.size();
+        }
+        for (std::size_t at = 0; wide && at < word.size();) {
+            const std::size_t next = nextPieceOf(word, at);
+            const std::string piece = word.substr(at, next - at);
+            const int pieceWidth = displayWidth(piece);
+            const int space = at == 0 && lineWidth > 0 ? 1 : 0;
+            if (lineWidth > 0 && lineWidth + space + pieceWidth > width) {
+                newLine();
+            } else if (space > 0) {
+                result += ' ';
+                ++lineWidth;
             }
+            result += piece;
+            lineWidth += pieceWidth;
+            at = next;
         }
         start = end + 1;
     }
