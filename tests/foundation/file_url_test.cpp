@@ -36,8 +36,12 @@ TEST(FileUrlTest, APictureIsFoundFromTheFolderOfThePageWhereverTheTreeIs) {
         {desc, save + "job/item/主图及属性图/1.jpg",
          "../%E4%B8%BB%E5%9B%BE%E5%8F%8A%E5%B1%9E%E6%80%A7%E5%9B%BE/1.jpg"},
         {desc, save + "job/a.jpg", "../../a.jpg"},
-        // What a URL would read otherwise: a space, a fragment, an escape, a scheme.
-        {desc, desc + "a b#%:c.jpg", "a%20b%23%25%3Ac.jpg"},
+        // What a URL would read otherwise: a space, a fragment, an escape.
+        {desc, desc + "a b#%c.jpg", "a%20b%23%25c.jpg"},
+#ifndef _WIN32
+        // A scheme, where a name may hold a colon.
+        {desc, desc + "c:d.jpg", "c%3Ad.jpg"},
+#endif
         // A save folder named from the working folder ("-o ."), with its "." as it was given.
         {"./job/宝贝描述/", "./job/宝贝描述/A0.jpg", "A0.jpg"},
         {"./job/宝贝描述/", "./job/其他图片/1.png",
