@@ -20,6 +20,9 @@
 #           (goal: within 1.3x)
 # items     ITEMS item pages: lansong-cli vs curl -Z on the same, deduplicated, addresses
 #           (goal: within 1.3x)
+# today     ITEMS item pages as Taobao serves them today (500 KB of UTF-8, the item's data in one
+#           object, 40 pictures each): lansong-cli vs curl -Z on the same addresses (goal: within
+#           1.3x)
 # mixed     MIXED_LINES lines of a shop's list on a site answering in 2 x MIXED_DELAY_MS (250 ms):
 #           direct picture addresses with an item page every MIXED_EVERY lines; lansong-cli vs
 #           curl -Z on the same, deduplicated, addresses, with the transfers in flight on average
@@ -58,7 +61,7 @@ parallel="${PARALLEL:-16}"
 curl_parallel="${CURL_PARALLEL:-16}"
 mixed_every="${MIXED_EVERY:-50}"
 mixed_delay="${MIXED_DELAY_MS:-125}"
-cases="${CASES:-pictures items mixed cpu zero big package}"
+cases="${CASES:-pictures items today mixed cpu zero big package}"
 cli="${LANSONG_CLI:-$repo_root/build/release/bin/lansong-cli}"
 window="${WINDOW_JOB_BENCH:-$repo_root/build/release/bin/window_job_bench}"
 window_parallel="${WINDOW_PARALLEL:-16}"
@@ -184,6 +187,16 @@ items_case() {
     list_case "$name" "$list" "$per"
 }
 
+# today_case NAME COUNT DELAY: COUNT pages of today's shape, as items_case.
+today_case() {
+    local name="$1" count="$2" each_way="$3"
+    start_site "$picture_bytes" "$each_way"
+    local list="$tmp/$name.txt"
+    : >"$list"
+    for i in $(seq "$count"); do echo "http://127.0.0.1:$public_port/today/$i.htm?id=$i" >>"$list"; done
+    list_case "$name" "$list"
+}
+
 # mixed_case NAME LINES EVERY DELAY: a shop's list of LINES lines, direct picture addresses with
 # an item page every EVERY lines, on a site that writes each answer's times; then the time
 # against requests x round trip / PARALLEL.
@@ -288,6 +301,10 @@ fi
 
 if [[ " $cases " == *" items "* ]]; then
     items_case items "$items" "$delay"
+fi
+
+if [[ " $cases " == *" today "* ]]; then
+    today_case today "$items" "$delay"
 fi
 
 if [[ " $cases " == *" mixed "* ]]; then

@@ -14,7 +14,10 @@ that the transfers in flight over a run can be worked out (bench/latency/in_flig
 /desc/N.js            the description of item N
 /css/N-K.css          style sheet K of item N, naming 6 pictures
 /many/K.htm?id=K      an item page with nothing but a description of K pictures
-/manydesc/K.js        that description"""
+/manydesc/K.js        that description
+/today/N.htm?id=N     an item page as Taobao serves it today: 500 KB of UTF-8 whose data object
+                      names 20 main pictures (sized, protocol-relative) and 5 property pictures
+/todaydesc/N          its description: 15 lazily loaded pictures"""
 import http.server
 import os
 import socketserver
@@ -62,6 +65,33 @@ def many_description(k):
     return ("var desc='<p>%s</p>';" % pictures).encode("gbk")
 
 
+def today_page(n):
+    host = "//127.0.0.1:%d" % PUBLIC
+    images = ",".join('"%s/p/t%d-m%d.jpg_430x430q90.jpg"' % (host, n, k) for k in range(20))
+    values = ",".join('{"vid":"%d","name":"色%d","image":"%s/p/t%d-v%d.jpg_60x60q90.jpg"}'
+                      % (k, k, host, n, k) for k in range(5))
+    data = ('{"loaderData":{"home":{"data":{"res":{"item":{"itemId":"%d","title":"宝贝%d",'
+            '"images":[%s],"pcADescUrl":"%s/todaydesc/%d"},"skuBase":{"props":[{"pid":"1627207",'
+            '"name":"颜色分类","values":[%s]}]}}}}}}' % (n, n, images, host, n, values))
+    # The rest of a real page: other scripts, as many as make it 500 KB.
+    filler = "<script>var f%d='%s';</script>\n"
+    page = ('<!DOCTYPE html><html><head><meta charset="utf-8"><title>宝贝%d-淘宝网</title>'
+            "</head><body><div id=\"ice-container\"></div>\n"
+            "<script>window.__ICE_APP_CONTEXT__=%s;</script>\n" % (n, data))
+    k = 0
+    while len(page) < 500 * 1024:
+        page += filler % (k, "x" * 4000)
+        k += 1
+    return (page + "</body></html>\n").encode("utf-8")
+
+
+def today_description(n):
+    host = "//127.0.0.1:%d" % PUBLIC
+    pictures = "".join('<img src="%s/p/blank.gif" data-src="%s/p/t%d-d%d.jpg">' % (host, host, n, k)
+                       for k in range(15))
+    return ("<div>%s</div>" % pictures).encode("utf-8")
+
+
 def style_sheet(name):
     n, k = name.split("-")
     urls = ["%s/p/i%s-c%s%d.png" % (BASE, n, k, j) for j in range(6)]
@@ -98,6 +128,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(many_page(int(path[6:-4])), "text/html; charset=gbk")
         elif path.startswith("/manydesc/"):
             self.answer(many_description(int(path[10:-3])), "text/html; charset=gbk")
+        elif path.startswith("/today/"):
+            self.answer(today_page(int(path[7:-4])), "text/html; charset=utf-8")
+        elif path.startswith("/todaydesc/"):
+            self.answer(today_description(int(path[11:])), "text/html; charset=utf-8")
         elif path.startswith("/css/"):
             self.answer(style_sheet(path[5:-4]), "text/css")
         else:

@@ -7,10 +7,11 @@
 #include "harvest/item_page_worker.h"
 #include "jobs/direct_picture_worker.h"
 #include "jobs/failures.h"
+#include "jobs/line_kinds.h"
 #include "jobs/line_steps.h"
-#include "jobs/site_rules.h"
 #include "package/package_file.h"
 #include "package/package_import_worker.h"
+#include "sites/site_rules.h"
 
 namespace lansong {
 namespace {
@@ -119,6 +120,18 @@ bool Job::begin() {
     // The job folder must be a folder of its own: an entry of its name that is a symlink (or
     // anything but a folder) fails like a folder that can't be made.
     io_.workBelow(saveFolder_);
+    // The record goes where the job's files go: through the file system, below the save folder.
+    if (ownIo_) {
+        const Text id = continued_ ? continued_->recorded.id : newJobId();
+        record_ = std::make_unique<JobRecordWriter>(FolderTree(saveFolder_),
+                                                    job_.folder + jobRecordFileName(), id);
+        // A job that another process runs is left to it, and nothing in its folder is touched.
+        if (continued_ && record_->claim() == JobRecordWriter::Claim::heldElsewhere) {
+            heldElsewhere_ = true;
+            report_.status(GBK_TEXT("）这个任务正在另一个程序中运行，未做任何改动。"));
+            return false;
+        }
+    }
     if (!io_.createFolder(folder_)) {
         report_.status(GBK_TEXT("）文件夹：《") + job_.jobFolderName + GBK_TEXT("》创建失败！"));
         return false;
@@ -126,18 +139,15 @@ bool Job::begin() {
     if (!continued_) {
         report_.status(GBK_TEXT("）文件夹：《") + job_.jobFolderName + GBK_TEXT("》已创建成功！"));
     }
-    // The record goes where the job's files go: through the file system, below the save folder.
     if (continued_) {
         job_.continued = true;
         for (const RecordedLine& line : continued_->recorded.lineRecords) {
             job_.finishedBefore.push_back(line.done());
         }
     }
-    if (ownIo_) {
-        const Text id = continued_ ? continued_->recorded.id : newJobId();
-        record_ = std::make_unique<JobRecordWriter>(FolderTree(saveFolder_),
-                                                    job_.folder + jobRecordFileName(), id);
+    if (record_) {
         if (!continued_) {
+            static_cast<void>(record_->claim());  // a new id: no other run has it
             static_cast<void>(
                 record_->jobStarted(startTimeText(clock_.now()), options(), job_.lines));
         }
@@ -281,6 +291,10 @@ JobSummary Job::summary() const {
 }
 
 Text folderFailureMessage(const Job& job) {
+    if (job.heldElsewhere()) {
+        return GBK_TEXT("任务正在另一个程序中运行：") + displayPath(job.folder()) +
+               GBK_TEXT("\r\n同一个任务同时只能由一个程序运行，这次没有做任何改动。");
+    }
     return GBK_TEXT("无法创建文件夹：") + displayPath(job.folder()) +
            GBK_TEXT("\r\n请检查保存位置是否存在、是否可以写入。");
 }

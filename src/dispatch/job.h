@@ -98,6 +98,8 @@ public:
 
     // The id of the job's record; empty when it keeps none (a job on a test's I/O).
     Text recordId() const { return record_ ? record_->jobId() : Text(); }
+    // begin() refused the job: another process runs it.
+    bool heldElsewhere() const { return heldElsewhere_; }
 
 private:
     void runLine(int line);
@@ -122,13 +124,15 @@ private:
     std::optional<ContinuedJob> continued_;
     std::unique_ptr<JobRecordWriter> record_;
     bool recordFailureTold_ = false;
+    bool heldElsewhere_ = false;
 
     mutable std::mutex mutex_;
     JobOptions nextOptions_;
     std::vector<LineState> states_;
 };
 
-// The message of a job folder that can't be made, for a message box or standard error.
+// The message of a job folder that can't be made, or of a job that another process runs, for a
+// message box or standard error.
 Text folderFailureMessage(const Job& job);
 
 }  // namespace lansong

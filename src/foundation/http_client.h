@@ -91,6 +91,7 @@ struct HttpResponse {
     std::string error;            // the transport's words for the failure
     long retryAfterSeconds = -1;  // the server's Retry-After, when it sent one
     int tries = 0;                // requests the client made for this answer
+    std::string contentType;      // the final answer's Content-Type as sent; empty when none
 
     // A whole response with a final status of 200-299.
     bool succeeded() const { return transferred && status >= 200 && status <= 299; }

@@ -9,5 +9,7 @@ namespace lansong {
 // is case-sensitive and works on bytes; "." matches line breaks, "^" and "$" match at line
 // starts and ends. A pattern that does not compile gives no match.
 TextList regexFindAll(const Text& pattern, const Text& text);
+// Whether the pattern matches anywhere in the text.
+bool regexFindsAny(const Text& pattern, const Text& text);
 
 }  // namespace lansong

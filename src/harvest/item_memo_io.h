@@ -34,8 +34,8 @@ public:
 
 private:
     LineIo& inner_;
-    std::map<Text, Bytes> bodies_;
-    std::map<Text, Text> files_;  // address -> the file it was downloaded to
+    std::map<Text, FetchResult> bodies_;  // those that succeeded
+    std::map<Text, Text> files_;          // address -> the file it was downloaded to
 };
 
 }  // namespace lansong

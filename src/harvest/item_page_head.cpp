@@ -6,26 +6,24 @@
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/numbers.h"
+#include "foundation/page_charset.h"
+#include "foundation/plain_names.h"
 #include "harvest/package_export.h"
-#include "harvest/picture_rules.h"
 #include "jobs/failures.h"
-#include "package/item_record.h"
+#include "sites/page_shape.h"
+#include "sites/site_rules.h"
 
 namespace lansong {
 namespace {
 
-// "/" and "\\" become spaces, so a name from the page can't lead out of its folder.
+// "/" and "\\" become spaces, so a name from the page can't lead out of its folder, and so do
+// control characters, so that listing the folder sends the terminal none.
 Text withoutSeparators(const Text& text) {
-    return replaceText(replaceText(text, "/", " "), "\\", " ");
+    return controlsAsSpaces(replaceText(replaceText(text, "/", " "), "\\", " "));
 }
 
 Text cleanTitle(const Text& title) {
     return withoutSeparators(titleWithoutSiteMarks(title));
-}
-
-// Nothing but spaces, full-width spaces, tabs and line breaks.
-bool isBlank(const Text& text) {
-    return trimText(removeText(removeText(removeText(text, "\t"), "\r"), "\n")).empty();
 }
 
 }  // namespace
@@ -47,20 +45,22 @@ const Text& otherPicturesFolderName() {
 
 namespace {
 
-Text folderNameBeforeTitle(const Text& address, const Text& clockName) {
+// The item's own part of its folder name: the line's item id, else the number the page's data
+// gives, else the clock's.
+Text folderNameBeforeTitle(const Text& address, const Text& clockName, const Text& itemNumber) {
     if (namesItem(address)) return withoutSeparators(itemIdOf(address)) + GBK_TEXT("_岚松集萃");
+    if (!itemNumber.empty()) return withoutSeparators(itemNumber) + GBK_TEXT("_岚松集萃");
     return clockName + GBK_TEXT("_岚松集萃");
 }
 
-Text titlePart(const Text& pageText) {
-    if (findText(pageText, "<title>") == -1) return Text();
-    return "_" + cleanTitle(textBetween(pageText, "<title>", "</title>"));
+Text titlePart(const PagePlan& page) {
+    return page.titled ? "_" + cleanTitle(page.title) : Text();
 }
 
 }  // namespace
 
-Text itemFolderNameOf(const Text& address, const Text& clockName, const Text& pageText) {
-    return folderNameBeforeTitle(address, clockName) + titlePart(pageText);
+Text itemFolderNameOf(const Text& address, const Text& clockName, const PagePlan& page) {
+    return folderNameBeforeTitle(address, clockName, page.itemNumber) + titlePart(page);
 }
 
 bool itemFolderNamedByClock(const Text& address, const JobOptions& options) {
@@ -79,17 +79,6 @@ Text itemClockName(const Clock& clock) {
     return part;
 }
 
-bool looksLikeItemPage(const Text& pageText, const TextList& pageMatches) {
-    if (findText(pageText, "<title>") != -1 &&
-        !isBlank(textBetween(pageText, "<title>", "</title>"))) {
-        return true;
-    }
-    for (const Text& match : pageMatches) {
-        if (isPictureAddress(cleanAddress(match))) return true;
-    }
-    return false;
-}
-
 void computeFolders(const LineContext& line, ItemPageState& state) {
     state.jobFolder = line.job.folder;
     state.itemFolder = state.jobFolder + state.itemFolderName;
@@ -105,6 +94,22 @@ Text prepareSectionFolder(LineIo& io, const ItemPageState& state, const Text& su
     return folder;
 }
 
+Text keptPageName(int line) {
+    return ".lansong-page-" + textOfInt(line) + ".html";
+}
+
+namespace {
+
+// A page no shape could read is kept as it came, so that the user can send it in; keeping it is
+// a courtesy, so a page that can't be written is not one more failure.
+void keepUnknownPage(LineContext& line, const Text& pageText, PageCharset charset) {
+    const Bytes content =
+        bytesOfText(charset == PageCharset::utf8 ? utf8OfText(pageText) : pageText);
+    static_cast<void>(line.io.writeFile(line.job.folder + keptPageName(line.job.cursor), content));
+}
+
+}  // namespace
+
 bool runItemPageHead(LineContext& line, ItemPageState& state) {
     JobReport& report = line.report;
     report.busy(true);
@@ -114,14 +119,7 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
     report.counter(std::nullopt);
 
     const Text& address = line.job.currentLine;
-    if (line.options().sortedSaving) {
-        if (namesItem(address)) state.itemId = itemIdOf(address);
-        // The job names it as the line starts, so a continued line finds its folder again.
-        const Text& named = line.job.itemClockName;
-        state.itemFolderName = folderNameBeforeTitle(
-            address, named.empty() && !namesItem(address) ? itemClockName(line.clock) : named);
-    }
-
+    const JobOptions& options = line.options();
     TextFetchResult page = line.io.fetchText(address);
     if (!page.succeeded()) {
         failLine(line,
@@ -132,22 +130,37 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
     }
     // The page comes as text and is changed in place: a large page is held once.
     state.pageText = std::move(page.text);
-    if (line.options().otherPictures)
-        state.sheetMatches = harvestMatches(state.pageText, addressPattern());
-    replaceCharacterInPlace(state.pageText, ')', '"');
+    const PageCharset charset = readPageText(state.pageText, page.contentType);
+    const PageReading reading{address, options.otherPictures,
+                              options.package && options.detailPictures};
+    state.page = readItemPage(state.pageText, reading);
 
-    if (findText(state.pageText, "<title>") != -1 && state.sortedSaving()) {
-        state.pageTitle = cleanTitle(textBetween(state.pageText, "<title>", "</title>"));
-        state.itemFolderName += titlePart(state.pageText);
+    if (options.sortedSaving) {
+        if (namesItem(address)) state.itemId = itemIdOf(address);
+        // The job names it as the line starts, so a continued line finds its folder again.
+        const Text& named = line.job.itemClockName;
+        const bool byClock = !namesItem(address) && state.page.itemNumber.empty();
+        state.itemFolderName = folderNameBeforeTitle(
+            address, named.empty() && byClock ? itemClockName(line.clock) : named,
+            state.page.itemNumber);
+        if (state.page.titled) {
+            state.pageTitle = cleanTitle(state.page.title);
+            state.itemFolderName += titlePart(state.page);
+        }
     }
 
-    state.pageMatches = harvestMatches(state.pageText, addressPattern());
-    if (!looksLikeItemPage(state.pageText, state.pageMatches)) {
+    if (!state.page.looksLikeItem) {
         failLine(line, GBK_TEXT("）宝贝页面中既没有标题也没有图片，可能是登录或验证页面，已跳过。"),
                  address, reasonOf(ReasonKind::notAnItemPage));
         return false;
     }
     computeFolders(line, state);
+    if (!state.page.namesDownloads() && holdsUnreadPictures(state.pageText)) {
+        keepUnknownPage(line, state.pageText, charset);
+        failLine(line, GBK_TEXT("）宝贝页面中没有找到图片，本版本不认识这种页面，已跳过。"),
+                 address, reasonOf(ReasonKind::unknownPageShape));
+        return false;
+    }
     choosePackageFolder(line, state);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/text.h"
+#include "sites/page_plan.h"
 
 namespace lansong {
 
@@ -12,12 +13,10 @@ class ItemPlan;
 struct ItemPageState {
     Text itemId;
     Text itemFolderName;  // empty unless sorted saving was on at the item's start
-    Text pageText;        // the page with every ")" made a double quote
     Text pageTitle;
-    TextList pageMatches;
-    // The page's addresses as sent, before the ")" replacement: where the style sheets are named
-    // (read by the head, so that the page is not made again from its body for them).
-    TextList sheetMatches;
+    Text pageText;  // the page as its shape left it (the classic one: every ")" a double quote)
+    // What the page names, as its shape read it.
+    PagePlan page;
     Text jobFolder;  // each folder path ends in a backslash
     Text itemFolder;
     Text packageFolder;
@@ -27,7 +26,7 @@ struct ItemPageState {
     int newDownloadCount = 0;
     Text descriptionText;
     // What was told to be fetched ahead for the item's sections; none when nothing was.
-    std::shared_ptr<ItemPlan> plan;
+    std::shared_ptr<ItemPlan> ahead;
 
     bool sortedSaving() const { return !itemFolderName.empty(); }
 };

@@ -19,7 +19,7 @@ void itemPageWorker(LineContext& outer, CombinedPackage& combinedPackage,
     LineContext line{outer.report, outer.job, outer.tally, memo, outer.clock};
     const JobOptions& options = line.options();
     ItemPageState state;
-    state.plan = plan;
+    state.ahead = plan;
     // A failed page runs no section: nothing of it is written, no folder and no record.
     if (runItemPageHead(line, state)) {
         if (options.mainPictures) runMainPictures(line, state);

@@ -20,7 +20,8 @@ namespace {
 DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const FetchOptions& options,
                              const Text& address, const Text& path, PartFile& part,
                              std::optional<HttpResponse>& passing, std::uint64_t* bytes = nullptr,
-                             const Text& spare = Text(), bool* spareUsed = nullptr) {
+                             const Text& spare = Text(), bool* spareUsed = nullptr,
+                             std::string* contentType = nullptr) {
     passing.reset();
     part = files.startPartFile(path);
     if (part.fd < 0 && !spare.empty() && spareUsed != nullptr) {
@@ -47,6 +48,7 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
     // An empty body is no picture: nothing is written for it, as for a failure.
     if (response.succeeded() && received > 0) {
         if (bytes != nullptr) *bytes = received;
+        if (contentType != nullptr) *contentType = response.contentType;
         return DownloadResult{};
     }
     discardPartFile(part);
@@ -108,7 +110,7 @@ FetchResult FoundationIo::fetch(const Text& address) {
     std::optional<Prefetched> ahead = takeFetchedAhead(address);
     if (ahead && ahead->ready) {
         std::optional<Bytes> body = readBack(*ahead);
-        if (body) return FetchResult{std::move(*body), Reason()};
+        if (body) return FetchResult{std::move(*body), Reason(), ahead->contentType};
         ahead.reset();  // it could not be kept: fetched again, as when it could not be written
     }
     if (ahead && ahead->final) {
@@ -125,6 +127,7 @@ FetchResult FoundationIo::fetch(const Text& address) {
     FetchResult result;
     if (response.succeeded() && !response.body.empty()) {
         result.body = std::move(response.body);
+        result.contentType = std::move(response.contentType);
     } else {
         result.failure = reasonOf(response);
     }
@@ -136,7 +139,7 @@ TextFetchResult FoundationIo::fetchText(const Text& address) {
     std::optional<Prefetched> ahead = takeFetchedAhead(address);
     if (ahead && ahead->ready) {
         std::optional<Text> text = readBackText(*ahead);
-        if (text) return TextFetchResult{std::move(*text), Reason()};
+        if (text) return TextFetchResult{std::move(*text), Reason(), ahead->contentType};
         ahead.reset();  // it could not be kept: fetched again, as when it could not be written
     }
     if (ahead && ahead->final) {
@@ -160,6 +163,7 @@ TextFetchResult FoundationIo::fetchText(const Text& address) {
     TextFetchResult result;
     if (response.succeeded() && body.bytes() > 0) {
         result.text = body.take();
+        result.contentType = response.contentType;
     } else {
         result.failure = reasonOf(response);
     }
@@ -181,7 +185,7 @@ void FoundationIo::setParallel(int parallel, int perHost) {
             Prefetched prefetched;
             const DownloadResult result =
                 fetchIntoPart(http_, files(), once, download.address, download.path, part, passing,
-                              &prefetched.bytes, spare, &prefetched.spare);
+                              &prefetched.bytes, spare, &prefetched.spare, &prefetched.contentType);
             if (result.succeeded()) {
                 closePartFile(part);
                 prefetched.ready = true;
@@ -224,7 +228,7 @@ std::vector<AheadFetch> aheadIn(const Text& place, const std::vector<ExpectedFet
             entry.then = [then = fetch.then, place](const Prefetched& body) {
                 const FileContent content = readPartFile(body.part, kLargestBodyReadAhead);
                 if (content.failure != ReadFailure::None) return std::vector<AheadFetch>();
-                return aheadIn(place, then(content.bytes));
+                return aheadIn(place, then(content.bytes, body.contentType));
             };
         }
         ahead.push_back(std::move(entry));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "foundation/bytes.h"
@@ -24,8 +25,9 @@ struct DownloadJob;
 
 // A fetch's body, or why there is none.
 struct FetchResult {
-    Bytes body;      // the body of a final 2xx response; empty when the fetch failed
-    Reason failure;  // none when the fetch succeeded
+    Bytes body;                    // the body of a final 2xx response; empty when the fetch failed
+    Reason failure;                // none when the fetch succeeded
+    std::string contentType = {};  // as the answer named it; empty when it named none
 
     bool succeeded() const { return failure.none(); }
 };
@@ -33,7 +35,8 @@ struct FetchResult {
 // A fetch's body made text (up to its first zero byte, as textOfBytes), or why there is none.
 struct TextFetchResult {
     Text text;
-    Reason failure;  // none when the fetch succeeded
+    Reason failure;                // none when the fetch succeeded
+    std::string contentType = {};  // as the answer named it; empty when it named none
 
     bool succeeded() const { return failure.none(); }
 };
@@ -62,8 +65,9 @@ struct ExpectedFetch {
     Text path;
     // What the same line will fetch for certain once this body has come, in order (their line
     // is this one's); may be empty. Called on another thread: it may use nothing but its own
-    // copies and what is safe to share.
-    std::function<std::vector<ExpectedFetch>(const Bytes& body)> then;
+    // copies and what is safe to share. `contentType` is the answer's.
+    std::function<std::vector<ExpectedFetch>(const Bytes& body, const std::string& contentType)>
+        then;
 };
 
 class LineIo {
@@ -77,7 +81,7 @@ public:
     // can, a large body is held once on the way rather than as bytes and as text.
     virtual TextFetchResult fetchText(const Text& address) {
         FetchResult fetched = fetch(address);
-        return TextFetchResult{textOfBytes(fetched.body), fetched.failure};
+        return TextFetchResult{textOfBytes(fetched.body), fetched.failure, fetched.contentType};
     }
     virtual bool fileExists(const Text& path) = 0;
     // One folder level; an existing folder is left as it is. True when the folder is there.

@@ -54,6 +54,7 @@ struct Prefetched {
     // A failure that another try may mend: the worker goes on from it as the first try.
     std::optional<HttpResponse> passingFailure;
     std::uint64_t bytes = 0;  // the body's size, when ready
+    std::string contentType;  // the answer's, when ready
     bool spare = false;       // the temporary file is in the download's spare place
 };
 

@@ -91,6 +91,8 @@ Text chineseWords(const Reason& reason) {
             return GBK_TEXT("地址中没有可用的文件名");
         case ReasonKind::notAnItemPage:
             return GBK_TEXT("页面中既没有标题也没有图片，可能是登录或验证页面");
+        case ReasonKind::unknownPageShape:
+            return GBK_TEXT("没有找到图片：本版本不认识这种页面的写法");
         case ReasonKind::fileMissing:
             return GBK_TEXT("文件不存在");
         case ReasonKind::notARegularFile:
@@ -103,6 +105,9 @@ Text chineseWords(const Reason& reason) {
             return GBK_TEXT("文件内容无法从UCS-2转为GBK，不是淘宝助理导出的数据包");
         case ReasonKind::packageWithoutRecords:
             return GBK_TEXT("数据包中没有宝贝记录");
+        case ReasonKind::unreadableCharacters:
+            return GBK_TEXT("第") + textOfUtf8(reason.detail) +
+                   GBK_TEXT("行有无法读取的字符，已略去，其余内容照常读取");
     }
     return Text();
 }
@@ -147,6 +152,8 @@ std::string englishWords(const Reason& reason) {
             return "no usable file name in the address";
         case ReasonKind::notAnItemPage:
             return "the page has neither a title nor a picture (a login or verification page?)";
+        case ReasonKind::unknownPageShape:
+            return "no pictures found: the page is of a shape this version does not know";
         case ReasonKind::fileMissing:
             return "no such file";
         case ReasonKind::notARegularFile:
@@ -159,6 +166,9 @@ std::string englishWords(const Reason& reason) {
             return "not in UCS-2: not a data package exported by Taobao Assistant";
         case ReasonKind::packageWithoutRecords:
             return "the data package holds no item record";
+        case ReasonKind::unreadableCharacters:
+            return "characters that can't be read left out (line " + reason.detail +
+                   " of the file); the rest was read";
     }
     return std::string();
 }

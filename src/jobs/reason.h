@@ -31,14 +31,16 @@ enum class ReasonKind {
     noFolder,
     writeFailed,
     // what a line or an address holds
-    unusableName,   // the address ends in no usable file name
-    notAnItemPage,  // a page with neither a title nor a picture: a login or verification wall
-    fileMissing,    // a package file named by a line
+    unusableName,      // the address ends in no usable file name
+    notAnItemPage,     // a page with neither a title nor a picture: a login or verification wall
+    unknownPageShape,  // an item page that names no picture any page shape knows how to find
+    fileMissing,       // a package file named by a line
     notARegularFile,
     fileTooLarge,  // `number` is the cap in MiB
     fileUnreadable,
     notUcs2Package,
     packageWithoutRecords,
+    unreadableCharacters,  // in a package: `detail` names the lines ("3, 7")
 };
 
 struct Reason {

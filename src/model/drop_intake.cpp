@@ -4,6 +4,7 @@
 #include "foundation/bytes.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
+#include "foundation/line_ends.h"
 #include "foundation/native_path.h"
 #include "jobs/line_steps.h"
 #include "model/input_box_rules.h"
@@ -61,8 +62,10 @@ void takeDroppedFiles(MainWindowModel& model, ItemBoxFocus& focus, const Text& d
             model.setText(Control::statusLabel, unreadableDropMessage(dropText, content.failure));
             return;
         }
-        // A file of lines is platform text: UTF-8 becomes GBK, anything else stays as it is.
-        model.setText(Control::itemUrlBox, textOfUtf8(textOfBytes(content.bytes)));
+        // A file of lines is platform text: UTF-8 becomes GBK, anything else stays as it is; its
+        // lines end as the box's do, whichever of the three ends the file has.
+        model.setText(Control::itemUrlBox,
+                      withCrLfLineEnds(textOfUtf8(textOfBytes(content.bytes))));
         giveItemBoxFocus(model, focus);
     } else if (suffix == ".csv") {
         giveItemBoxFocus(model, focus);

@@ -1,6 +1,7 @@
 #include "model/main_window_model.h"
 
 #include "foundation/edge_encoding.h"
+#include "jobs/failures.h"
 #include "model/initial_texts.h"
 
 namespace lansong {
@@ -193,7 +194,7 @@ void MainWindowModel::notify(Control control, Property property) {
 }
 
 Text failureLine(const Text& subject, const Text& reason) {
-    Text line = GBK_TEXT("【失败】") + subject + GBK_TEXT("：") + reason;
+    Text line = GBK_TEXT("【失败】") + shownSubject(subject) + GBK_TEXT("：") + reason;
     for (char& c : line) {
         if (c == '\r' || c == '\n') c = ' ';
     }

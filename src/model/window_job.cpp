@@ -3,6 +3,7 @@
 #include "dispatch/job_to_continue.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
+#include "foundation/line_ends.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
 #include "model/browser_login_setting.h"
@@ -131,8 +132,8 @@ bool WindowJobs::start() {
         showMessage(host_, GBK_TEXT("宝贝链接还未输入！"));
         return false;
     }
-    JobSetup setup{splitText(input, "\r\n"), model_.text(Control::saveFolderBox), options,
-                   lastTag_};
+    JobSetup setup{splitText(withCrLfLineEnds(input), "\r\n"), model_.text(Control::saveFolderBox),
+                   options, lastTag_};
     setup.optionsMayChange = true;  // the boxes apply from the next line
     return launch(std::move(setup));
 }

@@ -13,6 +13,7 @@
 #include "foundation/file_url.h"
 #include "foundation/native_path.h"
 #include "harvest/item_page_fixture.h"
+#include "harvest/offline_description.h"
 #include "model/initial_texts.h"
 #include "support/failure_entry.h"
 
@@ -75,7 +76,10 @@ struct SavedDescription {
 SavedDescription readSavedDescription(const std::string& path) {
     SavedDescription saved;
     const std::string folder = path.substr(0, path.rfind('/') + 1);
-    const std::string content = readNativeFile(path);
+    // The policy line first, then the description.
+    std::string content = readNativeFile(path);
+    EXPECT_EQ(content.rfind(offlineDescriptionHead(), 0), 0u) << content;
+    content = descriptionOfOfflineCopy(content);
     std::size_t copied = 0;
     for (std::size_t at = content.find("src=\""); at != std::string::npos;
          at = content.find("src=\"", copied)) {

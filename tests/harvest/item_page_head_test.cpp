@@ -10,7 +10,7 @@
 #include "foundation/edge_encoding.h"
 #include "harvest/item_page_fixture.h"
 #include "harvest/item_page_state.h"
-#include "jobs/site_rules.h"
+#include "sites/site_rules.h"
 #include "support/clock_override.h"
 
 namespace lansong {
@@ -20,6 +20,14 @@ using testing::gbk;
 using testing::ItemPageJobTest;
 using testing::PictureKinds;
 using testing::utf8;
+
+// The main pictures the head's reading of the page lists.
+TextList mainPictureAddresses(const ItemPageState& state) {
+    TextList addresses;
+    for (const PlannedPicture& picture : state.page.mainPictures)
+        addresses.push_back(picture.address);
+    return addresses;
+}
 
 // The head on its own: the line, the job folder and the options set as a job sets them.
 class ItemPageHeadTest : public ItemPageJobTest {
@@ -125,7 +133,7 @@ TEST_F(ItemPageHeadTest, UnsortedSavingTakesNoFolderNameAndNoTitle) {
     EXPECT_TRUE(state.pageTitle.empty());
     EXPECT_FALSE(state.sortedSaving());
     EXPECT_EQ(state.itemFolder, state.jobFolder);
-    EXPECT_EQ(state.pageMatches, (TextList{"http://x/1.jpg\""}));
+    EXPECT_EQ(mainPictureAddresses(state), (TextList{"http://x/1.jpg"}));
     // The head makes no folder.
     EXPECT_TRUE(testing::listNativeFolder(temp.path()).empty());
 }
@@ -140,7 +148,7 @@ TEST_F(ItemPageHeadTest, PageTextHasQuotesForBracketsAndItsMatches) {
     EXPECT_EQ(state.pageText,
               gbk("<title>T</title><i style=\"background:url(http://x/a.jpg\"\"></i>"
                   "<img src=\"http://x/b.jpg_60x60.jpg\">"));
-    EXPECT_EQ(state.pageMatches, (TextList{"http://x/a.jpg\"", "http://x/b.jpg_60x60.jpg\""}));
+    EXPECT_EQ(mainPictureAddresses(state), (TextList{"http://x/a.jpg", "http://x/b.jpg"}));
 }
 
 TEST_F(ItemPageHeadTest, JobAndItemFolderPaths) {

@@ -68,10 +68,11 @@ TEST_F(DropIntakeTest, ATextFileReplacesTheBoxUpToItsFirstZeroByte) {
     EXPECT_EQ(focus.moves, 1);
 }
 
-TEST_F(DropIntakeTest, ATextFileReplacesThePlaceholderAndKeepsItsOwnLineEnds) {
+// LF, CR LF and CR alone each end a line, as the box's CR LF does.
+TEST_F(DropIntakeTest, ATextFileReplacesThePlaceholderWithItsLinesEachEndedAsTheBoxEndsThem) {
     ASSERT_EQ(box(), placeholderText());
-    drop(file("lf.txt", "a\nb\n"));
-    EXPECT_EQ(box(), "a\nb\n");
+    drop(file("ends.txt", "a\nb\r\nc\rd\r\re"));
+    EXPECT_EQ(box(), "a\r\nb\r\nc\r\nd\r\n\r\ne");
 }
 
 TEST_F(DropIntakeTest, ATextFileInUtf8BecomesGbkAndOneInGbkStaysAsItIs) {

@@ -44,6 +44,11 @@ std::string folderFailureText(const std::string& folder) {
            ": check that the save folder exists and can be written";
 }
 
+std::string heldElsewhereText(const std::string& folder) {
+    return "the job of " + folder +
+           " runs in another program: a job is run by one program at a time; nothing was changed";
+}
+
 std::string stoppedBySignalText(int signal, Language language) {
     return language == Language::chinese ? "已被信号 " + std::to_string(signal) + " 中止"
                                          : "stopped by signal " + std::to_string(signal);

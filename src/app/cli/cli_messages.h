@@ -15,8 +15,10 @@ std::string unreadableFileText(const std::string& file, ReadFailure failure, std
                                Language language);
 std::string unreadableInputText(Language language);
 std::string cookiesExcludeEachOtherText(Language language);
-// The job folder (a native path) can't be made, in English; in Chinese the window's words say it.
+// The job folder (a native path) can't be made, or its job runs in another program, in English;
+// in Chinese the window's words say it.
 std::string folderFailureText(const std::string& folder);
+std::string heldElsewhereText(const std::string& folder);
 std::string stoppedBySignalText(int signal, Language language);
 
 }  // namespace lansong::cli

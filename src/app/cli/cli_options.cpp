@@ -107,6 +107,8 @@ const std::vector<OptionRow>& optionTable() {
         {"combined", 0, nullptr, nullptr, nullptr, set<F::separate, false>},
         {"strip-links", 0, nullptr, "remove links from descriptions (on)", "删除数据包描述中的超链接（开）", set<F::stripLinks, true>},
         {"no-strip-links", 0, nullptr, nullptr, nullptr, set<F::stripLinks, false>},
+        {"video", 0, nullptr, "the item's videos, with its main pictures (on)", "宝贝的视频，随主图一起下载（开）", set<F::video, true>},
+        {"no-video", 0, nullptr, nullptr, nullptr, set<F::video, false>},
         {"continue", 0, "DIR", "run the job of the job folder DIR again where it stopped, with its own lines and options; what it finished is not fetched again", "在任务文件夹 DIR 中从停下的地方继续它的任务，沿用任务自己的地址和选项；已完成的不再下载", store<&CliOptions::continueFolder>},
         {"cookies", 0, "FILE", "send the cookies of FILE (Netscape cookies.txt) to their sites", "把 FILE（Netscape 格式的 cookies.txt）中的 Cookie 发给各自的网站", store<&CliOptions::cookieFile>},
         {"cookies-from-browser", 0, "BROWSER[:PROFILE]", "send the cookies of the browser's login (firefox, chromium, chrome, edge, 360se, 360chrome, qqbrowser or sogou; PROFILE a profile's name or folder, default the browser's default profile)", "发送浏览器登录信息中的 Cookie（firefox、chromium、chrome、edge、360se（360安全浏览器）、360chrome（360极速浏览器）、qqbrowser（QQ浏览器）或 sogou（搜狗浏览器）；PROFILE 为配置文件的名字或文件夹，默认为浏览器的默认配置文件）", store<&CliOptions::cookiesFromBrowser>},

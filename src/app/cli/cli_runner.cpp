@@ -27,7 +27,9 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
+#include "foundation/line_ends.h"
 #include "foundation/native_path.h"
+#include "jobs/failures.h"
 
 namespace lansong::cli {
 namespace {
@@ -161,8 +163,8 @@ public:
         const std::string reason = language_ == Language::chinese
                                        ? oneLine(forTerminal(chineseWords(failure.reason)))
                                        : oneLine(englishWords(failure.reason));
-        console_.error(
-            failureLine(failure.line, oneLine(forTerminal(failure.subject)), reason, language_));
+        console_.error(failureLine(
+            failure.line, oneLine(forTerminal(shownSubject(failure.subject))), reason, language_));
     }
 
 private:
@@ -179,16 +181,15 @@ private:
     std::atomic<int>& linePosition_;
 };
 
-// The lines of a list: LF or CR LF end a line; a final line break adds no empty line.
-void appendLinesOf(const std::string& content, std::vector<std::string>& lines) {
+// The lines of a list: LF, CR LF or CR alone end a line; a final line break adds no empty line.
+void appendLinesOf(const std::string& list, std::vector<std::string>& lines) {
+    const std::string content = withCrLfLineEnds(list);
     std::string::size_type start = 0;
     while (start < content.size()) {
-        std::string::size_type end = content.find('\n', start);
+        std::string::size_type end = content.find("\r\n", start);
         if (end == std::string::npos) end = content.size();
-        std::string line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
+        lines.push_back(content.substr(start, end - start));
+        start = end + 2;
     }
 }
 
@@ -277,6 +278,8 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
                 << '\n';
             return continued->exitStatus;
         }
+        if (!continued->warning.empty())
+            streams.err << "lansong-cli: " << continued->warning << '\n';
     }
 
     std::vector<std::string> lines = options.lines;
@@ -424,8 +427,10 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     signalled = &job;
     if (!job.begin()) {
         // The window's words in Chinese.
+        const std::string folder = nativePath(job.folder());
         console.error(language == Language::chinese ? forTerminal(folderFailureMessage(job))
-                                                    : folderFailureText(nativePath(job.folder())));
+                      : job.heldElsewhere()         ? heldElsewhereText(folder)
+                                                    : folderFailureText(folder));
         return 2;
     }
     console.startProgress();

@@ -6,7 +6,9 @@
 #include "dispatch/job_record.h"
 #include "dispatch/job_to_continue.h"
 #include "foundation/edge_encoding.h"
+#include "foundation/files.h"
 #include "foundation/native_path.h"
+#include "jobs/line_steps.h"
 
 namespace lansong::cli {
 namespace {
@@ -79,6 +81,11 @@ ContinueLookup lookUpContinuedJob(const std::string& folder, const Text& current
     }
     const RecordedJob& job = found.job->recorded;
     if (job.allDone()) {
+        // What a killed run of it left in the folder is no part of the job: it goes.
+        Text withSeparator = found.saveFolder;
+        if (!endsInBackslash(withSeparator)) withSeparator += "\\";
+        static_cast<void>(
+            FolderTree(found.saveFolder).ensureFolder(withSeparator + found.job->folderName));
         lookup.exitStatus = 0;
         const std::string lines = std::to_string(textCount(job.lines));
         lookup.message = chinese
@@ -89,6 +96,13 @@ ContinueLookup lookUpContinuedJob(const std::string& folder, const Text& current
                                    utf8OfText(job.startTime) + ") has finished all its " + lines +
                                    " lines: nothing to continue";
         return lookup;
+    }
+    if (found.skippedEntries > 0) {
+        const std::string count = std::to_string(found.skippedEntries);
+        lookup.warning = chinese ? "警告：" + folder + " 中任务记录的 " + count +
+                                       " 条损坏的记录被略过；它们所记的地址重新运行"
+                                 : "warning: " + count + " damaged entries of the record in " +
+                                       folder + " were left out; the lines they name run again";
     }
     lookup.job = std::move(found.job);
     lookup.saveFolder = found.saveFolder;

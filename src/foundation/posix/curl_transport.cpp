@@ -357,6 +357,12 @@ private:
 
         const CURLcode rc = curl_easy_perform(h);
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+        const char* contentType = nullptr;
+        response.contentType.clear();
+        if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK &&
+            contentType != nullptr) {
+            response.contentType = contentType;
+        }
         curl_off_t retryAfter = 0;
         response.retryAfterSeconds = -1;
         if (curl_easy_getinfo(h, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0) {

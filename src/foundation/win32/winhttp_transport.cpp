@@ -295,6 +295,8 @@ private:
         const DWORD announced = queryNumber(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, found);
         const bool lengthKnown = found;
         response.retryAfterSeconds = retryAfterSeconds(request.get());
+        const std::vector<std::wstring> types = queryAll(request.get(), WINHTTP_QUERY_CONTENT_TYPE);
+        if (!types.empty()) response.contentType = utf8OfWide(types.front());
         if (lengthKnown && announced > limits.maxBodyBytes) {
             fail(response, FetchFailure::tooLarge, "body larger than the limit");
             return response;

@@ -1,7 +1,6 @@
-// What the shop sites look like, in one place: which worker a line goes to, where an address
+// What the shop sites' addresses and titles look like, for every page shape: where an address
 // names its item, the hosts of the Alibaba branch, the marks the sites put in page titles, and
-// the thumbnail endings of their picture addresses. A new address form or a new site is a change
-// here, with its test.
+// the thumbnail endings of their picture addresses.
 #pragma once
 
 #include <vector>
@@ -9,14 +8,6 @@
 #include "foundation/text.h"
 
 namespace lansong {
-
-// --- lines ------------------------------------------------------------------------------------
-
-enum class LineKind { DirectPicture, DataPackageFile, ItemPage, Empty };
-
-// By the line's ending alone (case-sensitive): "_.webp", ".jpg", ".gif" and ".png" are
-// pictures, ".csv" a data package file, anything else not empty an item page.
-LineKind classifyLine(const Text& line);
 
 // --- items ------------------------------------------------------------------------------------
 

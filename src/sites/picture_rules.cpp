@@ -1,4 +1,4 @@
-#include "harvest/picture_rules.h"
+#include "sites/picture_rules.h"
 
 #include "foundation/regex_find.h"
 
@@ -48,6 +48,28 @@ Text pictureExtension(const Text& address) {
     if (findText(address, ".jpg") != -1) return ".jpg";
     if (findText(address, ".gif") != -1) return ".gif";
     return ".png";
+}
+
+std::vector<PlannedPicture> styleSheetPictures(const Text& styleSheet) {
+    std::vector<PlannedPicture> pictures;
+    for (const Text& match : harvestMatches(styleSheet, styleSheetPattern())) {
+        if (!isPictureAddress(match)) continue;
+        pictures.push_back({cleanAddress(match), pictureExtension(match), Text()});
+    }
+    return pictures;
+}
+
+Text styleSheetAddress(const Text& match) {
+    return stripSuffixes(cleanAddress(match), styleSheetSuffixes());
+}
+
+void readStyleSheets(const Text& page, PagePlan& plan) {
+    const TextList matches = harvestMatches(page, addressPattern());
+    plan.pageAddresses = textCount(matches);
+    for (int j = 1; j <= plan.pageAddresses; ++j) {
+        Text address = styleSheetAddress(textAt(matches, j));
+        if (findText(address, ".css") != -1) plan.styleSheets.push_back({j, std::move(address)});
+    }
 }
 
 }  // namespace lansong

@@ -1,25 +1,8 @@
-#include "jobs/site_rules.h"
+#include "sites/site_rules.h"
 
 #include "foundation/edge_encoding.h"
 
 namespace lansong {
-
-LineKind classifyLine(const Text& line) {
-    struct Ending {
-        const char* suffix;
-        LineKind kind;
-    };
-    static constexpr Ending kEndings[] = {
-        {"_.webp", LineKind::DirectPicture}, {".jpg", LineKind::DirectPicture},
-        {".gif", LineKind::DirectPicture},   {".png", LineKind::DirectPicture},
-        {".csv", LineKind::DataPackageFile},
-    };
-    for (const Ending& ending : kEndings) {
-        const Text suffix = ending.suffix;
-        if (rightText(line, textLength(suffix)) == suffix) return ending.kind;
-    }
-    return line.empty() ? LineKind::Empty : LineKind::ItemPage;
-}
 
 bool namesItem(const Text& address) {
     return findText(address, "id=") != -1;

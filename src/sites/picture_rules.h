@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "foundation/text.h"
-#include "jobs/site_rules.h"
+#include "sites/page_plan.h"
+#include "sites/site_rules.h"
 
 namespace lansong {
 
@@ -23,5 +24,14 @@ Text stripSuffixes(const Text& address, const std::vector<Text>& suffixes);
 bool isPictureAddress(const Text& address);
 // ".jpg", else ".gif", else ".png", by what the address contains.
 Text pictureExtension(const Text& address);
+
+// The pictures a style sheet names by plain "http://" addresses, in order; the test and the
+// extension look at each match as it stands, quotes and all. Every shape reads its style sheets
+// so.
+std::vector<PlannedPicture> styleSheetPictures(const Text& styleSheet);
+// A style sheet's address from a page's match, without the thumbnail endings of sheets.
+Text styleSheetAddress(const Text& match);
+// The style sheets the page (as sent) links to by "http" addresses, into the plan.
+void readStyleSheets(const Text& page, PagePlan& plan);
 
 }  // namespace lansong
