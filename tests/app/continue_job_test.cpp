@@ -225,7 +225,6 @@ protected:
         return answered;
     }
 
-    FixtureServer server;
     TempFolder save;
     std::vector<std::string> lines;
     // What the handlers read, under handlerMutex: a killed child's request may still be answered
@@ -239,6 +238,8 @@ protected:
     std::atomic<pid_t> child{0};
     pid_t lastChild = 0;
     std::atomic<bool> killed{false};
+    // Last, so that it goes first: a handler still answering reads the members above.
+    FixtureServer server;
 };
 
 struct KillPoint {

@@ -95,8 +95,8 @@ std::string normalized(std::string out, const CliRun& run) {
          !run.jobFolder.empty() && (at = out.find(run.jobFolder)) != std::string::npos;) {
         out.replace(at, run.jobFolder.size(), "JOB");
     }
-    static const std::regex kSummaryPath("(任务文件夹：)[^\n]*JOB  ");
-    return std::regex_replace(out, kSummaryPath, "$1SAVE/JOB  ");
+    static const std::regex kSummaryPath("(任务文件夹：)[^\n]*JOB\n");
+    return std::regex_replace(out, kSummaryPath, "$1SAVE/JOB\n");
 }
 
 // File contents with what is bound to differ: the job folder's address in file URLs (its drive
@@ -596,7 +596,8 @@ TEST(WindowsCliTest, AJobContinuedFetchesOnlyWhatWasMissing) {
         writeNativeFile(folder.native("收藏/notes.txt"), "mine");
         const CliRun refused = runIn(folder, continueCommand(program, "收藏"));
         EXPECT_EQ(refused.status, 2);
-        EXPECT_NE(refused.err.find("收藏 holds no job record"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("任务文件夹 收藏 中没有任务记录"), std::string::npos)
+            << refused.err;
         EXPECT_EQ(refused.out, "");
         EXPECT_EQ(refused.files, (std::map<std::string, std::string>{{"notes.txt", "mine"}}));
         refusals.push_back(refused.err);
