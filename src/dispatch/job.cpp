@@ -43,6 +43,14 @@ Text finishedMessage(const JobTally& tally) {
     return message;
 }
 
+// The end of a job stopped at a wall: what to do to go on.
+Text wallMessage(const MetWall& wall) {
+    const Text what = wall.wall == Wall::login ? GBK_TEXT("需要登录") : GBK_TEXT("需要通过验证");
+    return GBK_TEXT("）第") + textOfInt(wall.line) + GBK_TEXT("个地址") + what +
+           GBK_TEXT("，任务已暂停：请在浏览器中打开") + textOfUtf8(wall.address) +
+           GBK_TEXT("，通过后继续此任务。");
+}
+
 Text twoDigits(int value) {
     return (value < 10 ? "0" : "") + textOfInt(value);
 }
@@ -61,6 +69,7 @@ Job::Job(JobSetup setup, HttpClient& http, const Clock& clock, int parallel)
       ownIo_(std::make_unique<FoundationIo>(http, report_, job_)),
       io_(*ownIo_),
       continued_(std::move(setup.continued)),
+      keepGoing_(setup.keepGoing),
       nextOptions_(setup.options) {
     ownIo_->setParallel(parallel, kParallelPerHost);
     report_.setTag(setup.statusTag);
@@ -75,6 +84,7 @@ Job::Job(JobSetup setup, LineIo& io, const Clock& clock)
       clock_(clock),
       io_(io),
       continued_(std::move(setup.continued)),
+      keepGoing_(setup.keepGoing),
       nextOptions_(setup.options) {
     report_.setTag(setup.statusTag);
     job_.lines = std::move(setup.lines);
@@ -188,7 +198,8 @@ void Job::runLine(int line) {
     job_.options = continued_ ? continued_->recorded.optionsOfLine(line) : options();
     // A line continued in the folder it started in keeps its clock-named item folder.
     job_.itemClockName.clear();
-    if (classifyLine(job_.currentLine) == LineKind::ItemPage &&
+    const LineKind kind = classifyLine(job_.currentLine);
+    if ((kind == LineKind::ItemPage || kind == LineKind::SavedPage) &&
         itemFolderNamedByClock(job_.currentLine, job_.options)) {
         job_.itemClockName = recorded != nullptr && recorded->started ? recorded->itemClockName
                                                                       : itemClockName(clock_);
@@ -208,6 +219,7 @@ void Job::runLine(int line) {
     tally_.newFiles += earlierFiles;
     newFilesBefore_ += earlierFiles;
     const int failedLinesBefore = tally_.failedLines;
+    const int wallsBefore = tally_.walls;
     const int failedDownloadsBefore = tally_.failedDownloads;
     const int newFilesBefore = tally_.newFiles;
     const std::size_t packageRecordsBefore = combinedPackage_.recordCount();
@@ -222,6 +234,9 @@ void Job::runLine(int line) {
             break;
         case LineKind::ItemPage:
             itemPageWorker(context, combinedPackage_, linesAhead_.planOf(line));
+            break;
+        case LineKind::SavedPage:
+            itemPageWorker(context, combinedPackage_);
             break;
         case LineKind::Empty:
             break;  // passed over
@@ -241,10 +256,15 @@ void Job::runLine(int line) {
         tellRecordFailure();
     }
     report_.lineEnded(end);
+    if (tally_.walls > wallsBefore) {
+        // Whatever fetches ahead waits for the walled host asks it nothing more.
+        io_.metWall(job_.currentLine, tally_.firstWall);
+        if (!keepGoing_) stoppedAtWall_ = true;
+    }
 }
 
 void Job::run() {
-    for (int line = 1; line <= job_.lineCount; ++line) {
+    for (int line = 1; line <= job_.lineCount && !stoppedAtWall_; ++line) {
         const RecordedLine* recorded = recordedLine(line);
         if (recorded != nullptr && recorded->done()) {
             takeFinishedLine(line, *recorded);
@@ -263,10 +283,11 @@ void Job::run() {
     }
     if (ownIo_) ownIo_->forgetAhead();
     if (record_) {
-        static_cast<void>(record_->jobEnded());
+        // A job stopped at a wall has not run to its end: it is continued from its record.
+        static_cast<void>(stoppedAtWall_ ? record_->jobStopped() : record_->jobEnded());
         tellRecordFailure();
     }
-    const Text message = finishedMessage(tally_);
+    const Text message = stoppedAtWall_ ? wallMessage(tally_.firstWall) : finishedMessage(tally_);
     report_.status(message);
     report_.ended(summary(), message);
     // After the end is told: a dropped transfer still under way must not hold it back.
@@ -287,6 +308,7 @@ JobSummary Job::summary() const {
     summary.continued = continued_.has_value();
     summary.newFilesThisRun = tally_.newFiles - newFilesBefore_;
     summary.linesDone = linesDone_;
+    if (stoppedAtWall_) summary.stoppedAt = tally_.firstWall;
     return summary;
 }
 

@@ -49,6 +49,8 @@ struct JobSetup {
     std::optional<ContinuedJob> continued;
     // setOptions() may be called while the job runs.
     bool optionsMayChange = false;
+    // Lines go on after a wall (a login or a check) instead of the job stopping at it.
+    bool keepGoing = false;
 };
 
 class Job {
@@ -100,6 +102,8 @@ public:
     Text recordId() const { return record_ ? record_->jobId() : Text(); }
     // begin() refused the job: another process runs it.
     bool heldElsewhere() const { return heldElsewhere_; }
+    // run() stopped at a wall: the lines after it did not start (summary().wall says which).
+    bool stoppedAtWall() const { return stoppedAtWall_; }
 
 private:
     void runLine(int line);
@@ -125,6 +129,8 @@ private:
     std::unique_ptr<JobRecordWriter> record_;
     bool recordFailureTold_ = false;
     bool heldElsewhere_ = false;
+    const bool keepGoing_;
+    bool stoppedAtWall_ = false;
 
     mutable std::mutex mutex_;
     JobOptions nextOptions_;

@@ -314,6 +314,14 @@ bool JobRecordWriter::jobEnded() {
     return written;
 }
 
+bool JobRecordWriter::jobStopped() {
+    // Nothing more to say: what the last entries left waiting goes to disk.
+    const WriteFailure failure = file_.isOpen() ? file_.append(Bytes(), true) : WriteFailure::none;
+    if (firstFailure_ == WriteFailure::none) firstFailure_ = failure;
+    file_.close();
+    return failure == WriteFailure::none;
+}
+
 Text newJobId() {
     std::random_device random;
     const std::uint64_t value = (std::uint64_t{random()} << 32) | random();

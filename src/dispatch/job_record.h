@@ -104,6 +104,8 @@ public:
     bool lineStarted(int line, const JobOptions& options, const Text& itemClockName);
     bool lineEnded(const LineEnd& end, int newFiles, const TextList& packageRecords);
     bool jobEnded();
+    // The job stops before its end (a wall): what was written goes to disk, and no end entry.
+    bool jobStopped();
 
 private:
     // `toDisk`: the entry can't wait for the next sync.

@@ -23,8 +23,20 @@ Text retryMessage(const RetryNotice& notice) {
            GBK_TEXT("次重试：") + notice.address;
 }
 
+namespace {
+
+void noteWall(LineContext& line, const Reason& reason) {
+    const Wall wall = wallOf(reason);
+    if (wall == Wall::none) return;
+    if (line.tally.walls++ == 0)
+        line.tally.firstWall = MetWall{wall, reason.detail, line.job.cursor};
+}
+
+}  // namespace
+
 void failDownload(LineContext& line, const Text& subject, const Reason& reason) {
     ++line.tally.failedDownloads;
+    noteWall(line, reason);
     line.report.failed(FailureScope::download, subject, reason);
 }
 
@@ -35,6 +47,7 @@ void failWrite(LineContext& line, const Text& path, const Reason& reason) {
 void failLine(LineContext& line, const Text& statusMessage, const Text& subject,
               const Reason& reason) {
     ++line.tally.failedLines;
+    noteWall(line, reason);
     line.report.status(statusMessage);
     line.report.failed(FailureScope::line, subject, reason);
 }

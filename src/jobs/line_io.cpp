@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "foundation/answer_kind.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "foundation/streamed_text.h"
@@ -13,6 +14,9 @@
 namespace lansong {
 namespace {
 
+// What of a download's beginning is kept to tell what it is.
+constexpr std::size_t kAnswerHead = 64 * 1024;
+
 // The body streamed into a part file beside `path`. When it succeeds, the part file is left for
 // the caller to put in place; otherwise it is gone and the result says why. `passing` tells a
 // failure that another try might mend. Where no part file can be made beside `path`, it is made
@@ -21,7 +25,7 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
                              const Text& address, const Text& path, PartFile& part,
                              std::optional<HttpResponse>& passing, std::uint64_t* bytes = nullptr,
                              const Text& spare = Text(), bool* spareUsed = nullptr,
-                             std::string* contentType = nullptr) {
+                             std::string* contentType = nullptr, bool media = true) {
     passing.reset();
     part = files.startPartFile(path);
     if (part.fd < 0 && !spare.empty() && spareUsed != nullptr) {
@@ -31,19 +35,35 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
     if (part.fd < 0) return DownloadResult{Reason(), reasonOf(partFailure(part))};
     bool writeFailed = false;
     std::size_t received = 0;
+    // The beginning, to tell a picture from a web page (and a web page that is a wall).
+    std::string head;
     const BodySink sink = [&](const std::uint8_t* data, std::size_t length) {
+        if (head.size() < kAnswerHead) {
+            head.append(reinterpret_cast<const char*>(data),
+                        std::min(length, kAnswerHead - head.size()));
+        }
         received += length;
         writeFailed = !writePart(part, data, length);
         return !writeFailed;
     };
     const HttpResponse response = http.fetchInto(address, options, sink, [&] {
         received = 0;
+        head.clear();
         writeFailed = !rewindPart(part);
     });
     if (writeFailed) {
         const Reason failure = reasonOf(partFailure(part));
         discardPartFile(part);
         return DownloadResult{Reason(), failure};
+    }
+    if (media && response.succeeded() && received > 0 &&
+        isWebPageAnswer(head, response.contentType)) {
+        discardPartFile(part);
+        const WallRules& walls = http.wallRules();
+        const Wall wall = walls.answer ? walls.answer(head, response.contentType) : Wall::none;
+        return DownloadResult{
+            wall != Wall::none ? wallReason(wall, address) : reasonOf(ReasonKind::notAPicture),
+            Reason()};
     }
     // An empty body is no picture: nothing is written for it, as for a failure.
     if (response.succeeded() && received > 0) {
@@ -185,7 +205,8 @@ void FoundationIo::setParallel(int parallel, int perHost) {
             Prefetched prefetched;
             const DownloadResult result =
                 fetchIntoPart(http_, files(), once, download.address, download.path, part, passing,
-                              &prefetched.bytes, spare, &prefetched.spare, &prefetched.contentType);
+                              &prefetched.bytes, spare, &prefetched.spare, &prefetched.contentType,
+                              !download.body);
             if (result.succeeded()) {
                 closePartFile(part);
                 prefetched.ready = true;
@@ -221,7 +242,8 @@ std::vector<AheadFetch> aheadIn(const Text& place, const std::vector<ExpectedFet
         AheadFetch entry;
         entry.line = fetch.line;
         // A download waits beside its file, or in the job folder while its folder is not there.
-        entry.download = Download{fetch.address, fetch.path.empty() ? place : fetch.path};
+        entry.download =
+            Download{fetch.address, fetch.path.empty() ? place : fetch.path, fetch.path.empty()};
         entry.target = fetch.path;
         if (!fetch.path.empty()) entry.spare = place;
         if (fetch.then) {
@@ -258,6 +280,10 @@ FolderTree FoundationIo::files() const {
 void FoundationIo::workBelow(const Text& folder) {
     const std::lock_guard<std::mutex> lock(filesMutex_);
     files_ = FolderTree(folder);
+}
+
+void FoundationIo::metWall(const Text& address, const MetWall& wall) {
+    http_.closeHost(address, wall.wall, wall.address);
 }
 
 void FoundationIo::forgetAhead() {

@@ -14,6 +14,7 @@
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "foundation/text.h"
+#include "jobs/download_job.h"
 #include "jobs/look_ahead.h"
 #include "jobs/reason.h"
 
@@ -118,6 +119,11 @@ public:
     // Everything the steps create, test and read back from now on lies below `folder` (the
     // save folder, as the job starts): below it, nothing is reached through a symlink.
     virtual void workBelow(const Text& folder) { static_cast<void>(folder); }
+    // The line at `address` met a wall: its host is asked nothing more by this job.
+    virtual void metWall(const Text& address, const MetWall& wall) {
+        static_cast<void>(address);
+        static_cast<void>(wall);
+    }
 };
 
 // Transfers at once by default, and at most to one host. A job's pictures nearly all come from
@@ -136,8 +142,11 @@ inline constexpr int kParallelPerHost = 16;
 // job folder and are moved into place when their line takes them.
 class FoundationIo final : public LineIo {
 public:
+    // A job begins with every host open: a wall met by an earlier job has been passed since.
     FoundationIo(HttpClient& http, JobReport& report, const DownloadJob& job)
-        : http_(http), report_(report), job_(job) {}
+        : http_(http), report_(report), job_(job) {
+        http_.openHosts();
+    }
     ~FoundationIo() override;
 
     // Transfers at once (1: one at a time, nothing fetched ahead) and at most to one host.
@@ -157,6 +166,7 @@ public:
     void expectMoreFetches(const std::vector<ExpectedFetch>& upcoming) override;
     [[nodiscard]] DownloadResult download(const Text& address, const Text& path) override;
     void workBelow(const Text& folder) override;
+    void metWall(const Text& address, const MetWall& wall) override;
     // Drops whatever was fetched ahead and not taken: the job is over.
     void forgetAhead();
     // Ends the transfer threads, once a dropped transfer still under way is over: a window that

@@ -36,6 +36,9 @@ namespace lansong {
 struct Download {
     Text address;
     Text path;  // where the worker will write it
+    // A body its worker reads (a page, a description) rather than a file it saves: any answer
+    // will do, where a saved file must be a picture or a video.
+    bool body = false;
 
     bool operator==(const Download& other) const {
         return address == other.address && path == other.path;

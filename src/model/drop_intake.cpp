@@ -6,6 +6,7 @@
 #include "foundation/files.h"
 #include "foundation/line_ends.h"
 #include "foundation/native_path.h"
+#include "jobs/line_kinds.h"
 #include "jobs/line_steps.h"
 #include "model/input_box_rules.h"
 #include "model/window_helpers.h"
@@ -53,6 +54,21 @@ Text unreadableDropMessage(const Text& path, ReadFailure failure) {
            GBK_TEXT("）");
 }
 
+namespace {
+
+// The paths of a drop when every one is a saved page; none otherwise.
+TextList savedPagesOf(const Text& dropText) {
+    TextList pages;
+    for (const Text& path : splitText(dropText, "\r\n")) {
+        if (path.empty()) continue;
+        if (classifyLine(path) != LineKind::SavedPage) return {};
+        pages.push_back(path);
+    }
+    return pages;
+}
+
+}  // namespace
+
 void takeDroppedFiles(MainWindowModel& model, ItemBoxFocus& focus, const Text& dropText) {
     const Text suffix = rightText(dropText, 4);
     if (suffix == ".txt") {
@@ -72,6 +88,14 @@ void takeDroppedFiles(MainWindowModel& model, ItemBoxFocus& focus, const Text& d
         if (!model.text(Control::itemUrlBox).empty())
             appendToBox(model, Control::itemUrlBox, "\r\n");
         appendToBox(model, Control::itemUrlBox, dropText);
+    } else if (const TextList pages = savedPagesOf(dropText); !pages.empty()) {
+        // Pages a browser saved: each is a line, read as the page it was saved from.
+        giveItemBoxFocus(model, focus);
+        for (const Text& page : pages) {
+            if (!model.text(Control::itemUrlBox).empty())
+                appendToBox(model, Control::itemUrlBox, "\r\n");
+            appendToBox(model, Control::itemUrlBox, page);
+        }
     }
 }
 

@@ -32,7 +32,8 @@ void giveItemBoxFocus(MainWindowModel& model, ItemBoxFocus& focus);
 // Such a drop continues that job rather than adding to the input.
 Text droppedJobFolder(const std::vector<Text>& paths);
 
-// Kinds other than ".txt" and ".csv" (exact, lower case) change nothing. A ".txt" file that
+// A ".csv" file, or one or more pages a browser saved (".html", ".htm", ".mhtml", ".mht"), are
+// added as lines; other kinds change nothing. A ".txt" file that
 // can't be read leaves the box as it is and says why on the status line.
 void takeDroppedFiles(MainWindowModel& model, ItemBoxFocus& focus, const Text& dropText);
 

@@ -224,14 +224,52 @@ void WindowJobs::showEnded() {
     enableStart(model_);
     model_.setText(Control::counterLabel, idleCounterText());
     Text folder;
+    MetWall wall;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         lastTag_ = job_->statusTag();
         folder = job_->folder();
+        wall = job_->summary().stoppedAt;
+        lastWall_ = wall;
     }
-    if (watchRunning_) watchRunning_(folder, false);
-    const std::lock_guard<std::mutex> lock(mutex_);
-    running_ = false;
+    // A job stopped at a wall is still to be finished: the next start offers it.
+    if (watchRunning_ && wall.wall == Wall::none) watchRunning_(folder, false);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        running_ = false;
+    }
+    if (wall.wall != Wall::none && wallMet_) wallMet_();
+}
+
+WallAnswer WindowJobs::answerWall(Opener& opener) {
+    MetWall wall;
+    Text folder;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        wall = lastWall_;
+        folder = lastFolder_;
+    }
+    if (wall.wall == Wall::none) return WallAnswer::stop;
+    const Text address = textOfUtf8(wall.address);
+    const Text what = wall.wall == Wall::login ? GBK_TEXT("需要登录") : GBK_TEXT("需要通过验证");
+    const Text pass = wall.wall == Wall::login ? GBK_TEXT("登录") : GBK_TEXT("通过验证");
+    const Text message = GBK_TEXT("第") + textOfInt(wall.line) + GBK_TEXT("个地址") + what +
+                         GBK_TEXT("，任务已暂停。\r\n\r\n请点“在浏览器中打开”，在浏览器中") + pass +
+                         GBK_TEXT("后点“继续”；点“停止”以后再继续（下次启动时会提示）。\r\n\r\n") +
+                         address;
+    for (;;) {
+        const WallAnswer answer = host_.askAtWall(message, GBK_TEXT("信息："));
+        if (answer == WallAnswer::openInBrowser) {
+            opener.openAddress(address);
+            continue;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            lastWall_ = MetWall();
+        }
+        if (answer == WallAnswer::goOn) continueJob(folder);
+        return answer;
+    }
 }
 
 HttpClient& WindowJobs::clientForJob() {

@@ -219,7 +219,7 @@ TEST_F(BrowserLoginTest, FirefoxWhileItRuns) {
     while (!written && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         BrowserCookieSource probe(
-            CookieDatabase{Browser::firefox, profile + "/cookies.sqlite", "", "", {}, ""}, nullptr);
+            CookieDatabase{Browser::firefox, profile + "/cookies.sqlite", "", ""}, nullptr);
         int found = 0;
         for (const Cookie& cookie : probe.cookiesFor("127.0.0.1")) {
             found += cookie.name == "login" || cookie.name == "scripted" ? 1 : 0;

@@ -107,6 +107,9 @@ std::string onlyEntryOf(const std::string& folder) {
 
 class ContinueJobTest : public ::testing::Test {
 protected:
+    // A handler still held back lets go, so that the server can stop.
+    ~ContinueJobTest() override { released = true; }
+
     ContinueJobTest() {
         const std::string base = server.url("");
         // Line 1 by id; line 2 has no id, so its item folder is named by the clock.
@@ -238,7 +241,7 @@ protected:
     std::atomic<pid_t> child{0};
     pid_t lastChild = 0;
     std::atomic<bool> killed{false};
-    // Last, so that it goes first: a handler still answering reads the members above.
+    // Last, so that it stops (its handlers done) before what they read goes.
     FixtureServer server;
 };
 

@@ -25,6 +25,7 @@
 #include "model/option_interlocks.h"
 #include "model/settings.h"
 #include "model/unfinished_job.h"
+#include "sites/walls.h"
 #include "support/clock_override.h"
 #include "support/environment_override.h"
 #include "support/fixture_server.h"
@@ -436,6 +437,98 @@ TEST_F(WindowJobTest, AJobStoppedMidWayIsOfferedAtTheNextStartAndFinishes) {
     EXPECT_EQ(utf8OfText(next.text(Control::statusLabel)), "（4/4）全部下载完毕！");
     // Finished: nothing is left to offer.
     EXPECT_EQ(loadDesktopSettings().unfinishedJob, Text());
+}
+
+// A host that answers the wall's box as it is told, in turn, and an opener that opens nothing.
+class AnsweringHost final : public testing::RecordingHost {
+public:
+    WallAnswer askAtWall(const Text& message, const Text&) override {
+        asked.push_back(utf8OfText(message));
+        if (answers.empty()) return WallAnswer::stop;
+        const WallAnswer answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    std::vector<WallAnswer> answers;
+    std::vector<std::string> asked;
+};
+
+class RecordingOpener final : public Opener {
+public:
+    void openAddress(const Text& address) override { opened.push_back(utf8OfText(address)); }
+    void shellOpen(const Text&) override {}
+    std::vector<std::string> opened;
+};
+
+class WindowWallTest : public WindowJobTest {
+protected:
+    WindowWallTest() {
+        HttpClientOptions options = testing::quickHttpOptions();
+        options.walls = siteWallRules();
+        wallHttp = std::make_unique<HttpClient>(options);
+        wallJobs =
+            std::make_unique<WindowJobs>(model, answering, *wallHttp, clock, kDefaultParallel);
+        rememberRunningJobs(*wallJobs);
+        wallJobs->onWall([this] { ++told; });
+        server.redirect("/item.htm", "https://login.taobao.com/member/login.jhtml");
+        setLines({server.url("/item.htm?id=7"), picture("1.jpg")});
+    }
+    void passTheWall() {
+        server.serve("/item.htm",
+                     textOfUtf8("<html><head><title>连衣裙</title></head><body><img src=\"" +
+                                picture("2.jpg") + "\"></body></html>"));
+    }
+
+    const testing::TempFolder config;
+    const testing::EnvironmentOverride configHome{"XDG_CONFIG_HOME", config.path().c_str()};
+    AnsweringHost answering;
+    RecordingOpener opener;
+    std::unique_ptr<HttpClient> wallHttp;
+    std::unique_ptr<WindowJobs> wallJobs;
+    std::atomic<int> told{0};
+};
+
+TEST_F(WindowWallTest, AWallAsksOnceOpensTheAddressAndContinuesTheJob) {
+    ASSERT_TRUE(wallJobs->start());
+    wallJobs->waitUntilEnded();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(listNativeFolder(jobFolder(2)), std::vector<std::string>{});
+    EXPECT_NE(textOf(Control::statusLabel).find("需要登录，任务已暂停"), std::string::npos)
+        << textOf(Control::statusLabel);
+
+    // 在浏览器中打开 brings the box back; 继续, once the wall is passed, finishes the job.
+    passTheWall();
+    answering.answers = {WallAnswer::openInBrowser, WallAnswer::goOn};
+    EXPECT_EQ(wallJobs->answerWall(opener), WallAnswer::goOn);
+    wallJobs->waitUntilEnded();
+    EXPECT_EQ(opener.opened,
+              std::vector<std::string>{"https://login.taobao.com/member/login.jhtml"});
+    ASSERT_EQ(answering.asked.size(), 2u);
+    EXPECT_NE(answering.asked[0].find("第1个地址需要登录"), std::string::npos)
+        << answering.asked[0];
+    EXPECT_EQ(readNativeFile(jobFolder(2) + "/1.jpg"), "picture 1.jpg");
+    EXPECT_EQ(readNativeFile(jobFolder(2) + "/7_岚松集萃_连衣裙/主图及属性图/1.jpg"),
+              "picture 2.jpg");
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(loadDesktopSettings().unfinishedJob, Text());
+}
+
+TEST_F(WindowWallTest, StopLeavesTheJobToBeOfferedAtTheNextStart) {
+    ASSERT_TRUE(wallJobs->start());
+    wallJobs->waitUntilEnded();
+    answering.answers = {WallAnswer::stop};
+    EXPECT_EQ(wallJobs->answerWall(opener), WallAnswer::stop);
+    EXPECT_FALSE(wallJobs->running());
+    EXPECT_TRUE(opener.opened.empty());
+    EXPECT_EQ(nativePath(loadDesktopSettings().unfinishedJob), jobFolder(2));
+
+    passTheWall();
+    MainWindowModel next;
+    WindowJobs nextJobs{next, host, http, clock, kDefaultParallel};
+    ASSERT_TRUE(offerUnfinishedJob(next, nextJobs, [](const Text&) { return true; }));
+    nextJobs.waitUntilEnded();
+    EXPECT_EQ(readNativeFile(jobFolder(2) + "/7_岚松集萃_连衣裙/主图及属性图/1.jpg"),
+              "picture 2.jpg");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 // Why an option's value is refused: what it must be.
 struct Refusal {
-    enum class Kind { none, wholeNumber, seconds } kind = Kind::none;
+    enum class Kind { none, wholeNumber, seconds, secondsRange } kind = Kind::none;
     int low = 0;
     int high = 0;
 };
@@ -62,18 +62,36 @@ Refusal addInputFile(CliOptions& options, const std::string& value) {
 constexpr int kMostRetries = 10;
 constexpr int kLongestWait = 3600;
 
-// Seconds from 0 to an hour, a decimal fraction allowed ("0.5").
-Refusal setWait(CliOptions& options, const std::string& value) {
-    const Refusal refused{Refusal::Kind::seconds, 0, kLongestWait};
+// Seconds, a decimal fraction allowed, from 0 to an hour; nullopt for anything else.
+std::optional<double> secondsOf(const std::string& value) {
     if (value.empty() || value.find_first_not_of("0123456789.") != std::string::npos) {
-        return refused;
+        return std::nullopt;
     }
     char* end = nullptr;
     const double seconds = std::strtod(value.c_str(), &end);
     if (end != value.c_str() + value.size() || !std::isfinite(seconds) || seconds > kLongestWait) {
-        return refused;
+        return std::nullopt;
     }
-    options.waitSeconds = seconds;
+    return seconds;
+}
+
+// Seconds from 0 to an hour, a decimal fraction allowed ("0.5").
+Refusal setWait(CliOptions& options, const std::string& value) {
+    const std::optional<double> seconds = secondsOf(value);
+    if (!seconds) return {Refusal::Kind::seconds, 0, kLongestWait};
+    options.waitSeconds = *seconds;
+    return {};
+}
+
+// "2" or "1-3" (a random pause between the two), "0" for none.
+Refusal setPageWait(CliOptions& options, const std::string& value) {
+    const std::size_t dash = value.find('-');
+    const std::optional<double> least = secondsOf(value.substr(0, dash));
+    const std::optional<double> most =
+        dash == std::string::npos ? least : secondsOf(value.substr(dash + 1));
+    if (!least || !most || *most < *least) return {Refusal::Kind::secondsRange, 0, kLongestWait};
+    options.pageWaitLeast = *least;
+    options.pageWaitMost = *most;
     return {};
 }
 
@@ -114,6 +132,9 @@ const std::vector<OptionRow>& optionTable() {
         {"cookies-from-browser", 0, "BROWSER[:PROFILE]", "send the cookies of the browser's login (firefox, chromium, chrome, edge, 360se, 360chrome, qqbrowser or sogou; PROFILE a profile's name or folder, default the browser's default profile)", "发送浏览器登录信息中的 Cookie（firefox、chromium、chrome、edge、360se（360安全浏览器）、360chrome（360极速浏览器）、qqbrowser（QQ浏览器）或 sogou（搜狗浏览器）；PROFILE 为配置文件的名字或文件夹，默认为浏览器的默认配置文件）", store<&CliOptions::cookiesFromBrowser>},
         {"list-browsers", 0, nullptr, "list the browsers --cookies-from-browser can read here, each followed by the profiles found, one BROWSER[:PROFILE] a line", "列出 --cookies-from-browser 在本机可以读取的浏览器，各自后面是找到的配置文件，每行一个 BROWSER[:PROFILE]", turnOn<&CliOptions::listBrowsers>},
         {"wait", 0, "SECONDS", "wait between two requests to one host (default 0)", "同一网站的两次请求之间至少等待的秒数（默认 0）", setWait},
+        {"page-wait", 0, "MIN[-MAX]", "seconds between two pages of the shop sites' page hosts, random from MIN to MAX (default 1-3, 0 for none); their pictures come at full speed", "购物网站的页面主机上两个页面之间等待的秒数，在 MIN 到 MAX 之间随机（默认 1-3，0 为不等待）；图片照常全速下载", setPageWait},
+        {"keep-going", 0, nullptr, "go on past a login or verification page instead of stopping the job at it", "遇到登录或验证页面时继续下去，而不是在那里停下任务", turnOn<&CliOptions::keepGoing>},
+        {"user-agent", 0, "STRING", "the User-Agent the requests send; 'browser' with --cookies-from-browser sends that browser's own", "请求发送的 User-Agent；与 --cookies-from-browser 同用时，“browser”发送那个浏览器自己的", store<&CliOptions::userAgent>},
         {"retries", 0, "N", "try a connection failure, time-out or HTTP 408, 429, 500, 502, 503, 504 again up to N times (default 2, 0 = never)", "连接失败、超时或 HTTP 408、429、500、502、503、504 时最多重试 N 次（默认 2，0 = 不重试）", number<&CliOptions::retries, 0, kMostRetries>},
         {"parallel", 0, "N", "transfers at once (default 16, 1 = one at a time, from 1 to 64); what the job saves, prints and counts is the same for every N", "同时进行的下载数（1 到 64，默认 16，1 = 逐个下载）；无论 N 为多少，任务保存、显示和统计的都一样", number<&CliOptions::parallel, 1, kMostParallel>},
         {"quiet", 'q', nullptr, "print no status lines (failures still go to standard error)", "不显示状态行（失败仍显示在标准错误上）", turnOn<&CliOptions::quiet>},
@@ -166,6 +187,12 @@ std::string refusalText(const std::string& option, const Refusal& refusal, const
                         Language language) {
     const std::string low = std::to_string(refusal.low);
     const std::string high = std::to_string(refusal.high);
+    if (refusal.kind == Refusal::Kind::secondsRange) {
+        return chinese(language) ? "选项 " + option + " 需要 " + low + " 到 " + high +
+                                       " 之间的秒数 MIN 或 MIN-MAX，而不是“" + value + "”"
+                                 : "option " + option + " needs seconds MIN or MIN-MAX from " +
+                                       low + " to " + high + ", not '" + value + "'";
+    }
     const bool seconds = refusal.kind == Refusal::Kind::seconds;
     if (chinese(language)) {
         return "选项 " + option + " 需要 " + low + " 到 " + high +
@@ -316,10 +343,11 @@ const UsageWords& usageWords(Language language) {
         "Each job keeps its record in the hidden file .lansong-job of its job folder.\n"
         "--continue takes the latest unfinished job there and runs its failed and\n"
         "unfinished lines again; beside it only --cookies, --cookies-from-browser,\n"
-        "--wait, --retries, --parallel, -q and -v are allowed. A job stopped early\n"
-        "prints the command that finishes it.\n",
+        "--wait, --page-wait, --user-agent, --keep-going, --retries, --parallel, -q and\n"
+        "-v are allowed. A job stopped early prints the command that finishes it.\n",
         "Exit status: 0 when every line and download succeeded, 1 when a line or a\n"
-        "download failed, 2 when the job did not start.\n",
+        "download failed, 2 when the job did not start, 3 when it stopped at a login or\n"
+        "verification page.\n",
     };
     static const UsageWords chinese = {
         "用法：lansong-cli [选项]... [地址]...\n"
@@ -333,10 +361,11 @@ const UsageWords& usageWords(Language language) {
         kChineseProxies,
         "每个任务把记录保存在其任务文件夹的隐藏文件 .lansong-job 中。--continue\n"
         "取其中最近一个未完成的任务，重新运行失败和未完成的地址；与它同用的只能是\n"
-        "--cookies、--cookies-from-browser、--wait、--retries、--parallel、-q 和\n"
-        "-v。提前停下的任务会显示完成它的命令。\n",
+        "--cookies、--cookies-from-browser、--wait、--page-wait、--user-agent、\n"
+        "--keep-going、--retries、--parallel、-q 和 -v。提前停下的任务会显示完成它\n"
+        "的命令。\n",
         "退出状态：0 表示每个地址和下载都成功，1 表示有地址或下载失败，2 表示任务\n"
-        "没有开始。\n",
+        "没有开始，3 表示任务停在了登录或验证页面。\n",
     };
     return language == Language::chinese ? chinese : english;
 }

@@ -21,7 +21,9 @@
 #include "app/cli/request_log.h"
 #include "app/cli/signal_watch.h"
 #include "app/cli/terminal.h"
+#include "app/cli/wall_stop.h"
 #include "dispatch/job.h"
+#include "foundation/browser_cookies/browser_agent.h"
 #include "foundation/clock.h"
 #include "foundation/cookie_store.h"
 #include "foundation/edge_encoding.h"
@@ -30,6 +32,7 @@
 #include "foundation/line_ends.h"
 #include "foundation/native_path.h"
 #include "jobs/failures.h"
+#include "sites/walls.h"
 
 namespace lansong::cli {
 namespace {
@@ -301,6 +304,18 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         appendLinesOf(std::string(list.bytes.begin(), list.bytes.end()), lines);
     }
     HttpClientOptions httpOptions = http;
+    // The sites' walls, and their page hosts at a person's pace.
+    if (!httpOptions.walls.redirect && !httpOptions.walls.answer) {
+        httpOptions.walls = siteWallRules();
+    }
+    if (httpOptions.pagePace.hosts.empty()) {
+        httpOptions.pagePace =
+            sitePagePace(std::chrono::milliseconds(std::llround(options.pageWaitLeast * 1000)),
+                         std::chrono::milliseconds(std::llround(options.pageWaitMost * 1000)));
+    }
+    if (options.userAgent && *options.userAgent != "browser") {
+        httpOptions.userAgent = *options.userAgent;
+    }
     if (options.retries) httpOptions.retry.retries = *options.retries;
     if (options.waitSeconds) {
         httpOptions.hostWait = std::chrono::milliseconds(std::llround(*options.waitSeconds * 1000));
@@ -335,6 +350,20 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
             streams.err << "lansong-cli: " << error << '\n';
             return 2;
         }
+    }
+    // The agent of the browser whose login the run uses, so its cookies keep their agent.
+    if (options.userAgent && *options.userAgent == "browser") {
+        std::string error;
+        const std::optional<BrowserChoice> choice =
+            options.cookiesFromBrowser ? parseBrowserChoice(*options.cookiesFromBrowser, error)
+                                       : std::nullopt;
+        const std::string agent = choice ? browserUserAgent(findCookieDatabase(*choice)) : "";
+        if (agent.empty()) {
+            streams.err << "lansong-cli: --user-agent=browser needs --cookies-from-browser with a "
+                           "profile that names its browser's version\n";
+            return 2;
+        }
+        httpOptions.userAgent = agent;
     }
 
     TextList jobLines;
@@ -411,6 +440,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     JobSetup setup{std::move(jobLines),
                    options.saveFolder ? textOfNativePath(*options.saveFolder) : currentFolder(),
                    options.job};
+    setup.keepGoing = options.keepGoing;
     if (continued) {
         setup.lines = continued->job->recorded.lines;
         setup.saveFolder = continued->saveFolder;
@@ -440,6 +470,11 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
 
     const JobSummary summary = job.summary();
     console.summary(countsOf(summary, 0));
+    if (summary.stoppedAt.wall != Wall::none) {
+        console.error(wallStopText(language, summary.stoppedAt,
+                                   continueCommand(nativePath(summary.folder), options)));
+        return kStoppedAtWall;
+    }
     return (summary.failedDownloads > 0 || summary.failedLines > 0) ? 1 : 0;
 }
 

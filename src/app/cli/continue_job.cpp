@@ -117,11 +117,18 @@ std::string continueCommand(const std::string& jobFolder, const CliOptions& opti
     if (options.cookiesFromBrowser) {
         command += " --cookies-from-browser=" + shellWord(*options.cookiesFromBrowser, shell);
     }
-    if (options.waitSeconds) {
-        std::ostringstream seconds;
-        seconds << *options.waitSeconds;
-        command += " --wait=" + seconds.str();
+    const auto seconds = [](double value) {
+        std::ostringstream text;
+        text << value;
+        return text.str();
+    };
+    if (options.waitSeconds) command += " --wait=" + seconds(*options.waitSeconds);
+    if (options.pageWaitLeast != CliOptions().pageWaitLeast ||
+        options.pageWaitMost != CliOptions().pageWaitMost) {
+        command +=
+            " --page-wait=" + seconds(options.pageWaitLeast) + "-" + seconds(options.pageWaitMost);
     }
+    if (options.userAgent) command += " --user-agent=" + shellWord(*options.userAgent, shell);
     return command;
 }
 

@@ -32,9 +32,10 @@ struct ContinueLookup {
 ContinueLookup lookUpContinuedJob(const std::string& folder, const Text& currentFolder,
                                   Language language = Language::english);
 
-// The command that finishes a job stopped early in `jobFolder` (a native path), with what of
-// the run a continue needs too (the login it used, its wait), quoted for `shell`. The folders
-// and files in it are absolute, so that it runs from anywhere.
+// The command that finishes a job stopped early in `jobFolder` (a native path), at a signal or
+// a wall, with what of the run a continue needs too (the login it used, its waits, its user
+// agent), quoted for `shell`. The folders and files in it are absolute, so that it runs from
+// anywhere.
 std::string continueCommand(const std::string& jobFolder, const CliOptions& options,
                             Shell shell = nativeShell());
 // The line that tells the user to run it, after "lansong-cli: ".

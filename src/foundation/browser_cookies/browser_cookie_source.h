@@ -31,7 +31,7 @@ struct CookieDatabase {
     std::string localState;  // Chromium family
     std::string error;       // why none was found, in English
     NotFound notFound = NotFound::none;
-    std::string looked;  // where it was looked for (native paths, ", " between them)
+    std::string looked{};  // where it was looked for (native paths, ", " between them)
 };
 
 // The database of the chosen profile: Firefox's from profiles.ini (the default profile of the
