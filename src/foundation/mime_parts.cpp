@@ -1,17 +1,10 @@
 #include "foundation/mime_parts.h"
+#include "foundation/ascii_case.h"
 
 #include <cstdint>
 
 namespace lansong {
 namespace {
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -36,7 +29,7 @@ std::map<std::string, std::string> readHeaders(std::string_view& text) {
         }
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        name = lowered(trimmed(line.substr(0, colon)));
+        name = loweredAscii(trimmed(line.substr(0, colon)));
         headers[name] = std::string(trimmed(line.substr(colon + 1)));
     }
     return headers;
@@ -60,7 +53,8 @@ int base64Value(char c) {
 
 Bytes decoded(const std::map<std::string, std::string>& headers, std::string_view body) {
     const auto found = headers.find("content-transfer-encoding");
-    const std::string encoding = found == headers.end() ? std::string() : lowered(found->second);
+    const std::string encoding =
+        found == headers.end() ? std::string() : loweredAscii(found->second);
     if (encoding == "base64") return decodeBase64(body);
     if (encoding == "quoted-printable") return decodeQuotedPrintable(body);
     return Bytes(body.begin(), body.end());
@@ -82,7 +76,7 @@ std::string MimeDocument::header(const std::string& lowerName) const {
 }
 
 std::string headerParameter(std::string_view value, std::string_view name) {
-    const std::string low = lowered(value);
+    const std::string low = loweredAscii(value);
     for (std::size_t at = low.find(name); at != std::string::npos; at = low.find(name, at + 1)) {
         const bool starts =
             at == 0 || low[at - 1] == ';' || low[at - 1] == ' ' || low[at - 1] == '\t';

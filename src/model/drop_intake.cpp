@@ -99,4 +99,27 @@ void takeDroppedFiles(MainWindowModel& model, ItemBoxFocus& focus, const Text& d
     }
 }
 
+void takeDroppedText(MainWindowModel& model, ItemBoxFocus& focus, const Text& text) {
+    Text lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == Text::npos) end = text.size();
+        const std::size_t first = text.find_first_not_of(" \t", start);
+        if (first != Text::npos && first < end) {
+            const std::size_t last = text.find_last_not_of(" \t", end - 1);
+            if (!lines.empty()) lines += "\r\n";
+            lines += text.substr(first, last - first + 1);
+        }
+        // CR LF is one line end.
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    if (lines.empty()) return;
+    giveItemBoxFocus(model, focus);
+    const Text shown = model.text(Control::itemUrlBox);
+    if (!shown.empty() && rightText(shown, 2) != "\r\n")
+        appendToBox(model, Control::itemUrlBox, "\r\n");
+    appendToBox(model, Control::itemUrlBox, lines);
+}
+
 }  // namespace lansong

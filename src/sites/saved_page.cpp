@@ -3,28 +3,16 @@
 #include <optional>
 #include <string_view>
 
+#include "foundation/ascii_case.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/mime_parts.h"
 
 namespace lansong {
 namespace {
 
-char lowered(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::size_t findNoCase(std::string_view text, std::string_view needle, std::size_t from = 0) {
-    for (std::size_t at = from; at + needle.size() <= text.size(); ++at) {
-        std::size_t i = 0;
-        while (i < needle.size() && lowered(text[at + i]) == needle[i]) ++i;
-        if (i == needle.size()) return at;
-    }
-    return std::string_view::npos;
-}
-
 // "<!-- saved from url=(0045)https://… -->": the length in brackets says how long the address is.
 Text savedFromMark(std::string_view page) {
-    const std::size_t at = findNoCase(page.substr(0, 4096), "saved from url=(");
+    const std::size_t at = findIgnoringCase(page.substr(0, 4096), "saved from url=(");
     if (at == std::string_view::npos) return Text();
     const std::size_t digits = at + 16;
     const std::size_t close = page.find(')', digits);
@@ -39,8 +27,8 @@ Text savedFromMark(std::string_view page) {
 
 // The value of attribute `name` in the tag `tag`, unquoted; empty when absent.
 std::string attributeOf(std::string_view tag, std::string_view name) {
-    for (std::size_t at = findNoCase(tag, name); at != std::string_view::npos;
-         at = findNoCase(tag, name, at + 1)) {
+    for (std::size_t at = findIgnoringCase(tag, name); at != std::string_view::npos;
+         at = findIgnoringCase(tag, name, at + 1)) {
         if (at > 0 && tag[at - 1] != ' ' && tag[at - 1] != '\t' && tag[at - 1] != '\n') continue;
         std::size_t p = at + name.size();
         while (p < tag.size() && tag[p] == ' ') ++p;
@@ -59,14 +47,13 @@ std::string attributeOf(std::string_view tag, std::string_view name) {
 }
 
 Text canonicalLink(std::string_view page) {
-    for (std::size_t at = findNoCase(page, "<link"); at != std::string_view::npos;
-         at = findNoCase(page, "<link", at + 5)) {
+    for (std::size_t at = findIgnoringCase(page, "<link"); at != std::string_view::npos;
+         at = findIgnoringCase(page, "<link", at + 5)) {
         const std::size_t end = page.find('>', at);
         const std::string_view tag =
             page.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-        std::string rel = attributeOf(tag, "rel");
-        for (char& c : rel) c = lowered(c);
-        if (rel == "canonical") return attributeOf(tag, "href");
+        if (equalsIgnoringCase(attributeOf(tag, "rel"), "canonical"))
+            return attributeOf(tag, "href");
     }
     return Text();
 }
@@ -102,7 +89,7 @@ SavedPage readSavedPage(const Bytes& file) {
         const MimePart* main = nullptr;
         for (const MimePart& part : document->parts) {
             const std::string type = part.header("content-type");
-            if (main == nullptr && findNoCase(type, "text/html") != std::string::npos) {
+            if (main == nullptr && findIgnoringCase(type, "text/html") != std::string::npos) {
                 main = &part;
                 continue;
             }
@@ -113,7 +100,7 @@ SavedPage readSavedPage(const Bytes& file) {
         if (main == nullptr) main = &document->parts.front();
         saved.page = textOfBytes(main->body);
         saved.contentType = contentTypeOf(viewOf(main->body), main->header("content-type"));
-        saved.withoutScripts = findNoCase(viewOf(main->body), "<script") == std::string::npos;
+        saved.withoutScripts = findIgnoringCase(viewOf(main->body), "<script") == std::string::npos;
         saved.address = document->header("snapshot-content-location");
         if (saved.address.empty()) saved.address = main->header("content-location");
     } else {

@@ -12,6 +12,7 @@
 #include "foundation/edge_encoding.h"
 #include "harvest/item_page_fixture.h"
 #include "sites/saved_page.h"
+#include "sites/site_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace lansong {
@@ -23,10 +24,6 @@ using testing::TempFolder;
 using testing::utf8;
 using testing::writeNativeFile;
 using Tree = std::map<std::string, std::string>;
-
-std::string fixtureFile(const std::string& relative) {
-    return readNativeFile(std::string(LANSONG_SITE_FIXTURES) + "/" + relative);
-}
 
 std::string quoted(const std::string& text) {
     std::string out = "'";
@@ -40,13 +37,7 @@ protected:
 
     void serveFixture(const std::string& path, const std::string& relative,
                       const std::string& contentType = "text/html; charset=utf-8") {
-        std::string text = fixtureFile(relative);
-        const std::string host = "127.0.0.1:" + std::to_string(server.port());
-        for (std::size_t at = text.find("@HOST@"); at != std::string::npos;
-             at = text.find("@HOST@", at + host.size())) {
-            text.replace(at, 6, host);
-        }
-        server.serve(path, text, contentType);
+        testing::serveSiteFixture(server, path, relative, contentType);
     }
     void serveTaobao() {
         serveFixture("/item.htm", "taobao/item.html");
@@ -132,13 +123,7 @@ TEST_F(SavedPagesTest, APageSavedByChromiumGivesTheTreeOfFetchingIt) {
 // loaded as a part of its own, which is the description (its address is not asked).
 TEST_F(SavedPagesTest, AnMhtmlPartIsTheDocumentOfItsAddress) {
     serveTaobao();
-    const std::string host = "127.0.0.1:" + std::to_string(server.port());
-    const auto withHost = [&host](std::string text) {
-        for (std::size_t at = text.find("@HOST@"); at != std::string::npos;
-             at = text.find("@HOST@", at + host.size()))
-            text.replace(at, 6, host);
-        return text;
-    };
+    const std::string host = testing::hostOf(server);
     server.serve("/desc/738001", "", "text/html");  // the site would not give it
     const std::string page = url("/item.htm?id=738001");
     const std::string mhtml =
@@ -146,9 +131,10 @@ TEST_F(SavedPagesTest, AnMhtmlPartIsTheDocumentOfItsAddress) {
         "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related; type=\"text/html\"; "
         "boundary=\"part\"\r\n\r\n--part\r\nContent-Type: text/html; charset=utf-8\r\n"
         "Content-Location: " +
-        page + "\r\n\r\n" + withHost(fixtureFile("taobao/item.html")) +
+        page + "\r\n\r\n" + testing::withHost(testing::siteFixture("taobao/item.html"), host) +
         "\r\n--part\r\nContent-Type: text/html; charset=utf-8\r\nContent-Location: http://" + host +
-        "/desc/738001?type=pc\r\n\r\n" + withHost(fixtureFile("taobao/description.html")) +
+        "/desc/738001?type=pc\r\n\r\n" +
+        testing::withHost(testing::siteFixture("taobao/description.html"), host) +
         "\r\n--part--\r\n";
     TempFolder saved;
     writeNativeFile(saved.native("item.mhtml"), mhtml);
