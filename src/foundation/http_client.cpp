@@ -244,6 +244,12 @@ const std::string& HttpClient::userAgent() const {
     return machinery_->userAgent;
 }
 
+bool isSendableUserAgent(const std::string& agent) {
+    constexpr std::size_t kMostBytes = 1024;
+    if (agent.empty() || agent.size() > kMostBytes) return false;
+    return std::all_of(agent.begin(), agent.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
 std::string userAgentOf(const HttpClientOptions& options) {
     return options.userAgent.empty() ? "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"
                                      : options.userAgent;

@@ -92,6 +92,10 @@ struct HttpClientOptions {
     std::string userAgent;
 };
 
+// Whether a User-Agent can go out as it is: 1 to 1024 bytes of printable ASCII, so nothing of
+// it ends the header or begins another.
+bool isSendableUserAgent(const std::string& agent);
+
 // Why a fetch brought no good body.
 enum class FetchFailure {
     none,           // a final 2xx response arrived whole

@@ -36,6 +36,7 @@
 #include "foundation/http_client.h"
 #include "foundation/native_path.h"
 #include "foundation/win32/wide_text.h"
+#include "model/desktop_settings.h"
 #include "model/initial_texts.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
@@ -1065,10 +1066,11 @@ TEST(WindowMessages, ComeToTheFrontWithTheirTitlesAndButtonsWhole) {
         ASSERT_TRUE(window.create(::GetModuleHandleW(nullptr), nullptr, nullptr));
         window.show(SW_SHOW);
         int picks = 0;
-        actions.setPicker([&picks](const std::vector<Text>&, std::size_t) {
-            ++picks;
-            return std::optional<std::size_t>();
-        });
+        actions.setPicker(
+            [&picks](const Text&, const Text&, const std::vector<Text>&, std::size_t) {
+                ++picks;
+                return std::optional<std::size_t>();
+            });
 
         // A short message: its box is as wide as its title needs.
         Win32Host host;
@@ -1149,6 +1151,59 @@ TEST(WindowMessages, ComeToTheFrontWithTheirTitlesAndButtonsWhole) {
                 });
             EXPECT_EQ(captions, (std::vector<std::wstring>{L"在浏览器中打开", L"继续", L"停止"}));
             EXPECT_EQ(answer, press.answer);
+        }
+    }
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+// The jobs' User-Agent of the user's own: the menu's pick asks in a box of one line, which
+// offers the agent kept, sends what is typed to the settings on 确定 and nothing on 取消.
+TEST(WindowSettings, AnAgentOfTheUsersOwnIsTypedInItsBox) {
+    freshSettings();
+    MainWindowModel model;
+    lansong::testing::RecordingOpener opener;
+    const SystemClock clock;
+    MenuActions actions(
+        opener, clock, Bytes(), [] {}, lansong::testing::testMakerAddresses());
+    {
+        MainWindow window(model, actions, JobHandlers{});
+        ASSERT_TRUE(window.create(::GetModuleHandleW(nullptr), nullptr, nullptr));
+        window.show(SW_SHOW);
+        // The popup of choices answers 自定义 at once.
+        actions.setPicker([](const Text&, const Text&, const std::vector<Text>&, std::size_t) {
+            return std::optional<std::size_t>(2);
+        });
+        const struct {
+            const wchar_t* typed;
+            int button;
+            const wchar_t* offered;
+            std::string kept;
+        } steps[] = {
+            {L"ShopBrowser/3.0 (Windows NT 10.0)", IDOK, L"", "ShopBrowser/3.0 (Windows NT 10.0)"},
+            {L"Other/1.0", IDCANCEL, L"ShopBrowser/3.0 (Windows NT 10.0)",
+             "ShopBrowser/3.0 (Windows NT 10.0)"}};
+        for (const auto& step : steps) {
+            std::wstring offered;
+            bool seen = false;
+            whileOpen([&] { actions.run(MenuCommand::chooseUserAgent); },
+                      [&] {
+                          HWND box = dialogTitled(L"浏览器标识");
+                          if (box == nullptr) return false;
+                          seen = true;
+                          HWND edit = ::FindWindowExW(box, nullptr, L"Edit", nullptr);
+                          EXPECT_NE(edit, nullptr);
+                          offered = textOf(edit);
+                          ::SetWindowTextW(edit, step.typed);
+                          EXPECT_EQ(textOf(::GetDlgItem(box, IDOK)), L"确定");
+                          EXPECT_EQ(textOf(::GetDlgItem(box, IDCANCEL)), L"取消");
+                          ::PostMessageW(box, WM_COMMAND, step.button, 0);
+                          return true;
+                      });
+            EXPECT_TRUE(seen);
+            EXPECT_EQ(offered, step.offered);
+            EXPECT_EQ(loadDesktopSettings().userAgent, step.kept);
         }
     }
     MSG message;

@@ -314,6 +314,10 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
                          std::chrono::milliseconds(std::llround(options.pageWaitMost * 1000)));
     }
     if (options.userAgent && *options.userAgent != "browser") {
+        if (!isSendableUserAgent(*options.userAgent)) {
+            streams.err << "lansong-cli: --user-agent takes 1 to 1024 printable ASCII characters\n";
+            return 2;
+        }
         httpOptions.userAgent = *options.userAgent;
     }
     if (options.retries) httpOptions.retry.retries = *options.retries;

@@ -130,16 +130,21 @@ MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers
     connect(logTick_, &QTimer::timeout, this, [this] { showDueLogs(); });
     buildControls();
     buildMenu();
-    actions_.setPicker([this](const std::vector<Text>& captions, std::size_t current) {
+    actions_.setPicker([this](const Text& title, const Text& prompt,
+                              const std::vector<Text>& captions, std::size_t current) {
         QStringList items;
         for (const Text& caption : captions) items.append(qtText(caption));
         bool ok = false;
-        const QString picked =
-            QInputDialog::getItem(this, qtText(browserLoginMenuCaption()),
-                                  qtText(GBK_TEXT("用哪个浏览器里已登录的淘宝账号下载：")), items,
-                                  static_cast<int>(current), false, &ok);
+        const QString picked = QInputDialog::getItem(this, qtText(title), qtText(prompt), items,
+                                                     static_cast<int>(current), false, &ok);
         return ok ? std::optional<std::size_t>(static_cast<std::size_t>(items.indexOf(picked)))
                   : std::nullopt;
+    });
+    actions_.setTextAsker([this](const Text& title, const Text& prompt, const Text& current) {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(this, qtText(title), qtText(prompt),
+                                                    QLineEdit::Normal, qtText(current), &ok);
+        return ok ? std::optional<Text>(engineText(typed)) : std::nullopt;
     });
     actions_.setJobContinuer([this] { chooseJobToContinue(); });
     connectControls();
