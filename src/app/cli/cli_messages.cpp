@@ -39,6 +39,19 @@ std::string cookiesExcludeEachOtherText(Language language) {
                : "--cookies and --cookies-from-browser exclude each other";
 }
 
+std::string unsendableUserAgentText(Language language) {
+    return language == Language::chinese
+               ? "--user-agent 只能是 1 到 1024 个可打印的 ASCII 字符"
+               : "--user-agent takes 1 to 1024 printable ASCII characters";
+}
+
+std::string noBrowserAgentText(Language language) {
+    return language == Language::chinese
+               ? "--user-agent=browser 需要 --cookies-from-browser，且该浏览器的资料记有它的版本"
+               : "--user-agent=browser needs --cookies-from-browser with a profile that names "
+                 "its browser's version";
+}
+
 std::string folderFailureText(const std::string& folder) {
     return "cannot make the folder " + folder +
            ": check that the save folder exists and can be written";

@@ -15,6 +15,9 @@ std::string unreadableFileText(const std::string& file, ReadFailure failure, std
                                Language language);
 std::string unreadableInputText(Language language);
 std::string cookiesExcludeEachOtherText(Language language);
+// --user-agent given what can't be sent; --user-agent=browser without a browser's version.
+std::string unsendableUserAgentText(Language language);
+std::string noBrowserAgentText(Language language);
 // The job folder (a native path) can't be made, or its job runs in another program, in English;
 // in Chinese the window's words say it.
 std::string folderFailureText(const std::string& folder);

@@ -315,7 +315,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     }
     if (options.userAgent && *options.userAgent != "browser") {
         if (!isSendableUserAgent(*options.userAgent)) {
-            streams.err << "lansong-cli: --user-agent takes 1 to 1024 printable ASCII characters\n";
+            streams.err << "lansong-cli: " << unsendableUserAgentText(language) << '\n';
             return 2;
         }
         httpOptions.userAgent = *options.userAgent;
@@ -363,8 +363,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
                                        : std::nullopt;
         const std::string agent = choice ? browserUserAgent(findCookieDatabase(*choice)) : "";
         if (agent.empty()) {
-            streams.err << "lansong-cli: --user-agent=browser needs --cookies-from-browser with a "
-                           "profile that names its browser's version\n";
+            streams.err << "lansong-cli: " << noBrowserAgentText(language) << '\n';
             return 2;
         }
         httpOptions.userAgent = agent;
