@@ -196,6 +196,8 @@ void Job::takeFinishedLine(int line, const RecordedLine& recorded) {
     for (const Text& record : recorded.packageRecords)
         combinedPackage_.restore(record, packagePath);
     tally_.newFiles += recorded.newFiles;
+    newFilesBefore_ += recorded.newFiles;
+    ++linesDone_;
     const std::lock_guard<std::mutex> lock(mutex_);
     states_[static_cast<std::size_t>(line - 1)] = LineState::finished;
 }
@@ -226,6 +228,10 @@ void Job::runLine(int line, const RecordedLine* recorded, std::set<Text> notAsRe
         const std::lock_guard<std::mutex> lock(mutex_);
         states_[static_cast<std::size_t>(line - 1)] = LineState::running;
     }
+    // What an earlier run of the line saved stays the line's: its record counts it on.
+    const int earlierFiles = recorded != nullptr && recorded->ended ? recorded->newFiles : 0;
+    tally_.newFiles += earlierFiles;
+    newFilesBefore_ += earlierFiles;
     const int failedLinesBefore = tally_.failedLines;
     const int wallsBefore = tally_.walls;
     const int failedDownloadsBefore = tally_.failedDownloads;
@@ -263,6 +269,7 @@ void Job::runLine(int line, const RecordedLine* recorded, std::set<Text> notAsRe
     end.line = line;
     end.state = tally_.failedLines > failedLinesBefore ? LineState::failed : LineState::finished;
     end.downloadFailed = tally_.failedDownloads > failedDownloadsBefore;
+    if (end.state == LineState::finished && !end.downloadFailed) ++linesDone_;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         states_[static_cast<std::size_t>(line - 1)] = end.state;
@@ -272,7 +279,7 @@ void Job::runLine(int line, const RecordedLine* recorded, std::set<Text> notAsRe
     const TextList packageRecords = combinedPackage_.recordsFrom(packageRecordsBefore);
     const std::vector<RecordedFile> lineFiles = files.files();
     const bool done = end.state == LineState::finished && !end.downloadFailed;
-    const int newFiles = tally_.newFiles - newFilesBefore;
+    const int newFiles = earlierFiles + tally_.newFiles - newFilesBefore;
     // A direct line done, with the one file its address names or none, goes into a run: a
     // list of a million pictures gets a record not much longer than itself.
     const bool ownFileOnly =
@@ -346,6 +353,9 @@ JobSummary Job::summary() const {
     summary.newFiles = tally_.newFiles;
     summary.failedDownloads = tally_.failedDownloads;
     summary.failedLines = tally_.failedLines;
+    summary.continued = continued_.has_value();
+    summary.newFilesThisRun = tally_.newFiles - newFilesBefore_;
+    summary.linesDone = linesDone_;
     if (stoppedAtWall_) summary.stoppedAt = tally_.firstWall;
     return summary;
 }
