@@ -628,8 +628,16 @@ TEST(WindowsCliTest, AJobKilledAnywhereEndsAsOneUninterruptedRun) {
     if (windowsCli == nullptr || wineRun == nullptr) {
         GTEST_SKIP() << "LANSONG_WINDOWS_CLI and LANSONG_WINE_RUN name the Windows program";
     }
-    // wine-run ends in exec: the process killed is the Windows program's own.
-    testing::expectEachKillPointToEndAsOneRun({wineRun, windowsCli}, false);
+    // wine-run ends in exec: the process killed is the Windows program's own. Its prefix is
+    // the one wine-run makes (build/wine, or LANSONG_WINE_DIR).
+    const char* wineDir = windowsVariable("LANSONG_WINE_DIR");
+    const std::string prefix =
+        (wineDir != nullptr ? std::string(wineDir)
+                            : std::filesystem::path(wineRun).parent_path().parent_path().string() +
+                                  "/build/wine") +
+        "/prefix";
+    testing::expectEachKillPointToEndAsOneRun({wineRun, windowsCli}, false,
+                                              "WINEPREFIX=" + quoted(prefix) + " wineserver -w");
 }
 
 // The same list typed into lansong.exe's window and started with its button (window_tests'

@@ -188,7 +188,8 @@ std::string KillPointSite::jobFolderIn(const std::string& folder) {
 
 namespace lansong::testing {
 
-void expectEachKillPointToEndAsOneRun(const std::vector<std::string>& program, bool wrapped) {
+void expectEachKillPointToEndAsOneRun(const std::vector<std::string>& program, bool wrapped,
+                                      const std::string& afterKill) {
     const auto with = [&program](std::vector<std::string> options) {
         options.insert(options.begin(), program.begin(), program.end());
         return options;
@@ -220,6 +221,9 @@ void expectEachKillPointToEndAsOneRun(const std::vector<std::string>& program, b
             }
             const ProgramRun killed = site.run(command, folder.path(), killAt, wrapped);
             ASSERT_TRUE(killed.killed) << "never asked for " << killAt << ": " << killed.err;
+            if (!afterKill.empty()) {
+                ASSERT_EQ(std::system(afterKill.c_str()), 0) << afterKill;
+            }
             std::vector<std::string> answered = site.asked();
             if (!answered.empty()) answered.pop_back();  // the one it was killed at
             for (const std::string& path : answered) {

@@ -31,7 +31,10 @@ const std::vector<KillPoint>& killPoints();
 // for each row the killed runs (one transfer at a time) and the continue (at the default) that
 // ends the job. Each row must end with the files of the run without a stop, nothing left over,
 // no picture that came whole before a kill asked for again, and no page of a finished line.
-void expectEachKillPointToEndAsOneRun(const std::vector<std::string>& program, bool wrapped);
+// `afterKill`, when given, is a shell command run once a killed run is gone (under wine: the
+// wait for its server to end, so that the next run does not meet a server on its way out).
+void expectEachKillPointToEndAsOneRun(const std::vector<std::string>& program, bool wrapped,
+                                      const std::string& afterKill = {});
 
 struct ProgramRun {
     int status = -1;      // the exit status; -1 when it ended by a signal
