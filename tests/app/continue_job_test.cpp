@@ -142,8 +142,9 @@ protected:
         server.handle(path, [this, path](const httplib::Request&, httplib::Response& response) {
             const std::lock_guard<std::mutex> lock(handlerMutex);
             if (path == killAt && child > 0) {
-                ::kill(child, SIGKILL);
+                // Told before the kill: the test's wait returns as soon as the child is gone.
                 killed = true;
+                ::kill(child, SIGKILL);
             }
             if (path == stallAt) {
                 handlerMutex.unlock();
