@@ -86,11 +86,12 @@ void KillPointSite::serve(const std::string& path, const std::string& body,
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             if (path == killAt_ && child_ > 0) {
+                // Told before the kill: the run's wait returns as soon as the child is gone.
+                killed_ = true;
+                killAt_.clear();
                 for (const pid_t victim : wrapped_ ? childrenOf(child_) : std::vector{child_}) {
                     ::kill(victim, SIGKILL);
                 }
-                killAt_.clear();
-                killed_ = true;
             }
         }
         r.set_content(body, type);
