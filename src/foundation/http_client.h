@@ -58,9 +58,16 @@ struct HttpClientOptions {
     // Cookies asked for each host as the client first reaches it (a browser's login), beside
     // those of the file. With neither, no cookie is sent or kept at all.
     std::shared_ptr<CookieSource> cookieSource;
-    // Extra certificate file to trust (tests); empty means the system's store alone.
+    // The certificates to trust (native path, PEM), in place of the system's bundle, as curl's
+    // --cacert: with libcurl the system's certificate folder still applies, with WinHTTP the
+    // file alone; empty for the system's store. Read once, at the first https connection.
     std::string caFile;
 };
+
+// The certificate file that the environment names for the system's bundle, as curl's tool
+// takes it: CURL_CA_BUNDLE, else SSL_CERT_FILE; empty for none, and on Windows, where WinHTTP
+// keeps the system's store.
+std::string environmentCaFile();
 
 // Why a fetch brought no good body.
 enum class FetchFailure {
@@ -73,8 +80,12 @@ enum class FetchFailure {
     timedOut,       // connecting took too long, or the transfer stalled
     reset,          // the connection broke before the response was whole
     tooLarge,       // the body is over the size cap
-    tls,            // the secure connection failed (certificate, handshake)
-    other,          // anything else; the response's error says what
+    tls,            // the secure connection failed (handshake, no usable certificate file)
+    // The server's certificate was refused:
+    certificateUntrusted,     // no chain to a trusted certificate
+    certificateNameMismatch,  // for another host name
+    certificateExpired,       // past its end date
+    other,                    // anything else; the response's error says what
 };
 
 struct HttpResponse {

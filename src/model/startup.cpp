@@ -38,6 +38,7 @@ HttpClientOptions desktopHttpOptions() {
     HttpClientOptions options;
     const Text cookies = configDirectory() + "cookies.txt";
     if (fileExists(cookies)) options.cookieFile = nativePath(cookies);
+    options.caFile = environmentCaFile();
     return options;
 }
 

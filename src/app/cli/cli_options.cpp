@@ -116,6 +116,7 @@ const std::vector<OptionRow>& optionTable() {
         {"continue", 0, "DIR", "run the job of the job folder DIR again where it stopped, with its own lines and options; what it finished is not fetched again", store<&CliOptions::continueFolder>},
         {"cookies", 0, "FILE", "send the cookies of FILE (Netscape cookies.txt) to their sites", store<&CliOptions::cookieFile>},
         {"cookies-from-browser", 0, "BROWSER[:PROFILE]", "send the cookies of the browser's login (firefox, chromium, chrome or edge; PROFILE a profile's name or folder, default the browser's default profile)", store<&CliOptions::cookiesFromBrowser>},
+        {"ca-file", 0, "FILE", "trust the certificates of FILE (PEM) for https in place of the system's", store<&CliOptions::caFile>},
         {"wait", 0, "SECONDS", "wait between two requests to one host (default 0)", setWait},
         {"retries", 0, "N", "try a connection failure, time-out or HTTP 408, 429, 500, 502, 503, 504 again up to N times (default 2, 0 = never)", setRetries},
         {"parallel", 0, "N", "transfers at once (default 16, 1 = one at a time, from 1 to 64); what the job saves, prints and counts is the same for every N", setParallel},
@@ -198,11 +199,18 @@ std::string usageText() {
     const std::string proxyNote =
         "Proxies: the system's proxy settings apply (its automatic configuration, else\n"
         "those of netsh winhttp); http_proxy, https_proxy and no_proxy are not read.\n"
+        "\n"
+        "Certificates: https trusts the system's store, or with --ca-file the first\n"
+        "certificate of FILE alone; CURL_CA_BUNDLE and SSL_CERT_FILE are not read.\n"
         "\n";
 #else
     const std::string proxyNote =
         "Proxies: the variables http_proxy, https_proxy, all_proxy and no_proxy apply\n"
         "(HTTP_PROXY in capitals is ignored for http addresses).\n"
+        "\n"
+        "Certificates: https trusts the system's bundle, or in its place the file that\n"
+        "--ca-file names, else CURL_CA_BUNDLE, else SSL_CERT_FILE, as curl does; the\n"
+        "system's certificate folder is trusted too.\n"
         "\n";
 #endif
     constexpr std::size_t kHelpColumn = 32;
@@ -246,7 +254,7 @@ std::string usageText() {
            "Each job keeps its record in the hidden file .lansong-job of its job folder.\n"
            "--continue takes the latest unfinished job there and runs its failed and\n"
            "unfinished lines again; beside it only --cookies, --cookies-from-browser,\n"
-           "--wait, --retries, --parallel and -q are allowed.\n"
+           "--ca-file, --wait, --retries, --parallel and -q are allowed.\n"
            "\n"
            "Exit status: 0 when every line and download succeeded, 1 when a line or a\n"
            "download failed, 2 when the job did not start.\n";

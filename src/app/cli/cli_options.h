@@ -25,6 +25,7 @@ struct CliOptions {
     std::optional<double> waitSeconds;          // --wait SECONDS between two requests to one host
     std::optional<std::string> cookieFile;      // --cookies FILE
     std::optional<std::string> cookiesFromBrowser;  // --cookies-from-browser BROWSER[:PROFILE]
+    std::optional<std::string> caFile;              // --ca-file FILE
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -61,9 +61,10 @@ std::string errorText(DWORD error) {
             return "the server's response is not HTTP";
         case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
             return "the server's certificate is for another host name";
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+            return "the server's certificate has expired or is not yet valid";
         case ERROR_WINHTTP_SECURE_FAILURE:
         case ERROR_WINHTTP_SECURE_INVALID_CA:
-        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
         case ERROR_WINHTTP_SECURE_INVALID_CERT:
         case ERROR_WINHTTP_SECURE_CERT_REVOKED:
         case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
@@ -87,12 +88,15 @@ FetchFailure failureOf(DWORD error) {
         case ERROR_WINHTTP_CONNECTION_ERROR:
         case WSAECONNRESET:
             return FetchFailure::reset;
-        case ERROR_WINHTTP_SECURE_FAILURE:
         case ERROR_WINHTTP_SECURE_INVALID_CA:
-        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
-        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
         case ERROR_WINHTTP_SECURE_INVALID_CERT:
         case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+            return FetchFailure::certificateUntrusted;
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+            return FetchFailure::certificateNameMismatch;
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+            return FetchFailure::certificateExpired;
+        case ERROR_WINHTTP_SECURE_FAILURE:
         case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
             return FetchFailure::tls;
         default:
@@ -506,6 +510,10 @@ private:
 };
 
 }  // namespace
+
+std::string environmentCaFile() {
+    return std::string();
+}
 
 std::unique_ptr<HttpTransport> makeHttpTransport(HttpClientOptions options) {
     return std::make_unique<WinHttpTransport>(std::move(options));
