@@ -54,7 +54,7 @@ Text PictureColumns::statusColumn() const {
     return out;
 }
 
-void addPropertyPicture(const Text& piece, const Text& value, PictureColumns& columns,
+void addPropertyPicture(std::string_view piece, const Text& value, PictureColumns& columns,
                         const StorePackagePicture& store) {
     if (findText(piece, "background:url(") == -1) return;
     Text address = textBetween(piece, "background:url(", "\"");

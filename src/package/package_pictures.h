@@ -29,7 +29,7 @@ struct PictureColumns {
 };
 
 // The picture in a property piece's "background:url(" style, if any, under the piece's value.
-void addPropertyPicture(const Text& piece, const Text& value, PictureColumns& columns,
+void addPropertyPicture(std::string_view piece, const Text& value, PictureColumns& columns,
                         const StorePackagePicture& store);
 
 // The gallery thumbnails, in the first of the three page forms that the page holds.
