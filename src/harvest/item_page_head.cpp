@@ -6,8 +6,10 @@
 #include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/numbers.h"
+#include "harvest/main_pictures.h"
 #include "harvest/package_export.h"
 #include "harvest/picture_rules.h"
+#include "harvest/style_sheet_pictures.h"
 #include "jobs/failures.h"
 #include "package/item_record.h"
 
@@ -46,6 +48,11 @@ const Text& otherPicturesFolderName() {
 }
 
 namespace {
+
+// What the main section and the item test look at of the page's matches.
+bool lookedAtOnThePage(const Text& match) {
+    return takesMainPicture(match) || isPictureAddress(cleanAddress(match));
+}
 
 Text folderNameBeforeTitle(const Text& address, const Text& clockName) {
     if (namesItem(address)) return withoutSeparators(itemIdOf(address)) + GBK_TEXT("_岚松集萃");
@@ -132,8 +139,9 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
     }
     // The page comes as text and is changed in place: a large page is held once.
     state.pageText = std::move(page.text);
-    if (line.options().otherPictures)
-        state.sheetMatches = harvestMatches(state.pageText, addressPattern());
+    if (line.options().otherPictures) {
+        state.sheetMatches = harvestMatchesTaken(state.pageText, addressPattern(), namesStyleSheet);
+    }
     replaceCharacterInPlace(state.pageText, ')', '"');
 
     if (findText(state.pageText, "<title>") != -1 && state.sortedSaving()) {
@@ -141,7 +149,10 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
         state.itemFolderName += titlePart(state.pageText);
     }
 
-    state.pageMatches = harvestMatches(state.pageText, addressPattern());
+    for (auto& [number, match] :
+         harvestMatchesTaken(state.pageText, addressPattern(), lookedAtOnThePage).taken) {
+        state.pageMatches.push_back(std::move(match));
+    }
     if (!looksLikeItemPage(state.pageText, state.pageMatches)) {
         failLine(line, GBK_TEXT("）宝贝页面中既没有标题也没有图片，可能是登录或验证页面，已跳过。"),
                  address, reasonOf(ReasonKind::notAnItemPage));

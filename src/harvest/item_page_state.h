@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/text.h"
+#include "harvest/picture_rules.h"
 
 namespace lansong {
 
@@ -14,10 +15,12 @@ struct ItemPageState {
     Text itemFolderName;  // empty unless sorted saving was on at the item's start
     Text pageText;        // the page with every ")" made a double quote
     Text pageTitle;
+    // The page's addresses that the main section or the item test look at.
     TextList pageMatches;
-    // The page's addresses as sent, before the ")" replacement: where the style sheets are named
-    // (read by the head, so that the page is not made again from its body for them).
-    TextList sheetMatches;
+    // The page's addresses as sent, before the ")" replacement, that name a style sheet, by
+    // their number among all (read by the head, so that the page is not made again from its
+    // body for them).
+    NumberedMatches sheetMatches;
     Text jobFolder;  // each folder path ends in a backslash
     Text itemFolder;
     Text packageFolder;

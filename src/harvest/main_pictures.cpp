@@ -22,6 +22,10 @@ Text nameOf(bool sorted, const Text& address, int fileNumber) {
 
 }  // namespace
 
+bool takesMainPicture(const Text& match) {
+    return findText(pictureAddress(match), ".jpg") != -1;
+}
+
 std::vector<PlannedDownload> plannedMainPictures(const TextList& pageMatches, bool sorted) {
     std::vector<PlannedDownload> planned;
     for (const Text& match : pageMatches) {

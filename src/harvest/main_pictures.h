@@ -14,4 +14,7 @@ void runMainPictures(LineContext& line, ItemPageState& state);
 // What the section downloads, in order, named as when every download before it succeeds.
 std::vector<PlannedDownload> plannedMainPictures(const TextList& pageMatches, bool sorted);
 
+// Whether the section takes a page match: a ".jpg" once cleaned and without its thumbnail mark.
+bool takesMainPicture(const Text& match);
+
 }  // namespace lansong

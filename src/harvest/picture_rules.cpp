@@ -18,6 +18,16 @@ TextList harvestMatches(const Text& text, const Text& pattern) {
     return regexFindAll(pattern, text);
 }
 
+NumberedMatches harvestMatchesTaken(const Text& text, const Text& pattern,
+                                    const std::function<bool(const Text& match)>& takes) {
+    NumberedMatches matches;
+    regexForEachMatch(pattern, text, [&](const Text& match) {
+        ++matches.count;
+        if (takes(match)) matches.taken.emplace_back(matches.count, match);
+    });
+    return matches;
+}
+
 namespace {
 
 // Removes every `needle` in place; most addresses hold none, so nothing is copied for them.

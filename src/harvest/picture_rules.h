@@ -1,6 +1,8 @@
 // How picture addresses are found in a text and turned into addresses and file names.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "foundation/text.h"
@@ -14,6 +16,15 @@ const Text& addressPattern();
 const Text& styleSheetPattern();
 
 TextList harvestMatches(const Text& text, const Text& pattern);
+
+// The matches that a section takes, each with its number among all the matches, and how many
+// there were: a page of many links holds no copy of the others.
+struct NumberedMatches {
+    int count = 0;
+    std::vector<std::pair<int, Text>> taken;  // numbered from 1
+};
+NumberedMatches harvestMatchesTaken(const Text& text, const Text& pattern,
+                                    const std::function<bool(const Text& match)>& takes);
 
 // Every ")", then every "'", then every double quote removed.
 Text cleanAddress(const Text& match);

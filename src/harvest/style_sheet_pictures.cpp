@@ -64,15 +64,23 @@ Text styleSheetAddress(const Text& match) {
     return stripSuffixes(cleanAddress(match), styleSheetSuffixes());
 }
 
+bool namesStyleSheet(const Text& match) {
+    return findText(styleSheetAddress(match), ".css") != -1;
+}
+
 void runStyleSheetPictures(LineContext& line, ItemPageState& state) {
     JobReport& report = line.report;
     report.progress(90);
-    const TextList& matches = state.sheetMatches;
-    for (int j = 1; j <= textCount(matches); ++j) {
-        const Text address = styleSheetAddress(textAt(matches, j));
+    const NumberedMatches& matches = state.sheetMatches;
+    // Every match readies the folder, the first one for them all.
+    if (matches.count > 0) {
         computeFolders(line, state);
         state.otherFolder = prepareSectionFolder(line.io, state, otherPicturesFolderName());
-        if (findText(address, ".css") == -1) continue;
+    }
+    for (const auto& [j, match] : matches.taken) {
+        const Text address = styleSheetAddress(match);
+        computeFolders(line, state);
+        state.otherFolder = prepareSectionFolder(line.io, state, otherPicturesFolderName());
         // Not clamped here: the view shows at most a full bar.
         report.progress(report.progressNow() + j);
         report.styleSheetRead(address);

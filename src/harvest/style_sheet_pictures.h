@@ -17,5 +17,7 @@ std::vector<PlannedDownload> plannedStyleSheetPictures(const Text& styleSheet, b
 
 // The style sheet a page's address match names, or an address without ".css" when it names none.
 Text styleSheetAddress(const Text& match);
+// Whether the match names a style sheet (the section fetches it).
+bool namesStyleSheet(const Text& match);
 
 }  // namespace lansong

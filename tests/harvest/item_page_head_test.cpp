@@ -143,6 +143,23 @@ TEST_F(ItemPageHeadTest, PageTextHasQuotesForBracketsAndItsMatches) {
     EXPECT_EQ(state.pageMatches, (TextList{"http://x/a.jpg\"", "http://x/b.jpg_60x60.jpg\""}));
 }
 
+// Of the page's addresses only those a section takes are kept, the style sheets with their
+// number among all: a page of a million links holds no copy of each.
+TEST_F(ItemPageHeadTest, KeepsOnlyTheAddressesTheSectionsTake) {
+    servePage("/item.htm",
+              "<title>T</title><a href=\"http://x/shop.htm\">shop</a>"
+              "<link href=\"http://x/a.css\"><a href=\"http://x/more.htm\">more</a>"
+              "<img src=\"http://x/1.jpg_60x60.jpg\"><img src=\"http://x/2.png\">");
+
+    const ItemPageState state = head(url("/item.htm?id=1"));
+
+    EXPECT_EQ(state.pageMatches, (TextList{"http://x/1.jpg_60x60.jpg\"", "http://x/2.png\""}));
+    EXPECT_EQ(state.sheetMatches.count, 5);
+    ASSERT_EQ(state.sheetMatches.taken.size(), 1u);
+    EXPECT_EQ(state.sheetMatches.taken[0].first, 2);
+    EXPECT_EQ(state.sheetMatches.taken[0].second, "http://x/a.css\"");
+}
+
 TEST_F(ItemPageHeadTest, JobAndItemFolderPaths) {
     servePage("/item.htm", "<title>T</title>");
     const Text base = temp.text();
