@@ -10,8 +10,9 @@ wrong (exit 1) or nothing (exit 0).
         Every file in DIR's tree with a picture's suffix or pattern is a whole picture named in
         the file SERVED; prints the names found, one a line (what a run of the program keeps).
     check_files.py fetched DIR SIZE MANIFEST SITE
-        Every "FILE<TAB>PATH" line of MANIFEST: DIR/FILE holds what SITE (http://host:port)
-        serves for PATH; pictures are checked against their pattern without asking the site."""
+        Every "FILE<TAB>PATH" line of MANIFEST: DIR/FILE holds what SITE (http://host:port, or
+        the folder a web server serves) serves for PATH; pictures are checked against their
+        pattern without asking the site."""
 import os
 import sys
 import urllib.request
@@ -85,8 +86,12 @@ def check_fetched(folder, size, manifest, site):
             if not holds_picture(target, name_of_picture_path(path), size):
                 problems.append("%s is not the whole picture %s" % (target, path))
             continue
-        with urllib.request.urlopen(site + path) as answer:
-            wanted = answer.read()
+        if site.startswith("http"):
+            with urllib.request.urlopen(site + path) as answer:
+                wanted = answer.read()
+        else:
+            with open(os.path.join(site, path.split("?")[0].lstrip("/")), "rb") as served:
+                wanted = served.read()
         with open(target, "rb") as f:
             if f.read() != wanted:
                 problems.append("%s differs from what the site serves for %s" % (target, path))

@@ -1,0 +1,20 @@
+#!/usr/bin/env python3
+"""What a run over the benchmark site's items must fetch and keep, from the site's own pages
+(site_pages.py): never taken from a run of the program, so a program that fetches too little
+can't pass.
+
+    expected.py pictures FIRST LAST [SCHEME]   the pictures items FIRST..LAST save, one a line
+    expected.py paths FIRST LAST [SCHEME]      the addresses their lines fetch, each once
+
+SCHEME is the site's, http (the default) or https."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from site_pages import item_paths, item_pictures  # noqa: E402
+
+mode, first, last = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+scheme = sys.argv[4] if len(sys.argv) > 4 else "http"
+for n in range(first, last + 1):
+    for line in (item_pictures(n, scheme) if mode == "pictures" else item_paths(n, scheme)):
+        print(line)

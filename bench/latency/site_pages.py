@@ -1,0 +1,61 @@
+"""The item pages of the benchmark sites and what a whole run of them must leave: shared by
+site.py (served by Python), static_site.py (written out for nginx) and expected.py (what each
+side must have fetched and saved, taken from here and never from a run of the program).
+
+Every address in a page starts with BASE ("http://127.0.0.1:PORT" or https)."""
+
+MAIN_PICTURES = 20
+DESCRIPTION_PICTURES = 30
+STYLE_SHEETS = 2
+SHEET_PICTURES = 6
+
+
+def item_page(base, n):
+    mains = "".join('<li><img src="%s/p/i%d-m%d.jpg_60x60q90.jpg" /></li>\n' % (base, n, k)
+                    for k in range(MAIN_PICTURES))
+    sheets = "".join('<link rel="stylesheet" href="%s/css/%d-%d.css" />\n' % (base, n, k)
+                     for k in range(STYLE_SHEETS))
+    return ("<html><head><title>宝贝%d-淘宝网</title>\n%s</head><body>\n"
+            '<ul id="J_UlThumb">%s</ul>\n'
+            '<script>var g_config = {"descUrl":"%s/desc/%d.js"};</script>\n'
+            "</body></html>\n" % (n, sheets, mains, base, n)).encode("gbk")
+
+
+def description(base, n):
+    pictures = "".join('<img src="%s/p/i%d-d%d.jpg" />' % (base, n, k)
+                       for k in range(DESCRIPTION_PICTURES))
+    return ("var desc='<p>%s</p>';" % pictures).encode("gbk")
+
+
+def many_page(base, k):
+    return ("<html><head><title>宝贝%d-淘宝网</title></head><body>\n"
+            '<script>var g_config = {"descUrl":"%s/manydesc/%d.js"};</script>\n'
+            "</body></html>\n" % (k, base, k)).encode("gbk")
+
+
+def many_description(base, k):
+    pictures = "".join('<img src="%s/p/m%d-d%d.jpg" />' % (base, k, j) for j in range(k))
+    return ("var desc='<p>%s</p>';" % pictures).encode("gbk")
+
+
+def style_sheet(base, name):
+    n, k = name.split("-")
+    urls = ["%s/p/i%s-c%s%d.png" % (base, n, k, j) for j in range(SHEET_PICTURES)]
+    return "".join(".c%d{background:url(%s)}\n" % (j, u) for j, u in enumerate(urls)).encode()
+
+
+def item_pictures(n, scheme="http"):
+    """The pictures that item N saves: its main pictures at full size, its description's and
+    its style sheets', which are taken from "http://" addresses only."""
+    sheets = ["i%d-c%d%d.png" % (n, k, j) for k in range(STYLE_SHEETS)
+              for j in range(SHEET_PICTURES)] if scheme == "http" else []
+    return (["i%d-m%d.jpg" % (n, k) for k in range(MAIN_PICTURES)] +
+            ["i%d-d%d.jpg" % (n, k) for k in range(DESCRIPTION_PICTURES)] + sheets)
+
+
+def item_paths(n, scheme="http"):
+    """What item N's line fetches, each address once: the page, its description, its style
+    sheets and its pictures."""
+    return (["/item/%d.htm?id=%d" % (n, n), "/desc/%d.js" % n] +
+            ["/css/%d-%d.css" % (n, k) for k in range(STYLE_SHEETS)] +
+            ["/p/" + name for name in item_pictures(n, scheme)])
