@@ -12,7 +12,11 @@ wrong (exit 1) or nothing (exit 0).
     check_files.py fetched DIR SIZE MANIFEST SITE
         Every "FILE<TAB>PATH" line of MANIFEST: DIR/FILE holds what SITE (http://host:port, or
         the folder a web server serves) serves for PATH; pictures are checked against their
-        pattern without asking the site."""
+        pattern without asking the site.
+    check_files.py package DIR RECORDS
+        DIR's tree holds one combined data package (GBK CSV) of RECORDS records of 58 columns."""
+import csv
+import io
 import os
 import sys
 import urllib.request
@@ -98,10 +102,26 @@ def check_fetched(folder, size, manifest, site):
     return problems
 
 
+def check_package(folder, records):
+    packages = [os.path.join(root, name) for root, _, files in os.walk(folder)
+                for name in files if name.endswith(".csv")]
+    if len(packages) != 1:
+        return ["%d data package files in %s, not one" % (len(packages), folder)]
+    with open(packages[0], "rb") as f:
+        rows = list(csv.reader(io.StringIO(f.read().decode("gbk"), newline="")))[3:]
+    problems = []
+    if len(rows) != records:
+        problems.append("%s holds %d records, not %d" % (packages[0], len(rows), records))
+    short = [i for i, row in enumerate(rows) if len(row) != 58]
+    if short:
+        problems.append("%s: record %d has not 58 columns" % (packages[0], short[0] + 1))
+    return problems
+
+
 def main():
     mode = sys.argv[1]
     size_arg = sys.argv[3]
-    size = int(size_arg[:-1]) << 20 if size_arg.endswith("M") else int(size_arg)
+    size = int(size_arg[:-1]) << 20 if size_arg.endswith("M") else int(size_arg or 0)
     if mode == "pictures":
         problems = check_pictures(sys.argv[2], size, sys.argv[4])
     elif mode == "names":
@@ -112,6 +132,8 @@ def main():
             print("\n".join(sorted(found)))
     elif mode == "fetched":
         problems = check_fetched(sys.argv[2], size, sys.argv[4], sys.argv[5])
+    elif mode == "package":
+        problems = check_package(sys.argv[2], int(sys.argv[3]))
     else:
         sys.exit("check_files.py: unknown mode %s" % mode)
     for problem in problems[:5]:

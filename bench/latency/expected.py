@@ -4,6 +4,7 @@
 can't pass.
 
     expected.py pictures FIRST LAST [SCHEME]   the pictures items FIRST..LAST save, one a line
+    expected.py kept FIRST LAST [SCHEME]       those of them that stay on the disk
     expected.py paths FIRST LAST [SCHEME]      the addresses their lines fetch, each once
 
 SCHEME is the site's, http (the default) or https."""
@@ -11,10 +12,11 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from site_pages import item_paths, item_pictures  # noqa: E402
+from site_pages import item_paths, item_pictures, item_pictures_kept  # noqa: E402
 
 mode, first, last = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 scheme = sys.argv[4] if len(sys.argv) > 4 else "http"
+lists = {"pictures": item_pictures, "kept": item_pictures_kept, "paths": item_paths}
 for n in range(first, last + 1):
-    for line in (item_pictures(n, scheme) if mode == "pictures" else item_paths(n, scheme)):
+    for line in lists[mode](n, scheme):
         print(line)

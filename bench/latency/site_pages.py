@@ -53,6 +53,15 @@ def item_pictures(n, scheme="http"):
             ["i%d-d%d.jpg" % (n, k) for k in range(DESCRIPTION_PICTURES)] + sheets)
 
 
+def item_pictures_kept(n, scheme="http"):
+    """What of them stays on the disk: numbered by section, the second style sheet's pictures
+    take the names of the first one's and replace them."""
+    kept = item_pictures(n, scheme)
+    first_sheet = ["i%d-c%d%d.png" % (n, k, j) for k in range(STYLE_SHEETS - 1)
+                   for j in range(SHEET_PICTURES)]
+    return [name for name in kept if name not in first_sheet]
+
+
 def item_paths(n, scheme="http"):
     """What item N's line fetches, each address once: the page, its description, its style
     sheets and its pictures."""
