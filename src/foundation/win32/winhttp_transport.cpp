@@ -114,6 +114,33 @@ void fail(HttpResponse& response, DWORD error) {
     fail(response, failureOf(error), errorText(error));
 }
 
+// When WinHTTP refuses a certificate itself it fails with "secure failure" alone; what was wrong
+// comes to a status callback, as flags, while the request is sent.
+void CALLBACK noteSecureFailure(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information,
+                                DWORD length) {
+    if (status != WINHTTP_CALLBACK_STATUS_SECURE_FAILURE || context == 0 ||
+        information == nullptr || length < sizeof(DWORD)) {
+        return;
+    }
+    *reinterpret_cast<DWORD*>(context) |= *static_cast<const DWORD*>(information);
+}
+
+// The error that names what the flags of a secure failure say, or the failure itself.
+DWORD secureFailureOf(DWORD flags) {
+    if ((flags &
+         (WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA | WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED |
+          WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT)) != 0) {
+        return ERROR_WINHTTP_SECURE_INVALID_CA;
+    }
+    if ((flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID) != 0) {
+        return ERROR_WINHTTP_SECURE_CERT_CN_INVALID;
+    }
+    if ((flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID) != 0) {
+        return ERROR_WINHTTP_SECURE_CERT_DATE_INVALID;
+    }
+    return ERROR_WINHTTP_SECURE_FAILURE;
+}
+
 // Retry-After in seconds from now, in either of its forms; -1 when absent or unreadable.
 long retryAfterSeconds(HINTERNET request) {
     wchar_t value[128] = {};
@@ -267,9 +294,20 @@ private:
             if (!open(current, limits, deadline, connection, request, secure, response)) {
                 return response;
             }
+            DWORD secureFlags = 0;
+            DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&secureFlags);
+            ::WinHttpSetOption(request.get(), WINHTTP_OPTION_CONTEXT_VALUE, &context,
+                               sizeof context);
+            ::WinHttpSetStatusCallback(request.get(), noteSecureFailure,
+                                       WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
             if (!::WinHttpSendRequest(request.get(), L"Connection: keep-alive\r\n",
-                                      static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
-                failOrLate(response, ::GetLastError(), deadline);
+                                      static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0,
+                                      context)) {
+                const DWORD error = ::GetLastError();
+                failOrLate(
+                    response,
+                    error == ERROR_WINHTTP_SECURE_FAILURE ? secureFailureOf(secureFlags) : error,
+                    deadline);
                 return response;
             }
             if (secure && !certificateTrusted(request.get(), current, response)) return response;
