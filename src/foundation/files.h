@@ -143,6 +143,8 @@ public:
     struct Memo;
 
 private:
+    // Reaches the folder that will hold a part file made elsewhere the way this tree does.
+    friend WriteFailure finishPartFileAt(PartFile& part, const FolderTree& files, const Text& path);
     // ensureFolder's work on the disk.
     [[nodiscard]] bool makeOrFindFolder(const Text& path) const;
     // The folders made or found are forgotten: one of them may be gone.

@@ -459,6 +459,29 @@ TEST_F(FolderTreeTest, FoldersAskedForEarlyOrRemovedLateFollowTheDisk) {
     EXPECT_EQ(names("save/job/item"), std::vector<std::string>{"2.jpg"});
 }
 
+// A body fetched ahead of its folder waits in another one and moves in whole under its name once
+// the folder is there: a link of that name is replaced, not followed; with no folder it goes.
+TEST_F(FolderTreeTest, APartFileMadeElsewhereMovesInUnderItsName) {
+    const std::uint8_t body[] = {'J', 'P', 'G'};
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    PartFile early = tree.startPartFile(inSave("job\\spare.jpg"));
+    ASSERT_GE(early.fd, 0);
+    ASSERT_TRUE(writePart(early, body, sizeof body));
+    closePartFile(early);
+    PartFile lost = tree.startPartFile(inSave("job\\spare.jpg"));
+    ASSERT_GE(lost.fd, 0);
+    closePartFile(lost);
+    ASSERT_TRUE(tree.ensureFolder(inSave("job\\item")));
+    plantLink(folder.native("elsewhere/secret.txt"), folder.native("save/job/item/1.jpg"));
+
+    EXPECT_EQ(finishPartFileAt(early, tree, inSave("job\\item\\1.jpg")), WriteFailure::none);
+    EXPECT_EQ(finishPartFileAt(lost, tree, inSave("job\\gone\\1.jpg")), WriteFailure::noFolder);
+
+    EXPECT_EQ(readNativeFile(folder.native("save/job/item/1.jpg")), "JPG");
+    EXPECT_EQ(readNativeFile(folder.native("elsewhere/secret.txt")), "SECRET");
+    EXPECT_EQ(names("save/job"), std::vector<std::string>{"item"});
+}
+
 // The folders of a path are converted once and joined to its last name: a second byte that
 // looks like a backslash (昞 is 95 5C in GBK) must not be taken for the folders' end.
 TEST_F(FolderTreeTest, FoldersAreSplitFromTheNameAtARealSeparator) {

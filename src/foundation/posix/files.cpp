@@ -749,23 +749,27 @@ WriteFailure finishPartFileAt(PartFile& part, const FolderTree& files, const Tex
         // Not held by a folder, or still open: put in place by its own path.
         return finishPartFile(part, path);
     }
-    PartFile there = files.startPartFile(path);
-    if (there.fd < 0) {
-        discardPartFile(part);
-        return partFailure(there);
+    // The folder is reached as every write there is, and the file moves in under its name in
+    // one rename (which replaces, and never follows, a link of that name).
+    const Route route = routeOf(files.base_, path, files.memo_.get());
+    std::shared_ptr<Descriptor> holder;
+    int error = EINVAL;
+    if (route.usable && !route.endsWithSeparator) {
+        holder = openHolder(route);
+        error = holder ? 0 : errno;
     }
-    // The fetched file takes the place of the empty one just made, then goes in place as it.
     const std::string from = lastNameOf(part.temporary);
-    if (::renameat(part.folder, from.c_str(), there.folder, lastNameOf(there.temporary).c_str()) !=
-        0) {
-        there.error = errno;
-        discardPartFile(there);
+    if (error == 0 &&
+        ::renameat(part.folder, from.c_str(), holder->get(), route.name.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
         discardPartFile(part);
-        return writeFailureOf(there.error);
+        return writeFailureOf(error);
     }
     ownTemporaries().forget(part.folder, from);
     letFolderGo(part);
-    return finishPartFile(there, path);
+    return WriteFailure::none;
 }
 
 WriteFailure partFailure(const PartFile& part) {
