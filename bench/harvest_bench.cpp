@@ -33,10 +33,10 @@
 #include "harvest/item_page_state.h"
 #include "harvest/item_page_worker.h"
 #include "harvest/main_pictures.h"
-#include "harvest/picture_rules.h"
 #include "harvest/style_sheet_pictures.h"
 #include "jobs/line_io.h"
 #include "package/combined_package.h"
+#include "sites/picture_rules.h"
 #include "support/bench_fixtures.h"
 #include "support/bench_line.h"
 #include "support/linked_texts.h"
@@ -158,11 +158,13 @@ BENCHMARK(itemHead)->Unit(benchmark::kMicrosecond);
 void harvestAddresses(benchmark::State& state) {
     OfflineSession offline(true);
     const ItemPageState item = offline.headedItem();
+    std::size_t found = 0;
     for (auto _ : state) {
         const TextList matches = lansong::harvestMatches(item.pageText, lansong::addressPattern());
+        found = matches.size();
         benchmark::DoNotOptimize(matches.data());
     }
-    state.counters["matches"] = static_cast<double>(item.pageMatches.size());
+    state.counters["matches"] = static_cast<double>(found);
     reportPage(state);
 }
 BENCHMARK(harvestAddresses)->Unit(benchmark::kMicrosecond);

@@ -24,6 +24,8 @@
 #include "jobs/line_io.h"
 #include "package/hyperlink_removal.h"
 #include "package/item_record.h"
+#include "sites/classic/classic_record.h"
+#include "sites/page_shape.h"
 #include "support/bench_line.h"
 
 namespace {
@@ -156,6 +158,7 @@ void descriptionOfManyPictures(benchmark::State& state) {
     for (auto _ : state) {
         lansong::ItemPageState item;
         item.pageText = "{\"descUrl\":\"http://d/desc\"}";
+        item.page = lansong::readItemPage(item.pageText, {Text(), false, false});
         item.itemFolderName = "1_x";
         item.itemFolder = "/tmp/lansong-bench-offline\\1_x\\";
         lansong::runDescriptionPictures(line, item);

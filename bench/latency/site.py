@@ -15,7 +15,10 @@ that the transfers in flight over a run can be worked out (bench/latency/in_flig
 /desc/N.js            the description of item N
 /css/N-K.css          style sheet K of item N, naming 6 pictures
 /many/K.htm?id=K      an item page with nothing but a description of K pictures
-/manydesc/K.js        that description"""
+/manydesc/K.js        that description
+/today/N.htm?id=N     an item page as Taobao serves it today: 500 KB of UTF-8 whose data object
+                      names 20 main pictures (sized, protocol-relative) and 5 property pictures
+/todaydesc/N          its description: 15 lazily loaded pictures"""
 import http.server
 import os
 import socketserver
@@ -25,7 +28,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from site_content import name_of_picture_path, picture_chunks  # noqa: E402
-from site_pages import description, item_page, many_description, many_page, style_sheet  # noqa: E402
+from site_pages import (description, item_page, many_description, many_page,  # noqa: E402
+                        style_sheet, today_description, today_page)
 
 PORT, PUBLIC, LOG = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 size_arg = sys.argv[4]
@@ -66,6 +70,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(many_page(BASE, int(path[6:-4])), "text/html; charset=gbk")
         elif path.startswith("/manydesc/"):
             self.answer(many_description(BASE, int(path[10:-3])), "text/html; charset=gbk")
+        elif path.startswith("/today/"):
+            self.answer(today_page(BASE, int(path[7:-4])), "text/html; charset=utf-8")
+        elif path.startswith("/todaydesc/"):
+            self.answer(today_description(BASE, int(path[11:])), "text/html; charset=utf-8")
         elif path.startswith("/css/"):
             self.answer(style_sheet(BASE, path[5:-4]), "text/css")
         else:

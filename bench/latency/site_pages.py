@@ -44,6 +44,41 @@ def style_sheet(base, name):
     return "".join(".c%d{background:url(%s)}\n" % (j, u) for j, u in enumerate(urls)).encode()
 
 
+def today_page(base, n):
+    """Item N as Taobao serves it today: 500 KB of UTF-8, the item's data in one script, its
+    addresses without their scheme."""
+    host = base.split(":", 1)[1]
+    images = ",".join('"%s/p/t%d-m%d.jpg_430x430q90.jpg"' % (host, n, k)
+                      for k in range(TODAY_MAIN_PICTURES))
+    values = ",".join('{"vid":"%d","name":"色%d","image":"%s/p/t%d-v%d.jpg_60x60q90.jpg"}'
+                      % (k, k, host, n, k) for k in range(TODAY_VALUES))
+    data = ('{"loaderData":{"home":{"data":{"res":{"item":{"itemId":"%d","title":"宝贝%d",'
+            '"images":[%s],"pcADescUrl":"%s/todaydesc/%d"},"skuBase":{"props":[{"pid":"1627207",'
+            '"name":"颜色分类","values":[%s]}]}}}}}}' % (n, n, images, host, n, values))
+    # The rest of a real page: other scripts, as many as make it 500 KB.
+    filler = "<script>var f%d='%s';</script>\n"
+    page = ('<!DOCTYPE html><html><head><meta charset="utf-8"><title>宝贝%d-淘宝网</title>'
+            "</head><body><div id=\"ice-container\"></div>\n"
+            "<script>window.__ICE_APP_CONTEXT__=%s;</script>\n" % (n, data))
+    k = 0
+    while len(page) < 500 * 1024:
+        page += filler % (k, "x" * 4000)
+        k += 1
+    return (page + "</body></html>\n").encode("utf-8")
+
+
+def today_description(base, n):
+    host = base.split(":", 1)[1]
+    pictures = "".join('<img src="%s/p/blank.gif" data-src="%s/p/t%d-d%d.jpg">' % (host, host, n, k)
+                       for k in range(TODAY_DESCRIPTION_PICTURES))
+    return ("<div>%s</div>" % pictures).encode("utf-8")
+
+
+TODAY_MAIN_PICTURES = 20
+TODAY_VALUES = 5
+TODAY_DESCRIPTION_PICTURES = 15
+
+
 def item_pictures(n, scheme="http"):
     """The pictures that item N saves: its main pictures at full size, its description's and
     its style sheets', which are taken from "http://" addresses only."""

@@ -7,10 +7,11 @@
 #include "harvest/item_page_worker.h"
 #include "jobs/direct_picture_worker.h"
 #include "jobs/failures.h"
+#include "jobs/line_kinds.h"
 #include "jobs/line_steps.h"
-#include "jobs/site_rules.h"
 #include "package/package_file.h"
 #include "package/package_import_worker.h"
+#include "sites/site_rules.h"
 
 namespace lansong {
 namespace {
@@ -42,6 +43,14 @@ Text finishedMessage(const JobTally& tally) {
     return message;
 }
 
+// The end of a job stopped at a wall: what to do to go on.
+Text wallMessage(const MetWall& wall) {
+    const Text what = wall.wall == Wall::login ? GBK_TEXT("需要登录") : GBK_TEXT("需要通过验证");
+    return GBK_TEXT("）第") + textOfInt(wall.line) + GBK_TEXT("个地址") + what +
+           GBK_TEXT("，任务已暂停：请在浏览器中打开") + textOfUtf8(wall.address) +
+           GBK_TEXT("，通过后继续此任务。");
+}
+
 Text twoDigits(int value) {
     return (value < 10 ? "0" : "") + textOfInt(value);
 }
@@ -60,6 +69,7 @@ Job::Job(JobSetup setup, HttpClient& http, const Clock& clock, int parallel)
       ownIo_(std::make_unique<FoundationIo>(http, report_, job_)),
       io_(*ownIo_),
       continued_(std::move(setup.continued)),
+      keepGoing_(setup.keepGoing),
       nextOptions_(setup.options) {
     ownIo_->setParallel(parallel, kParallelPerHost);
     report_.setTag(setup.statusTag);
@@ -74,6 +84,7 @@ Job::Job(JobSetup setup, LineIo& io, const Clock& clock)
       clock_(clock),
       io_(io),
       continued_(std::move(setup.continued)),
+      keepGoing_(setup.keepGoing),
       nextOptions_(setup.options) {
     report_.setTag(setup.statusTag);
     job_.lines = std::move(setup.lines);
@@ -119,6 +130,18 @@ bool Job::begin() {
     // The job folder must be a folder of its own: an entry of its name that is a symlink (or
     // anything but a folder) fails like a folder that can't be made.
     io_.workBelow(saveFolder_);
+    // The record goes where the job's files go: through the file system, below the save folder.
+    if (ownIo_) {
+        const Text id = continued_ ? continued_->recorded.id : newJobId();
+        record_ = std::make_unique<JobRecordWriter>(FolderTree(saveFolder_),
+                                                    job_.folder + jobRecordFileName(), id);
+        // A job that another process runs is left to it, and nothing in its folder is touched.
+        if (continued_ && record_->claim() == JobRecordWriter::Claim::heldElsewhere) {
+            heldElsewhere_ = true;
+            report_.status(GBK_TEXT("）这个任务正在另一个程序中运行，未做任何改动。"));
+            return false;
+        }
+    }
     if (!io_.createFolder(folder_)) {
         report_.status(GBK_TEXT("）文件夹：《") + job_.jobFolderName + GBK_TEXT("》创建失败！"));
         return false;
@@ -126,18 +149,15 @@ bool Job::begin() {
     if (!continued_) {
         report_.status(GBK_TEXT("）文件夹：《") + job_.jobFolderName + GBK_TEXT("》已创建成功！"));
     }
-    // The record goes where the job's files go: through the file system, below the save folder.
     if (continued_) {
         job_.continued = true;
         for (const RecordedLine& line : continued_->recorded.lineRecords) {
             job_.finishedBefore.push_back(line.done());
         }
     }
-    if (ownIo_) {
-        const Text id = continued_ ? continued_->recorded.id : newJobId();
-        record_ = std::make_unique<JobRecordWriter>(FolderTree(saveFolder_),
-                                                    job_.folder + jobRecordFileName(), id);
+    if (record_) {
         if (!continued_) {
+            static_cast<void>(record_->claim());  // a new id: no other run has it
             static_cast<void>(
                 record_->jobStarted(startTimeText(clock_.now()), options(), job_.lines));
         }
@@ -176,7 +196,8 @@ void Job::runLine(int line) {
     job_.options = continued_ ? continued_->recorded.optionsOfLine(line) : options();
     // A line continued in the folder it started in keeps its clock-named item folder.
     job_.itemClockName.clear();
-    if (classifyLine(job_.currentLine) == LineKind::ItemPage &&
+    const LineKind kind = classifyLine(job_.currentLine);
+    if ((kind == LineKind::ItemPage || kind == LineKind::SavedPage) &&
         itemFolderNamedByClock(job_.currentLine, job_.options)) {
         job_.itemClockName = recorded != nullptr && recorded->started ? recorded->itemClockName
                                                                       : itemClockName(clock_);
@@ -192,6 +213,7 @@ void Job::runLine(int line) {
         states_[static_cast<std::size_t>(line - 1)] = LineState::running;
     }
     const int failedLinesBefore = tally_.failedLines;
+    const int wallsBefore = tally_.walls;
     const int failedDownloadsBefore = tally_.failedDownloads;
     const int newFilesBefore = tally_.newFiles;
     const std::size_t packageRecordsBefore = combinedPackage_.recordCount();
@@ -206,6 +228,9 @@ void Job::runLine(int line) {
             break;
         case LineKind::ItemPage:
             itemPageWorker(context, combinedPackage_, linesAhead_.planOf(line));
+            break;
+        case LineKind::SavedPage:
+            itemPageWorker(context, combinedPackage_);
             break;
         case LineKind::Empty:
             break;  // passed over
@@ -224,10 +249,15 @@ void Job::runLine(int line) {
         tellRecordFailure();
     }
     report_.lineEnded(end);
+    if (tally_.walls > wallsBefore) {
+        // Whatever fetches ahead waits for the walled host asks it nothing more.
+        io_.metWall(job_.currentLine, tally_.firstWall);
+        if (!keepGoing_) stoppedAtWall_ = true;
+    }
 }
 
 void Job::run() {
-    for (int line = 1; line <= job_.lineCount; ++line) {
+    for (int line = 1; line <= job_.lineCount && !stoppedAtWall_; ++line) {
         const RecordedLine* recorded = recordedLine(line);
         if (recorded != nullptr && recorded->done()) {
             takeFinishedLine(line, *recorded);
@@ -246,10 +276,11 @@ void Job::run() {
     }
     if (ownIo_) ownIo_->forgetAhead();
     if (record_) {
-        static_cast<void>(record_->jobEnded());
+        // A job stopped at a wall has not run to its end: it is continued from its record.
+        static_cast<void>(stoppedAtWall_ ? record_->jobStopped() : record_->jobEnded());
         tellRecordFailure();
     }
-    const Text message = finishedMessage(tally_);
+    const Text message = stoppedAtWall_ ? wallMessage(tally_.firstWall) : finishedMessage(tally_);
     report_.status(message);
     report_.ended(summary(), message);
     // After the end is told: a dropped transfer still under way must not hold it back.
@@ -267,10 +298,15 @@ JobSummary Job::summary() const {
     summary.newFiles = tally_.newFiles;
     summary.failedDownloads = tally_.failedDownloads;
     summary.failedLines = tally_.failedLines;
+    if (stoppedAtWall_) summary.stoppedAt = tally_.firstWall;
     return summary;
 }
 
 Text folderFailureMessage(const Job& job) {
+    if (job.heldElsewhere()) {
+        return GBK_TEXT("任务正在另一个程序中运行：") + displayPath(job.folder()) +
+               GBK_TEXT("\r\n同一个任务同时只能由一个程序运行，这次没有做任何改动。");
+    }
     return GBK_TEXT("无法创建文件夹：") + displayPath(job.folder()) +
            GBK_TEXT("\r\n请检查保存位置是否存在、是否可以写入。");
 }

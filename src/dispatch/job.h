@@ -48,6 +48,8 @@ struct JobSetup {
     std::optional<ContinuedJob> continued;
     // setOptions() may be called while the job runs.
     bool optionsMayChange = false;
+    // Lines go on after a wall (a login or a check) instead of the job stopping at it.
+    bool keepGoing = false;
 };
 
 class Job {
@@ -95,6 +97,10 @@ public:
 
     // The id of the job's record; empty when it keeps none (a job on a test's I/O).
     Text recordId() const { return record_ ? record_->jobId() : Text(); }
+    // begin() refused the job: another process runs it.
+    bool heldElsewhere() const { return heldElsewhere_; }
+    // run() stopped at a wall: the lines after it did not start (summary().wall says which).
+    bool stoppedAtWall() const { return stoppedAtWall_; }
 
 private:
     void runLine(int line);
@@ -117,13 +123,17 @@ private:
     std::optional<ContinuedJob> continued_;
     std::unique_ptr<JobRecordWriter> record_;
     bool recordFailureTold_ = false;
+    bool heldElsewhere_ = false;
+    const bool keepGoing_;
+    bool stoppedAtWall_ = false;
 
     mutable std::mutex mutex_;
     JobOptions nextOptions_;
     std::vector<LineState> states_;
 };
 
-// The message of a job folder that can't be made, for a message box or standard error.
+// The message of a job folder that can't be made, or of a job that another process runs, for a
+// message box or standard error.
 Text folderFailureMessage(const Job& job);
 
 }  // namespace lansong

@@ -78,18 +78,20 @@ std::optional<int> numberOf(const Text& text) {
 Text textOfOptions(const JobOptions& o) {
     Text text;
     for (const bool on : {o.mainPictures, o.detailPictures, o.otherPictures, o.sortedSaving,
-                          o.package, o.separatePackage, o.stripLinks}) {
+                          o.package, o.separatePackage, o.stripLinks, o.video}) {
         text += on ? '1' : '0';
     }
     return text;
 }
 
 std::optional<JobOptions> optionsOf(const Text& text) {
-    if (text.size() != 7 || text.find_first_not_of("01") != Text::npos) return std::nullopt;
+    // Records of versions before the video option hold seven.
+    if ((text.size() != 7 && text.size() != 8) || text.find_first_not_of("01") != Text::npos)
+        return std::nullopt;
     JobOptions o;
     bool* fields[] = {&o.mainPictures, &o.detailPictures,  &o.otherPictures, &o.sortedSaving,
-                      &o.package,      &o.separatePackage, &o.stripLinks};
-    for (std::size_t i = 0; i < 7; ++i) *fields[i] = text[i] == '1';
+                      &o.package,      &o.separatePackage, &o.stripLinks,    &o.video};
+    for (std::size_t i = 0; i < text.size(); ++i) *fields[i] = text[i] == '1';
     return o;
 }
 
@@ -216,22 +218,21 @@ JobRecordContent parseJobRecord(const Bytes& bytes) {
         const bool last = end == Text::npos || end + 1 == text.size();
         const auto fields =
             end == Text::npos ? std::nullopt : fieldsOf(text.substr(from, end - from));
-        if (!fields) {
-            // Only the last entry may be cut short; one before it means the file is not ours
-            // or was damaged.
-            if (last) {
-                content.tornTail = true;
-                break;
-            }
-            content.failure = RecordFailure::damaged;
-            return content;
+        // A power cut may cut the last entry short. A file whose first entry does not read is
+        // not ours; an entry damaged after it is left out, and the entries around it stand
+        // each on their own checksum.
+        if (!fields && last && !content.jobs.empty()) {
+            content.tornTail = true;
+            break;
         }
-        const Applied applied = apply(*fields, content.jobs);
-        if (applied != Applied::ok) {
+        const Applied applied = fields ? apply(*fields, content.jobs) : Applied::damaged;
+        if (applied == Applied::newer || (applied == Applied::damaged && content.jobs.empty())) {
             content.failure =
                 applied == Applied::newer ? RecordFailure::newer : RecordFailure::damaged;
             return content;
         }
+        if (applied == Applied::damaged) ++content.skippedEntries;
+        if (end == Text::npos) break;
         from = end + 1;
     }
     if (content.jobs.empty()) content.failure = RecordFailure::damaged;
@@ -278,6 +279,16 @@ bool JobRecordWriter::append(const TextList& fields, bool toDisk) {
     return failure == WriteFailure::none;
 }
 
+JobRecordWriter::Claim JobRecordWriter::claim() {
+    if (!file_.isOpen() && files_.openToAppend(path_, file_) != WriteFailure::none) {
+        return Claim::failed;
+    }
+    // The lock is named after the id (FNV-1a), so that other jobs of the folder run on.
+    std::uint64_t key = 14695981039346656037ull;
+    for (const char c : id_) key = (key ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return file_.lockExclusively(key) ? Claim::claimed : Claim::heldElsewhere;
+}
+
 bool JobRecordWriter::jobStarted(const Text& startTime, const JobOptions& options,
                                  const TextList& lines) {
     TextList fields = {"job", startTime, textOfOptions(options), textOfInt(textCount(lines))};
@@ -301,6 +312,14 @@ bool JobRecordWriter::jobEnded() {
     const bool written = append({"end"}, true);
     file_.close();  // the job folder is the user's again
     return written;
+}
+
+bool JobRecordWriter::jobStopped() {
+    // Nothing more to say: what the last entries left waiting goes to disk.
+    const WriteFailure failure = file_.isOpen() ? file_.append(Bytes(), true) : WriteFailure::none;
+    if (firstFailure_ == WriteFailure::none) firstFailure_ = failure;
+    file_.close();
+    return failure == WriteFailure::none;
 }
 
 Text newJobId() {

@@ -63,7 +63,7 @@ enum class RecordFailure {
     none,
     missing,     // no record in the folder
     unreadable,  // the file can't be read
-    damaged,     // not a record of ours, or broken before its last entry
+    damaged,     // not a record of ours: its first entry can't be read
     newer,       // written by a newer version of the program
 };
 
@@ -71,6 +71,9 @@ struct JobRecordContent {
     RecordFailure failure = RecordFailure::none;
     std::vector<RecordedJob> jobs;  // in the order they started
     bool tornTail = false;          // a last entry was cut short and left out
+    // Entries after the first that could not be read (their checksum, or what they name): left
+    // out, so the lines they name run again.
+    int skippedEntries = 0;
 };
 
 // Reads `path` through `files` (which refuses links below its base).
@@ -91,11 +94,18 @@ public:
     // Why the first entry that could not be put on disk failed; none while all were.
     WriteFailure firstFailure() const { return firstFailure_; }
 
+    // Whether this run has the job to itself, before anything is written: a job runs in one
+    // process at a time. `failed` when the record can't be opened (told at the first entry).
+    enum class Claim { claimed, heldElsewhere, failed };
+    Claim claim();
+
     // False when the entry could not be put on disk.
     bool jobStarted(const Text& startTime, const JobOptions& options, const TextList& lines);
     bool lineStarted(int line, const JobOptions& options, const Text& itemClockName);
     bool lineEnded(const LineEnd& end, int newFiles, const TextList& packageRecords);
     bool jobEnded();
+    // The job stops before its end (a wall): what was written goes to disk, and no end entry.
+    bool jobStopped();
 
 private:
     // `toDisk`: the entry can't wait for the next sync.

@@ -44,6 +44,7 @@ JobToContinue findJobToContinue(const Text& jobFolder, const Text& currentFolder
     const JobRecordContent content =
         readJobRecord(files, parent + "\\" + name + "\\" + jobRecordFileName());
     found.failure = content.failure;
+    found.skippedEntries = content.skippedEntries;
     if (content.failure != RecordFailure::none) return found;
     found.saveFolder = parent;
     found.job = ContinuedJob{name, *jobToContinue(content)};

@@ -12,6 +12,7 @@ namespace lansong {
 struct JobToContinue {
     RecordFailure failure = RecordFailure::none;
     bool unnamedFolder = false;  // the path names no folder of its own ("", ".", "..")
+    int skippedEntries = 0;      // damaged entries of the record left out
     Text saveFolder;             // the folder that holds the job folder
     // The job to run again: set when the record is good, also when all its lines are done.
     std::optional<ContinuedJob> job;

@@ -19,7 +19,8 @@
 #include "foundation/text.h"
 #include "harvest/item_plan.h"
 #include "jobs/line_context.h"
-#include "jobs/site_rules.h"
+#include "jobs/line_kinds.h"
+#include "sites/site_rules.h"
 
 namespace lansong {
 

@@ -48,8 +48,8 @@ void appendUnescaped(std::string& out, const std::string& converted) {
     }
 }
 
-// The length of the valid UTF-8 character at `p` (no overlong form, no surrogate, nothing
-// above U+10FFFF); 0 when the bytes there are not one.
+}  // namespace
+
 std::size_t utf8CharacterLength(std::string_view s, std::size_t p) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned first = byte(p);
@@ -77,6 +77,8 @@ std::size_t utf8CharacterLength(std::string_view s, std::size_t p) {
     }
     return length;
 }
+
+namespace {
 
 // The GB18030 character that escapes `byte` in a path Text.
 Text escapeOf(char byte) {

@@ -18,6 +18,10 @@ std::string utf8OfText(const Text& text);
 // Valid UTF-8 becomes GBK Text; anything else is taken as Text as it stands (cut at a zero byte).
 Text textOfUtf8(std::string_view utf8);
 
+// The length of the valid UTF-8 character at byte `at` of `s` (no overlong form, no surrogate,
+// nothing above U+10FFFF); 0 when the bytes there are not one.
+std::size_t utf8CharacterLength(std::string_view s, std::size_t at);
+
 // For paths (native_path.h). As utf8OfText, except that the GB18030 characters U+F780..U+F7FF
 // and U+F75C of the Text give the single bytes 0x80..0xFF and the byte "\": escapes by which a
 // path the system gave keeps its exact bytes in a Text, even where they are not UTF-8.

@@ -98,6 +98,60 @@ Bytes ucs2ToGbk(const Bytes& ucs2) {
     return Bytes(out.begin(), out.end());
 }
 
+namespace {
+
+// One line of little-endian units converted; a unit that does not convert is left out.
+bool appendLine(const std::string& units, Text& out) {
+    auto& converter = detail::converterFor("GBK", "UCS-2LE");
+    bool whole = true;
+    for (std::size_t p = 0; p < units.size();) {
+        p += converter.convert(units.data() + p, units.size() - p, out);
+        if (p >= units.size()) break;
+        whole = false;
+        p += 2;
+    }
+    return whole;
+}
+
+}  // namespace
+
+Ucs2Reading readUcs2AsGbk(const Bytes& ucs2) {
+    Ucs2Reading reading;
+    bool bigEndian = true;
+    int line = 1;
+    bool damaged = false;
+    std::string units;
+    const auto endLine = [&] {
+        if (!appendLine(units, reading.gbk)) damaged = true;
+        if (damaged) reading.damagedLines.push_back(line);
+        units.clear();
+        damaged = false;
+    };
+    for (std::size_t p = 0; p + 1 < ucs2.size(); p += 2) {
+        const unsigned first = ucs2[p];
+        const unsigned second = ucs2[p + 1];
+        const unsigned unit = bigEndian ? (first << 8 | second) : (second << 8 | first);
+        if (unit == 0xFFFE) {
+            bigEndian = !bigEndian;
+            continue;
+        }
+        if (unit == 0xFEFF) continue;
+        if (unit == 0 || isSurrogate(unit)) {
+            damaged = true;
+            continue;
+        }
+        units += static_cast<char>(unit & 0xFF);
+        units += static_cast<char>(unit >> 8);
+        if (unit == '\n') {
+            endLine();
+            ++line;
+        }
+    }
+    if (ucs2.size() % 2 != 0) damaged = true;
+    endLine();
+    return reading;
+}
+
 Text decodeNumericEntities(const Text& text) {
     if (text.empty() || findText(text, "&#") == -1) return Text();
     Text out;

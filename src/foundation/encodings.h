@@ -3,6 +3,8 @@
 // A character without a GBK form becomes a question mark, except in ucs2ToGbk (all or nothing).
 #pragma once
 
+#include <vector>
+
 #include "foundation/bytes.h"
 #include "foundation/clock.h"
 #include "foundation/text.h"
@@ -20,5 +22,14 @@ Text utf8ToGbk(const Bytes& utf8);
 Text utf16ToGbk(const Bytes& utf16);
 // Big-endian until a byte-order mark says otherwise; empty Bytes when any part fails.
 Bytes ucs2ToGbk(const Bytes& ucs2);
+
+// The same reading, character by character: what converts is kept, and a zero character, one
+// without a GBK form (a lone surrogate among them) or a last odd byte is left out, its line
+// (1-based, counted by LF) named.
+struct Ucs2Reading {
+    Text gbk;
+    std::vector<int> damagedLines;  // ascending, each once
+};
+Ucs2Reading readUcs2AsGbk(const Bytes& ucs2);
 
 }  // namespace lansong

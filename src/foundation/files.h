@@ -84,11 +84,17 @@ public:
     // Adds `bytes` in one write, readable by every reader at once; with `waitForDisk`, returns
     // once the system has them on the disk, with all written before them.
     [[nodiscard]] WriteFailure append(const Bytes& bytes, bool waitForDisk);
+    // Takes the lock named `key` on the file for as long as it stays open; false when another
+    // open of it holds that lock. The system lets go of it when the holder ends, however.
+    [[nodiscard]] bool lockExclusively(std::uint64_t key);
     void close();
 
 private:
     friend class FolderTree;
     static constexpr std::intptr_t kClosed = -1;
+    // Locks lie far past any end the file reaches, so that they hold back no read or write.
+    static constexpr std::uint64_t kLockBase = std::uint64_t{1} << 40;
+    static constexpr std::uint64_t kLockRange = std::uint64_t{1} << 30;
     std::intptr_t handle_ = kClosed;  // a descriptor, or a HANDLE on Windows
 };
 

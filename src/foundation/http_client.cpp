@@ -1,8 +1,11 @@
 #include "foundation/http_client.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <utility>
 
@@ -45,6 +48,93 @@ private:
     std::map<std::string, SteadyClock::time_point> nextStart_;
 };
 
+// The paced hosts' turns: one request at a time to each, a random pause after each, and none at
+// all once one answered with a wall (until the client is opened again).
+class PageGate {
+public:
+    explicit PageGate(PagePace pace) : pace_(std::move(pace)), random_(std::random_device{}()) {}
+
+    bool paces(const std::string& host) const {
+        return !host.empty() &&
+               std::find(pace_.hosts.begin(), pace_.hosts.end(), host) != pace_.hosts.end();
+    }
+
+    // Waits for the host's turn; false, with the wall that closed it, when it is closed.
+    bool enter(const std::string& host, Wall& wall, std::string& wallAddress) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        Host& state = hosts_[host];
+        turnFree_.wait(lock, [&state] { return !state.busy || state.closedBy != Wall::none; });
+        if (state.closedBy != Wall::none) {
+            wall = state.closedBy;
+            wallAddress = state.closedAt;
+            return false;
+        }
+        state.busy = true;
+        const SteadyClock::time_point start = state.next;
+        lock.unlock();
+        std::this_thread::sleep_until(start);
+        lock.lock();
+        if (state.closedBy != Wall::none) {
+            state.busy = false;
+            turnFree_.notify_all();
+            wall = state.closedBy;
+            wallAddress = state.closedAt;
+            return false;
+        }
+        return true;
+    }
+
+    void leave(const std::string& host, Wall wall, const std::string& wallAddress) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        Host& state = hosts_[host];
+        state.busy = false;
+        state.next = SteadyClock::now() + pause();
+        if (wall != Wall::none) close(state, wall, wallAddress);
+        turnFree_.notify_all();
+    }
+
+    void close(const std::string& host, Wall wall, const std::string& wallAddress) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        close(hosts_[host], wall, wallAddress);
+        turnFree_.notify_all();
+    }
+
+    void openAll() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [host, state] : hosts_) state.closedBy = Wall::none;
+    }
+
+private:
+    struct Host {
+        bool busy = false;
+        SteadyClock::time_point next{};
+        Wall closedBy = Wall::none;
+        std::string closedAt;
+    };
+
+    static void close(Host& state, Wall wall, const std::string& wallAddress) {
+        if (state.closedBy != Wall::none) return;
+        state.closedBy = wall;
+        state.closedAt = wallAddress;
+    }
+
+    std::chrono::milliseconds pause() {
+        const auto least = std::max<std::int64_t>(0, pace_.least.count());
+        const auto most = std::max<std::int64_t>(least, pace_.most.count());
+        return std::chrono::milliseconds(
+            std::uniform_int_distribution<std::int64_t>(least, most)(random_));
+    }
+
+    const PagePace pace_;
+    std::mutex mutex_;
+    std::condition_variable turnFree_;
+    std::map<std::string, Host> hosts_;
+    std::mt19937_64 random_;
+};
+
+// The answer's first bytes a wall rule looks at.
+constexpr std::size_t kWallHead = 64 * 1024;
+
 bool startsWithNoCase(const Text& text, const char* prefix) {
     std::size_t i = 0;
     for (; prefix[i] != '\0'; ++i) {
@@ -69,10 +159,14 @@ struct HttpClient::Machinery {
     explicit Machinery(HttpClientOptions clientOptions)
         : options(clientOptions),
           pacer(clientOptions.hostWait),
+          gate(clientOptions.pagePace),
+          userAgent(userAgentOf(clientOptions)),
           transport(makeHttpTransport(std::move(clientOptions))) {}
 
     const HttpClientOptions options;
     HostPacer pacer;
+    PageGate gate;
+    const std::string userAgent;
     const std::unique_ptr<HttpTransport> transport;
 };
 
@@ -103,31 +197,98 @@ HttpResponse HttpClient::fetch(const Text& address, const HttpLimits& limits) {
 }
 
 HttpResponse HttpClient::fetch(const Text& address, const FetchOptions& options) {
-    return tryAsNeeded(
-        address, options,
-        [this, &address, &options] { return machinery_->transport->get(address, options.limits); },
-        {});
+    return tryAsNeeded(address, options,
+                       [this, &address, &options](std::string*) {
+                           return machinery_->transport->get(address, options.limits);
+                       },
+                       {});
 }
 
 HttpResponse HttpClient::fetchInto(const Text& address, const FetchOptions& options,
                                    const BodySink& sink, const std::function<void()>& restart) {
     return tryAsNeeded(
         address, options,
-        [this, &address, &options, &sink] {
-            return machinery_->transport->getInto(address, options.limits, sink);
+        [this, &address, &options, &sink](std::string* head) {
+            if (head == nullptr)
+                return machinery_->transport->getInto(address, options.limits, sink);
+            // The beginning is kept for the wall rules as it goes by.
+            head->clear();
+            const BodySink keeping = [&sink, head](const std::uint8_t* data, std::size_t length) {
+                if (head->size() < kWallHead) {
+                    head->append(reinterpret_cast<const char*>(data),
+                                 std::min(length, kWallHead - head->size()));
+                }
+                return sink(data, length);
+            };
+            return machinery_->transport->getInto(address, options.limits, keeping);
         },
         restart);
 }
 
+void HttpClient::closeHost(const Text& address, Wall wall, const std::string& wallAddress) {
+    const std::string host = hostOfAddress(address);
+    if (machinery_->gate.paces(host)) machinery_->gate.close(host, wall, wallAddress);
+}
+
+void HttpClient::openHosts() {
+    machinery_->gate.openAll();
+}
+
+const WallRules& HttpClient::wallRules() const {
+    return machinery_->options.walls;
+}
+
+const std::string& HttpClient::userAgent() const {
+    return machinery_->userAgent;
+}
+
+bool isSendableUserAgent(const std::string& agent) {
+    constexpr std::size_t kMostBytes = 1024;
+    if (agent.empty() || agent.size() > kMostBytes) return false;
+    return std::all_of(agent.begin(), agent.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+std::string userAgentOf(const HttpClientOptions& options) {
+    return options.userAgent.empty() ? "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"
+                                     : options.userAgent;
+}
+
 HttpResponse HttpClient::tryAsNeeded(const Text& address, const FetchOptions& options,
-                                     const std::function<HttpResponse()>& attempt,
+                                     const Attempt& attempt,
                                      const std::function<void()>& beforeRetry) {
     const RetryPolicy& policy = machinery_->options.retry;
     const std::string host = hostOfAddress(address);
+    PageGate& gate = machinery_->gate;
+    const bool paced = gate.paces(host);
+    const WallRules& walls = machinery_->options.walls;
     const auto tryOnce = [&] {
+        HttpResponse made;
+        if (paced && !gate.enter(host, made.wall, made.wallAddress)) {
+            made.failure = FetchFailure::wall;
+            made.error = "walled off: asked nothing more";
+            return made;
+        }
         machinery_->pacer.beforeRequest(host);
-        HttpResponse made = attempt();
+        std::string head;
+        made = attempt(paced && walls.answer ? &head : nullptr);
         machinery_->pacer.afterRequest(host);
+        if (paced && walls.answer && made.succeeded()) {
+            const std::string_view seen =
+                head.empty() ? std::string_view(reinterpret_cast<const char*>(made.body.data()),
+                                                std::min(made.body.size(), kWallHead))
+                             : std::string_view(head);
+            const Wall wall = walls.answer(seen, made.contentType);
+            if (wall != Wall::none) {
+                made.transferred = false;
+                made.failure = FetchFailure::wall;
+                made.wall = wall;
+                made.wallAddress = requestAddress(address);
+                made.body.clear();
+            }
+        }
+        if (paced)
+            gate.leave(host, made.failure == FetchFailure::wall ? made.wall : Wall::none,
+                       made.wallAddress);
         return made;
     };
     HttpResponse response = options.firstTry != nullptr ? *options.firstTry : tryOnce();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/bytes.h"
@@ -46,6 +47,27 @@ struct RetryPolicy {
     std::chrono::milliseconds longestRetryAfter{std::chrono::seconds(30)};
 };
 
+// A wall the shop sites put before a program: a login, or a check a person passes in a browser.
+// Which answers are walls is the sites' knowledge; the client is told by WallRules.
+enum class Wall { none, login, verification };
+
+struct WallRules {
+    // A redirect's target, as the client is about to follow it: a wall is not followed.
+    std::function<Wall(const std::string& location)> redirect;
+    // The beginning of a whole answer from a paced host, and its content type.
+    std::function<Wall(std::string_view head, const std::string& contentType)> answer;
+};
+
+// The hosts a person's browser visits page by page (the sites' item pages and their data): a
+// program that asks them faster is walled off. Requests to them go one at a time, with a pause
+// between the end of one and the start of the next; once one answers with a wall, the host is
+// asked nothing more until the client is opened again.
+struct PagePace {
+    std::vector<std::string> hosts;  // lower case, as hostOfAddress gives them
+    std::chrono::milliseconds least{1000};
+    std::chrono::milliseconds most{3000};  // the pause is random between the two
+};
+
 struct HttpClientOptions {
     HttpLimits limits;  // for fetches that name none of their own
     RetryPolicy retry;
@@ -62,12 +84,20 @@ struct HttpClientOptions {
     // --cacert: with libcurl the system's certificate folder still applies, with WinHTTP the
     // file alone; empty for the system's store. Read once, at the first https connection.
     std::string caFile;
+    WallRules walls;
+    PagePace pagePace;
+    // The User-Agent sent; empty for the old browser's one.
+    std::string userAgent;
 };
 
 // The certificate file that the environment names for the system's bundle, as curl's tool
 // takes it: CURL_CA_BUNDLE, else SSL_CERT_FILE; empty for none, and on Windows, where WinHTTP
 // keeps the system's store.
 std::string environmentCaFile();
+
+// Whether a User-Agent can go out as it is: 1 to 1024 bytes of printable ASCII, so nothing of
+// it ends the header or begins another.
+bool isSendableUserAgent(const std::string& agent);
 
 // Why a fetch brought no good body.
 enum class FetchFailure {
@@ -85,6 +115,7 @@ enum class FetchFailure {
     certificateUntrusted,     // no chain to a trusted certificate
     certificateNameMismatch,  // for another host name
     certificateExpired,       // past its end date
+    wall,                     // a login or verification wall (the response's wall says which)
     other,                    // anything else; the response's error says what
 };
 
@@ -98,6 +129,9 @@ struct HttpResponse {
     std::string error;            // the transport's words for the failure
     long retryAfterSeconds = -1;  // the server's Retry-After, when it sent one
     int tries = 0;                // requests the client made for this answer
+    std::string contentType;      // the final answer's Content-Type as sent; empty when none
+    Wall wall = Wall::none;       // with FetchFailure::wall: which
+    std::string wallAddress;      // and the address a person opens to pass it
 
     // A whole response with a final status of 200-299.
     bool succeeded() const { return transferred && status >= 200 && status <= 299; }
@@ -146,11 +180,22 @@ public:
                            const std::function<void()>& restart);
     HttpResponse fetch(const Text& address, const FetchOptions& options);
 
+    // A wall was met on `address`'s host: a paced host is asked nothing more (what waits for it
+    // fails as walled off) until the client is opened again.
+    void closeHost(const Text& address, Wall wall, const std::string& wallAddress);
+    // Every host open again (a job starts, the user passed the wall).
+    void openHosts();
+    // The client's wall rules (the sites'), for answers read outside it.
+    const WallRules& wallRules() const;
+    // The User-Agent the client sends.
+    const std::string& userAgent() const;
+
 private:
-    // One try after another, as the policy says, each made by `attempt`.
+    // One try after another, as the policy says, each made by `attempt`, which keeps the
+    // beginning of a streamed body in `head` when it is not null.
+    using Attempt = std::function<HttpResponse(std::string* head)>;
     HttpResponse tryAsNeeded(const Text& address, const FetchOptions& options,
-                             const std::function<HttpResponse()>& attempt,
-                             const std::function<void()>& beforeRetry);
+                             const Attempt& attempt, const std::function<void()>& beforeRetry);
 
     struct Machinery;
     std::unique_ptr<Machinery> machinery_;

@@ -30,6 +30,9 @@ public:
 
 std::unique_ptr<HttpTransport> makeHttpTransport(HttpClientOptions options);
 
+// The User-Agent the options say, or the old browser's by default.
+std::string userAgentOf(const HttpClientOptions& options);
+
 // The address as it goes out: without its fragment, and with the bytes outside printable ASCII
 // percent-encoded, so GBK or spaces in an address still make a URL that the parser accepts.
 std::string requestAddress(const Text& address);

@@ -44,4 +44,14 @@ TextList regexFindAll(const Text& pattern, const Text& text) {
     return matches;
 }
 
+bool regexFindsAny(const Text& pattern, const Text& text) {
+    const boost::regex* expression = compiled(pattern);
+    if (expression == nullptr || text.empty()) return false;
+    try {
+        return boost::regex_search(text.begin(), text.end(), *expression);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
 }  // namespace lansong

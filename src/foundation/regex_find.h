@@ -15,5 +15,7 @@ TextList regexFindAll(const Text& pattern, const Text& text);
 // copied to be searched.
 void regexForEachMatch(const Text& pattern, const Text& text,
                        const std::function<void(const Text& match)>& take);
+// Whether the pattern matches anywhere in the text.
+bool regexFindsAny(const Text& pattern, const Text& text);
 
 }  // namespace lansong

@@ -8,15 +8,17 @@ namespace lansong {
 
 FetchResult ItemMemoIo::fetch(const Text& address) {
     const auto kept = bodies_.find(address);
-    if (kept != bodies_.end()) return FetchResult{kept->second, Reason()};
+    if (kept != bodies_.end()) return kept->second;
     FetchResult fetched = inner_.fetch(address);
-    if (fetched.succeeded()) bodies_[address] = fetched.body;
+    if (fetched.succeeded()) bodies_[address] = fetched;
     return fetched;
 }
 
 TextFetchResult ItemMemoIo::fetchText(const Text& address) {
     const auto kept = bodies_.find(address);
-    if (kept != bodies_.end()) return TextFetchResult{textOfBytes(kept->second), Reason()};
+    if (kept != bodies_.end()) {
+        return TextFetchResult{textOfBytes(kept->second.body), Reason(), kept->second.contentType};
+    }
     return inner_.fetchText(address);
 }
 

@@ -2,25 +2,30 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "foundation/text.h"
-#include "harvest/picture_rules.h"
+#include "sites/page_plan.h"
 
 namespace lansong {
 
 class ItemPlan;
 
 struct ItemPageState {
+    // The address the page is of: the line's, or that a saved page was saved from (empty when
+    // it names none).
+    Text pageAddress;
+    // A saved page's own text and what its file said it is written in, in place of a fetch.
+    std::optional<Text> savedPage;
+    std::string savedContentType;
+    bool savedWithoutScripts = false;
     Text itemId;
     Text itemFolderName;  // empty unless sorted saving was on at the item's start
-    Text pageText;        // the page with every ")" made a double quote
     Text pageTitle;
-    // The page's addresses that the main section or the item test look at.
-    TextList pageMatches;
-    // The page's addresses as sent, before the ")" replacement, that name a style sheet, by
-    // their number among all (read by the head, so that the page is not made again from its
-    // body for them).
-    NumberedMatches sheetMatches;
+    Text pageText;  // the page as its shape left it (the classic one: every ")" a double quote)
+    // What the page names, as its shape read it.
+    PagePlan page;
     Text jobFolder;  // each folder path ends in a backslash
     Text itemFolder;
     Text packageFolder;
@@ -30,7 +35,7 @@ struct ItemPageState {
     int newDownloadCount = 0;
     Text descriptionText;
     // What was told to be fetched ahead for the item's sections; none when nothing was.
-    std::shared_ptr<ItemPlan> plan;
+    std::shared_ptr<ItemPlan> ahead;
 
     bool sortedSaving() const { return !itemFolderName.empty(); }
 };

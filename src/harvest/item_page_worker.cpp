@@ -10,7 +10,6 @@
 #include "harvest/style_sheet_pictures.h"
 
 namespace lansong {
-
 void itemPageWorker(LineContext& outer, CombinedPackage& combinedPackage,
                     const std::shared_ptr<ItemPlan>& plan) {
     // What waited for the line to be in hand is told now, before the page is taken.
@@ -19,9 +18,9 @@ void itemPageWorker(LineContext& outer, CombinedPackage& combinedPackage,
     LineContext line{outer.report, outer.job, outer.tally, memo, outer.clock};
     const JobOptions& options = line.options();
     ItemPageState state;
-    state.plan = plan;
+    state.ahead = plan;
     // A failed page runs no section: nothing of it is written, no folder and no record.
-    if (runItemPageHead(line, state)) {
+    if (runItemPageHead(line, state, &memo)) {
         if (options.mainPictures) runMainPictures(line, state);
         if (options.detailPictures) {
             runDescriptionPictures(line, state);

@@ -3,16 +3,17 @@
 #include <utility>
 
 #include "foundation/bytes.h"
+#include "foundation/page_charset.h"
 #include "harvest/description_pictures.h"
 #include "harvest/item_page_head.h"
 #include "harvest/main_pictures.h"
 #include "harvest/package_export.h"
-#include "harvest/picture_rules.h"
-#include "harvest/style_sheet_pictures.h"
+#include "harvest/picture_names.h"
 #include "jobs/picture_download.h"
-#include "jobs/site_rules.h"
-#include "package/item_record.h"
 #include "package/package_file.h"
+#include "sites/page_shape.h"
+#include "sites/picture_rules.h"
+#include "sites/site_rules.h"
 
 namespace lansong {
 
@@ -25,65 +26,78 @@ std::shared_ptr<ItemPlan> ItemPlan::make(ItemPlanSetup setup, LineIo& disk) {
 ExpectedFetch ItemPlan::pageFetch() {
     std::shared_ptr<ItemPlan> self = shared_from_this();
     return ExpectedFetch{setup_.line, setup_.address, Text(),
-                         [self](const Bytes& body) { return self->pageArrived(body); }};
+                         [self](const Bytes& body, const std::string& contentType) {
+                             return self->pageArrived(body, contentType);
+                         }};
 }
 
-std::vector<ExpectedFetch> ItemPlan::pageArrived(const Bytes& body) {
+std::vector<ExpectedFetch> ItemPlan::pageArrived(const Bytes& body,
+                                                 const std::string& contentType) {
     const JobOptions& options = setup_.options;
     const bool sorted = options.sortedSaving;
-    // The page as the head reads it: the style sheets from it as sent, the rest from it with
-    // every ")" made a double quote.
-    Text page = textOfBytes(body);
-    TextList sheetMatches;
-    if (options.otherPictures) sheetMatches = harvestMatches(page, addressPattern());
-    std::vector<Section> sheets;
-    for (int j = 1; j <= textCount(sheetMatches); ++j) {
-        Section sheet;
-        sheet.id = ItemSection::styleSheet(j);
-        sheet.body = styleSheetAddress(textAt(sheetMatches, j));
-        if (findText(sheet.body, ".css") == -1) continue;
-        // The item fetches the page once: a sheet at the page's address is the page as sent.
-        if (sheet.body == setup_.address) {
-            sheet.arrived = true;
-            sheet.planned = plannedStyleSheetPictures(page, sorted);
-        }
-        sheets.push_back(std::move(sheet));
-    }
-    replaceCharacterInPlace(page, ')', '"');
-    const TextList pageMatches = harvestMatches(page, addressPattern());
-    if (!looksLikeItemPage(page, pageMatches)) return {};
+    // The page as the head reads it.
+    Text text = textOfBytes(body);
+    readPageText(text, contentType);
+    // The item fetches the page once more for a style sheet at its own address: the page as sent.
+    std::vector<PlannedPicture> pageAsSheet;
+    if (options.otherPictures) pageAsSheet = styleSheetPictures(text);
+    const PageReading reading{setup_.address, options.otherPictures,
+                              options.package && options.detailPictures};
+    PagePlan page = readItemPage(text, reading);
+    if (!page.looksLikeItem) return {};
 
     std::vector<Section> sections;
     if (options.mainPictures) {
         Section main;
         main.id = ItemSection::main;
         main.arrived = true;
-        main.planned = plannedMainPictures(pageMatches, sorted);
+        main.groups.push_back({Place::main, sorted,
+                               plannedNames(page.mainPictures, sorted, SectionNaming::numbered)});
+        main.groups.push_back(
+            {Place::main, false,
+             plannedNames(page.propertyPictures, sorted, SectionNaming::numbered)});
+        if (options.video) {
+            std::vector<PlannedPicture> videos;
+            for (const Text& address : page.videos)
+                videos.push_back(videoPicture(address, static_cast<int>(videos.size()) + 1));
+            main.groups.push_back(
+                {Place::item, false, plannedNames(videos, sorted, SectionNaming::numbered)});
+        }
         sections.push_back(std::move(main));
     }
     if (options.detailPictures) {
-        for (int i = 0; i < descriptionSourceCount(); ++i) {
+        for (std::size_t i = 0; i < page.descriptions.size(); ++i) {
+            const DescriptionPlan& plan = page.descriptions[i];
+            if (!plan.runs || plan.addresses.empty()) continue;
             Section description;
-            description.id = ItemSection::description(i);
-            description.source = i;
-            description.body = descriptionSourceAddress(page, i);
-            if (description.body.empty()) continue;
+            description.id = ItemSection::description(static_cast<int>(i));
+            description.description = static_cast<int>(i);
+            // The first address: a later one is fetched only when the first fails.
+            description.body = plan.addresses.front();
             // At the page's own address it is the page as sent, which is not kept here: the
             // plan stops at it.
             sections.push_back(std::move(description));
         }
-        if (options.package && exportsRecord(page) && isExportableAddress(setup_.address)) {
+        const RecordFields& record = page.record;
+        if (options.package && record.exports && record.exportsForAddress) {
             Section package;
             package.id = ItemSection::package;
-            package.package = true;
             package.arrived = true;
-            const Text itemId =
-                sorted && namesItem(setup_.address) ? itemIdOf(setup_.address) : Text();
-            package.planned = plannedPackagePictures(page, setup_.address, itemId);
+            package.groups.push_back({Place::package, false, plannedPackagePictures(record)});
             sections.push_back(std::move(package));
         }
     }
-    for (Section& sheet : sheets) sections.push_back(std::move(sheet));
+    for (const PlannedStyleSheet& sheet : page.styleSheets) {
+        Section section;
+        section.id = ItemSection::styleSheet(sheet.match);
+        section.body = sheet.address;
+        if (sheet.address == setup_.address) {
+            section.arrived = true;
+            section.groups.push_back({Place::styleSheet, sorted,
+                                      plannedNames(pageAsSheet, sorted, SectionNaming::numbered)});
+        }
+        sections.push_back(std::move(section));
+    }
 
     // Each body once: the item keeps what it fetched.
     std::vector<ExpectedFetch> following;
@@ -92,31 +106,45 @@ std::vector<ExpectedFetch> ItemPlan::pageArrived(const Bytes& body) {
     for (const Section& section : sections) {
         if (!bodies.insert(section.body).second) continue;
         const Text address = section.body;
-        following.push_back(ExpectedFetch{
-            setup_.line, address, Text(),
-            [self, address](const Bytes& got) { return self->bodyArrived(address, got); }});
+        following.push_back(
+            ExpectedFetch{setup_.line, address, Text(),
+                          [self, address](const Bytes& got, const std::string& type) {
+                              return self->bodyArrived(address, got, type);
+                          }});
     }
 
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (findText(page, "<title>") != -1) {
-        titleSource_ = "<title>" + textBetween(page, "<title>", "</title>") + "</title>";
-    }
+    page.mainPictures.clear();
+    page.propertyPictures.clear();
+    page.record = RecordFields();
+    page_ = std::move(page);
     sections_ = std::move(sections);
     pageIn_ = true;
     for (ExpectedFetch& fetch : advance()) following.push_back(std::move(fetch));
     return following;
 }
 
-std::vector<ExpectedFetch> ItemPlan::bodyArrived(const Text& address, const Bytes& body) {
-    const Text text = textOfBytes(body);
+std::vector<ExpectedFetch> ItemPlan::bodyArrived(const Text& address, const Bytes& body,
+                                                 const std::string& contentType) {
+    Text text = textOfBytes(body);
+    readPageText(text, contentType);
     const bool sorted = setup_.options.sortedSaving;
     const std::lock_guard<std::mutex> lock(mutex_);
     for (Section& section : sections_) {
         if (section.arrived || section.body != address) continue;
         section.arrived = true;
-        section.planned = section.source >= 0
-                              ? plannedDescriptionPictures(text, section.source, sorted)
-                              : plannedStyleSheetPictures(text, sorted);
+        if (section.description >= 0) {
+            const DescriptionPlan& plan =
+                page_.descriptions[static_cast<std::size_t>(section.description)];
+            const DescriptionDocument document = page_.shape->readDescription(plan, text);
+            const SectionNaming naming = namingOf(plan.naming);
+            section.groups.push_back({Place::description, namesCountDownloads(sorted, naming),
+                                      plannedNames(document.pictures, sorted, naming)});
+        } else {
+            section.groups.push_back(
+                {Place::styleSheet, sorted,
+                 plannedNames(styleSheetPictures(text), sorted, SectionNaming::numbered)});
+        }
     }
     return advance();
 }
@@ -147,13 +175,14 @@ std::vector<ExpectedFetch> ItemPlan::advance() {
     Text itemFolder = setup_.jobFolder;
     if (sorted) {
         // A folder named by the clock waits for the clock's reading.
-        if (!namesItem(setup_.address) && clockName_.empty()) return told;
-        itemFolder += itemFolderNameOf(setup_.address, clockName_, titleSource_);
+        if (!namesItem(setup_.address) && page_.itemNumber.empty() && clockName_.empty())
+            return told;
+        itemFolder += itemFolderNameOf(setup_.address, clockName_, page_);
         if (rightText(itemFolder, 1) != "\\") itemFolder += "\\";
     }
     while (next_ < sections_.size()) {
         const Section& section = sections_[next_];
-        if (!section.arrived || (section.package && !inHand_)) break;
+        if (!section.arrived || (section.id == ItemSection::package && !inHand_)) break;
         tellSection(section, itemFolder, told);
         told_.insert(section.id);
         ++next_;
@@ -163,58 +192,69 @@ std::vector<ExpectedFetch> ItemPlan::advance() {
 
 void ItemPlan::tellSection(const Section& section, const Text& itemFolder,
                            std::vector<ExpectedFetch>& told) {
-    const bool sorted = setup_.options.sortedSaving;
+    for (const Group& group : section.groups) tellGroup(group, itemFolder, told);
+}
+
+void ItemPlan::tellGroup(const Group& group, const Text& itemFolder,
+                         std::vector<ExpectedFetch>& told) {
+    // A group with nothing to save writes nothing: it holds no later test back.
+    if (group.planned.empty() && group.place != Place::package) return;
+    const JobOptions& options = setup_.options;
+    const bool sorted = options.sortedSaving;
     Text test = itemFolder;
     Text target = itemFolder;
-    bool byCount = sorted;
-    if (section.package) {
-        const JobOptions& options = setup_.options;
-        target = options.combinedPackage() ? setup_.jobFolder + combinedPackageFolderName()
-                                           : itemFolder + separatePackageFolderName();
-        test = target;
-        byCount = false;
-        written_.insert(asciiLowered(options.combinedPackage()
-                                         ? setup_.jobFolder + combinedPackageFileName()
-                                         : itemFolder + separatePackageFileName()));
-    } else if (section.id == ItemSection::main) {
-        if (sorted) target += mainPicturesFolderName();
-    } else if (section.source >= 0) {
-        if (sorted) target += descriptionFolderName();
-        test = target;
-        byCount = descriptionCountsNames(section.source, sorted);
-    } else if (sorted) {
-        target += otherPicturesFolderName();
+    switch (group.place) {
+        case Place::main:
+            if (sorted) target += mainPicturesFolderName();
+            break;
+        case Place::item:
+            break;
+        case Place::description:
+            if (sorted) target += descriptionFolderName();
+            test = target;
+            break;
+        case Place::styleSheet:
+            if (sorted) target += otherPicturesFolderName();
+            break;
+        case Place::package:
+            target = options.combinedPackage() ? setup_.jobFolder + combinedPackageFolderName()
+                                               : itemFolder + separatePackageFolderName();
+            test = target;
+            written_.insert(asciiLowered(options.combinedPackage()
+                                             ? setup_.jobFolder + combinedPackageFileName()
+                                             : itemFolder + separatePackageFileName()));
+            break;
     }
 
     // Names counted from the successes shift after a failure: certain only in a folder that
     // holds no file and that no earlier section writes into.
-    const bool countedCertain =
-        !byCount || (writtenFolders_.count(asciiLowered(test)) == 0 && !disk_.holdsFiles(test));
+    const bool countedCertain = !group.byCount || (writtenFolders_.count(asciiLowered(test)) == 0 &&
+                                                   !disk_.holdsFiles(test));
     std::set<Text> names;
     std::set<Text> addresses;
-    for (const PlannedDownload& download : section.planned) {
+    for (const PlannedDownload& download : group.planned) {
         if (!countedCertain) break;
         if (!isUsableFileName(download.name)) continue;
         if (addresses_.count(download.address) > 0) continue;
         if (!addresses.insert(download.address).second) continue;
-        if (!byCount) {
+        if (!group.byCount) {
             if (!names.insert(download.name).second) continue;
             if (written_.count(asciiLowered(test + download.name)) > 0) continue;
             if (disk_.fileExists(test + download.name)) continue;
         }
         told.push_back(ExpectedFetch{setup_.line, download.address, target + download.name, {}});
     }
-    for (const PlannedDownload& download : section.planned) {
+    for (const PlannedDownload& download : group.planned) {
         addresses_.insert(download.address);
         written_.insert(asciiLowered(target + download.name));
     }
     writtenFolders_.insert(asciiLowered(target));
-    if (section.source >= 0 && sorted)
+    if (group.place == Place::description && sorted)
         written_.insert(asciiLowered(target + descriptionPageName()));
 }
 
 bool toldAhead(const ItemPageState& state, int section) {
-    return state.plan && state.plan->tookSection(section);
+    return state.ahead && state.ahead->tookSection(section);
 }
 
 }  // namespace lansong

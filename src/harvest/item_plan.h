@@ -21,6 +21,7 @@
 #include "jobs/download_plan.h"
 #include "jobs/job_options.h"
 #include "jobs/line_io.h"
+#include "sites/page_plan.h"
 
 namespace lansong {
 
@@ -69,28 +70,36 @@ public:
     ItemPlan(ItemPlanSetup setup, LineIo& disk) : setup_(std::move(setup)), disk_(disk) {}
 
 private:
-    struct Section {
-        int id = 0;
-        int source = -1;  // a description's source; -1 for the others
-        Text body;        // the address its downloads are named in; empty for the page
-        bool package = false;
-        bool arrived = false;
+    // Where a group of downloads goes and is tested, by the section that makes them.
+    enum class Place { main, item, description, styleSheet, package };
+    struct Group {
+        Place place = Place::main;
+        bool byCount = false;  // its names count the downloads that succeeded
         std::vector<PlannedDownload> planned;
     };
+    struct Section {
+        int id = 0;
+        int description = -1;  // a description's place in page_.descriptions; -1 for none
+        Text body;             // the address its downloads are named in; empty for the page
+        bool arrived = false;
+        std::vector<Group> groups;
+    };
 
-    std::vector<ExpectedFetch> pageArrived(const Bytes& body);
-    std::vector<ExpectedFetch> bodyArrived(const Text& address, const Bytes& body);
+    std::vector<ExpectedFetch> pageArrived(const Bytes& body, const std::string& contentType);
+    std::vector<ExpectedFetch> bodyArrived(const Text& address, const Bytes& body,
+                                           const std::string& contentType);
     // The sections that can be told now, in order; under the lock.
     std::vector<ExpectedFetch> advance();
     void tellSection(const Section& section, const Text& itemFolder,
                      std::vector<ExpectedFetch>& told);
+    void tellGroup(const Group& group, const Text& itemFolder, std::vector<ExpectedFetch>& told);
 
     const ItemPlanSetup setup_;
     LineIo& disk_;
 
     std::mutex mutex_;
     Text clockName_;
-    Text titleSource_;  // the page's title element, for the item folder's name
+    PagePlan page_;  // what the page names; its descriptions stay for their bodies
     bool pageIn_ = false;
     bool inHand_ = false;
     bool closed_ = false;

@@ -4,37 +4,31 @@
 #include "foundation/numbers.h"
 #include "harvest/item_page_head.h"
 #include "harvest/item_plan.h"
-#include "harvest/picture_rules.h"
 #include "harvest/save_picture.h"
 #include "jobs/download_plan.h"
-#include "jobs/picture_download.h"
 
 namespace lansong {
-namespace {
 
-Text pictureAddress(const Text& match) {
-    return stripSuffixes(cleanAddress(match), thumbnailSuffixes());
+PlannedPicture videoPicture(const Text& address, int n) {
+    const Text number = n == 1 ? Text() : textOfInt(n);
+    return {address, ".mp4", GBK_TEXT("主图视频") + number + ".mp4"};
 }
 
-Text nameOf(bool sorted, const Text& address, int fileNumber) {
-    return sorted ? textOfInt(fileNumber) + ".jpg" : fileNameOfAddress(address);
+namespace {
+
+std::vector<PlannedPicture> videosOf(const PagePlan& page) {
+    std::vector<PlannedPicture> videos;
+    for (const Text& address : page.videos)
+        videos.push_back(videoPicture(address, static_cast<int>(videos.size()) + 1));
+    return videos;
+}
+
+// What a continued line saved before the stop is in its own folder.
+const Text& aheadTest(const LineContext& line, const Text& own, const Text& test) {
+    return line.job.continued ? own : test;
 }
 
 }  // namespace
-
-bool takesMainPicture(const Text& match) {
-    return findText(pictureAddress(match), ".jpg") != -1;
-}
-
-std::vector<PlannedDownload> plannedMainPictures(const TextList& pageMatches, bool sorted) {
-    std::vector<PlannedDownload> planned;
-    for (const Text& match : pageMatches) {
-        const Text address = pictureAddress(match);
-        if (findText(address, ".jpg") == -1) continue;
-        planned.push_back({address, nameOf(sorted, address, static_cast<int>(planned.size()) + 1)});
-    }
-    return planned;
-}
 
 void runMainPictures(LineContext& line, ItemPageState& state) {
     const bool sorted = line.options().sortedSaving;
@@ -42,24 +36,32 @@ void runMainPictures(LineContext& line, ItemPageState& state) {
     state.mainFolder = prepareSectionFolder(line.io, state, mainPicturesFolderName());
     line.report.progress(10);
 
+    const std::vector<PlannedPicture> videos =
+        line.options().video ? videosOf(state.page) : std::vector<PlannedPicture>();
     if (!toldAhead(state, ItemSection::main)) {
-        // What a continued line saved before the stop is in its own folder.
-        const Text& aheadTest = line.job.continued ? state.mainFolder : state.itemFolder;
-        line.io.expect(certainDownloads(line.io, plannedMainPictures(state.pageMatches, sorted),
-                                        aheadTest, state.mainFolder,
-                                        sorted ? Naming::byCount : Naming::fixed));
+        LineIo& io = line.io;
+        const Text& test = aheadTest(line, state.mainFolder, state.itemFolder);
+        std::vector<Download> upcoming = certainDownloads(
+            io, plannedNames(state.page.mainPictures, sorted, SectionNaming::numbered), test,
+            state.mainFolder, sorted ? Naming::byCount : Naming::fixed);
+        for (Download& download : certainDownloads(
+                 io, plannedNames(state.page.propertyPictures, sorted, SectionNaming::numbered),
+                 test, state.mainFolder, Naming::fixed)) {
+            upcoming.push_back(std::move(download));
+        }
+        for (Download& download :
+             certainDownloads(io, plannedNames(videos, sorted, SectionNaming::numbered),
+                              state.itemFolder, state.itemFolder, Naming::fixed)) {
+            upcoming.push_back(std::move(download));
+        }
+        io.expect(upcoming);
     }
 
-    int fileNumber = 1;
-    for (const Text& match : state.pageMatches) {
-        const Text address = pictureAddress(match);
-        if (findText(address, ".jpg") == -1) continue;
-        line.report.logged(address);
-        const Text name = nameOf(sorted, address, fileNumber);
-        const SaveOutcome saved =
-            savePicture(line, state, address, name, state.itemFolder, state.mainFolder);
-        if (saved == SaveOutcome::Downloaded || saved == SaveOutcome::Kept) ++fileNumber;
-    }
+    savePictures(line, state, state.page.mainPictures, SectionNaming::numbered, state.itemFolder,
+                 state.mainFolder);
+    savePictures(line, state, state.page.propertyPictures, SectionNaming::numbered,
+                 state.itemFolder, state.mainFolder);
+    savePictures(line, state, videos, SectionNaming::numbered, state.itemFolder, state.itemFolder);
 }
 
 }  // namespace lansong

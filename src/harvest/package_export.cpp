@@ -28,35 +28,26 @@ void choosePackageFolder(LineContext& line, ItemPageState& state) {
     }
 }
 
-namespace {
-
-// The record's pictures are found while it is built; a dry build, with nothing fetched, shown
-// or stripped, names them first so that they may be fetched ahead.
-std::vector<PlannedDownload> plannedFor(const ItemRecordInput& input) {
+std::vector<PlannedDownload> plannedPackagePictures(const RecordFields& fields) {
     std::vector<PlannedDownload> planned;
-    ItemRecordHooks dry;
-    dry.showStatus = [](const Text&) {};
-    dry.takeDescription = [] { return Text(); };
-    dry.fetch = [](const Text&) { return Bytes(); };
-    dry.storePicture = [&planned](const Text& address, const Text& name) {
+    PictureColumns columns;
+    const StorePackagePicture note = [&planned](const Text& address, const Text& name) {
         planned.push_back({address, name + ".tbi"});
     };
-    dry.now = [] { return DateTime{}; };
-    static_cast<void>(buildItemRecord(input, dry));
+    if (fields.listsProperties) {
+        for (const RecordPicture& picture : fields.propertyPictures)
+            addPropertyPicture(picture, columns, note);
+    }
+    for (std::size_t i = 0; i < fields.mainPictures.size(); ++i)
+        addMainPicture(fields.mainPictures[i], static_cast<int>(i), columns, note);
     return planned;
 }
 
-}  // namespace
-
-std::vector<PlannedDownload> plannedPackagePictures(const Text& pageText, const Text& address,
-                                                    const Text& itemId) {
-    return plannedFor(ItemRecordInput{pageText, address, itemId});
-}
-
 void exportItemPackage(LineContext& line, ItemPageState& state, CombinedPackage& combinedPackage) {
-    if (!line.options().package || !exportsRecord(state.pageText)) return;
+    const RecordFields& fields = state.page.record;
+    if (!line.options().package || !fields.exports) return;
     line.report.status(GBK_TEXT("）正在导出CSV数据包中……"));
-    if (!isExportableAddress(line.job.currentLine)) return;
+    if (!fields.exportsForAddress) return;
 
     ItemRecordHooks hooks;
     hooks.showStatus = [&line](const Text& message) { line.report.status(message); };
@@ -67,18 +58,21 @@ void exportItemPackage(LineContext& line, ItemPageState& state, CombinedPackage&
         }
         return state.descriptionText;
     };
-    hooks.fetch = [&line](const Text& address) { return fetchOrReport(line, address); };
+    hooks.fetch = [&line](const Text& address) {
+        FetchResult fetched = fetchReporting(line, address);
+        return FetchedScript(std::move(fetched.body), std::move(fetched.contentType));
+    };
     hooks.storePicture = [&line, &state](const Text& address, const Text& name) {
         storePackagePicture(line, state, address, name);
     };
     hooks.now = [&line] { return line.clock.now(); };
 
-    const ItemRecordInput input{state.pageText, line.job.currentLine, state.itemId};
     if (!toldAhead(state, ItemSection::package)) {
-        line.io.expect(certainDownloads(line.io, plannedFor(input), state.packageFolder,
-                                        state.packageFolder, Naming::fixed));
+        line.io.expect(certainDownloads(line.io, plannedPackagePictures(fields),
+                                        state.packageFolder, state.packageFolder, Naming::fixed));
     }
-    writePackageFile(line, state, csvRecord(buildItemRecord(input, hooks)), combinedPackage);
+    writePackageFile(line, state, csvRecord(buildItemRecord(fields, state.itemId, hooks)),
+                     combinedPackage);
 }
 
 void storePackagePicture(LineContext& line, ItemPageState& state, const Text& address,

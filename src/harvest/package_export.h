@@ -9,6 +9,7 @@
 #include "jobs/download_plan.h"
 #include "jobs/line_context.h"
 #include "package/combined_package.h"
+#include "sites/page_plan.h"
 
 namespace lansong {
 
@@ -16,8 +17,7 @@ namespace lansong {
 void choosePackageFolder(LineContext& line, ItemPageState& state);
 
 // The pictures the record stores, in order, as their ".tbi" files in the package folder.
-std::vector<PlannedDownload> plannedPackagePictures(const Text& pageText, const Text& address,
-                                                    const Text& itemId);
+std::vector<PlannedDownload> plannedPackagePictures(const RecordFields& fields);
 
 // The end of the description section: builds the item's record and writes the package file
 // when the package option is on.

@@ -21,4 +21,24 @@ SaveOutcome savePicture(LineContext& line, ItemPageState& state, const Text& add
     return SaveOutcome::Failed;
 }
 
+void savePictures(LineContext& line, ItemPageState& state,
+                  const std::vector<PlannedPicture>& pictures, SectionNaming naming,
+                  const Text& testFolder, const Text& targetFolder,
+                  const std::function<void(std::size_t index, const Text& name)>& saved) {
+    const bool sorted = line.options().sortedSaving;
+    int pictureNumber = 0;
+    int fileNumber = 1;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const PlannedPicture& picture = pictures[i];
+        ++pictureNumber;
+        line.report.logged(picture.address);
+        const Text name = pictureName(picture, sorted, naming, pictureNumber, fileNumber);
+        const SaveOutcome outcome =
+            savePicture(line, state, picture.address, name, testFolder, targetFolder);
+        if (outcome != SaveOutcome::Downloaded && outcome != SaveOutcome::Kept) continue;
+        if (saved) saved(i, name);
+        ++fileNumber;
+    }
+}
+
 }  // namespace lansong

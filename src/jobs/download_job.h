@@ -4,6 +4,7 @@
 #include <atomic>
 #include <vector>
 
+#include "foundation/http_client.h"
 #include "foundation/text.h"
 #include "jobs/job_options.h"
 
@@ -30,15 +31,26 @@ struct DownloadJob {
     bool optionsMayChange = false;
 };
 
+// The first wall a job met: what to open in a browser, and where it was met.
+struct MetWall {
+    Wall wall = Wall::none;
+    std::string address;  // to open (UTF-8)
+    int line = 0;
+};
+
 struct JobTally {
     std::atomic<int> newFiles{0};
     std::atomic<int> failedDownloads{0};  // pictures and files that could not be had
     std::atomic<int> failedLines{0};      // lines of which nothing could be done
+    std::atomic<int> walls{0};            // failures that were walls
+    MetWall firstWall;                    // written on the job's thread only
 
     void reset() {
         newFiles = 0;
         failedDownloads = 0;
         failedLines = 0;
+        walls = 0;
+        firstWall = MetWall();
     }
 };
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "foundation/text.h"
+#include "jobs/download_job.h"
 #include "jobs/reason.h"
 
 namespace lansong {
@@ -39,6 +40,9 @@ struct JobSummary {
     int newFiles = 0;
     int failedDownloads = 0;
     int failedLines = 0;
+    // The job stopped at this wall, its lines after it not started; none when it ran to its end
+    // (or went on past walls).
+    MetWall stoppedAt;
 };
 
 class JobListener {

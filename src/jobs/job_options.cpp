@@ -17,6 +17,8 @@ bool& fieldOf(JobOptions& options, OptionFlag flag) {
             return options.package;
         case OptionFlag::separate:
             return options.separatePackage;
+        case OptionFlag::video:
+            return options.video;
         case OptionFlag::stripLinks:
             break;
     }
@@ -55,6 +57,9 @@ void setOption(JobOptions& options, OptionFlag flag, bool wanted) {
             break;
         case OptionFlag::stripLinks:
             options.stripLinks = wanted;
+            break;
+        case OptionFlag::video:
+            options.video = wanted;
             break;
     }
 }

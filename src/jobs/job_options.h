@@ -12,6 +12,7 @@ struct JobOptions {
     bool package = true;
     bool separatePackage = false;  // one package per item instead of the job's combined one
     bool stripLinks = true;
+    bool video = true;  // the item's videos come with its main pictures
 
     bool anyPictures() const { return mainPictures || detailPictures || otherPictures; }
     bool combinedPackage() const { return package && !separatePackage; }
@@ -20,7 +21,7 @@ struct JobOptions {
 };
 
 // The options one at a time, as the command line names them.
-enum class OptionFlag { main, detail, other, sorted, package, separate, stripLinks };
+enum class OptionFlag { main, detail, other, sorted, package, separate, stripLinks, video };
 
 // Sets one option and keeps the package consistent with the rest, the same rules the window's
 // check boxes follow: no sorted saving or no detail pictures, no package (and no detail pictures,

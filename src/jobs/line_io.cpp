@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "foundation/answer_kind.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "foundation/streamed_text.h"
@@ -13,6 +14,9 @@
 namespace lansong {
 namespace {
 
+// What of a download's beginning is kept to tell what it is.
+constexpr std::size_t kAnswerHead = 64 * 1024;
+
 // The body streamed into a part file beside `path`. When it succeeds, the part file is left for
 // the caller to put in place; otherwise it is gone and the result says why. `passing` tells a
 // failure that another try might mend. Where no part file can be made beside `path`, it is made
@@ -20,7 +24,8 @@ namespace {
 DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const FetchOptions& options,
                              const Text& address, const Text& path, PartFile& part,
                              std::optional<HttpResponse>& passing, std::uint64_t* bytes = nullptr,
-                             const Text& spare = Text(), bool* spareUsed = nullptr) {
+                             const Text& spare = Text(), bool* spareUsed = nullptr,
+                             std::string* contentType = nullptr, bool media = true) {
     passing.reset();
     part = files.startPartFile(path);
     if (part.fd < 0 && !spare.empty() && spareUsed != nullptr) {
@@ -30,13 +35,20 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
     if (part.fd < 0) return DownloadResult{Reason(), reasonOf(partFailure(part))};
     bool writeFailed = false;
     std::size_t received = 0;
+    // The beginning, to tell a picture from a web page (and a web page that is a wall).
+    std::string head;
     const BodySink sink = [&](const std::uint8_t* data, std::size_t length) {
+        if (head.size() < kAnswerHead) {
+            head.append(reinterpret_cast<const char*>(data),
+                        std::min(length, kAnswerHead - head.size()));
+        }
         received += length;
         writeFailed = !writePart(part, data, length);
         return !writeFailed;
     };
     const HttpResponse response = http.fetchInto(address, options, sink, [&] {
         received = 0;
+        head.clear();
         writeFailed = !rewindPart(part);
     });
     if (writeFailed) {
@@ -44,9 +56,19 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
         discardPartFile(part);
         return DownloadResult{Reason(), failure};
     }
+    if (media && response.succeeded() && received > 0 &&
+        isWebPageAnswer(head, response.contentType)) {
+        discardPartFile(part);
+        const WallRules& walls = http.wallRules();
+        const Wall wall = walls.answer ? walls.answer(head, response.contentType) : Wall::none;
+        return DownloadResult{
+            wall != Wall::none ? wallReason(wall, address) : reasonOf(ReasonKind::notAPicture),
+            Reason()};
+    }
     // An empty body is no picture: nothing is written for it, as for a failure.
     if (response.succeeded() && received > 0) {
         if (bytes != nullptr) *bytes = received;
+        if (contentType != nullptr) *contentType = response.contentType;
         return DownloadResult{};
     }
     discardPartFile(part);
@@ -108,7 +130,7 @@ FetchResult FoundationIo::fetch(const Text& address) {
     std::optional<Prefetched> ahead = takeFetchedAhead(address);
     if (ahead && ahead->ready) {
         std::optional<Bytes> body = readBack(*ahead);
-        if (body) return FetchResult{std::move(*body), Reason()};
+        if (body) return FetchResult{std::move(*body), Reason(), ahead->contentType};
         ahead.reset();  // it could not be kept: fetched again, as when it could not be written
     }
     if (ahead && ahead->final) {
@@ -125,6 +147,7 @@ FetchResult FoundationIo::fetch(const Text& address) {
     FetchResult result;
     if (response.succeeded() && !response.body.empty()) {
         result.body = std::move(response.body);
+        result.contentType = std::move(response.contentType);
     } else {
         result.failure = reasonOf(response);
     }
@@ -136,7 +159,7 @@ TextFetchResult FoundationIo::fetchText(const Text& address) {
     std::optional<Prefetched> ahead = takeFetchedAhead(address);
     if (ahead && ahead->ready) {
         std::optional<Text> text = readBackText(*ahead);
-        if (text) return TextFetchResult{std::move(*text), Reason()};
+        if (text) return TextFetchResult{std::move(*text), Reason(), ahead->contentType};
         ahead.reset();  // it could not be kept: fetched again, as when it could not be written
     }
     if (ahead && ahead->final) {
@@ -160,6 +183,7 @@ TextFetchResult FoundationIo::fetchText(const Text& address) {
     TextFetchResult result;
     if (response.succeeded() && body.bytes() > 0) {
         result.text = body.take();
+        result.contentType = response.contentType;
     } else {
         result.failure = reasonOf(response);
     }
@@ -181,7 +205,8 @@ void FoundationIo::setParallel(int parallel, int perHost) {
             Prefetched prefetched;
             const DownloadResult result =
                 fetchIntoPart(http_, files(), once, download.address, download.path, part, passing,
-                              &prefetched.bytes, spare, &prefetched.spare);
+                              &prefetched.bytes, spare, &prefetched.spare, &prefetched.contentType,
+                              !download.body);
             if (result.succeeded()) {
                 closePartFile(part);
                 prefetched.ready = true;
@@ -217,14 +242,15 @@ std::vector<AheadFetch> aheadIn(const Text& place, const std::vector<ExpectedFet
         AheadFetch entry;
         entry.line = fetch.line;
         // A download waits beside its file, or in the job folder while its folder is not there.
-        entry.download = Download{fetch.address, fetch.path.empty() ? place : fetch.path};
+        entry.download =
+            Download{fetch.address, fetch.path.empty() ? place : fetch.path, fetch.path.empty()};
         entry.target = fetch.path;
         if (!fetch.path.empty()) entry.spare = place;
         if (fetch.then) {
             entry.then = [then = fetch.then, place](const Prefetched& body) {
                 const FileContent content = readPartFile(body.part, kLargestBodyReadAhead);
                 if (content.failure != ReadFailure::None) return std::vector<AheadFetch>();
-                return aheadIn(place, then(content.bytes));
+                return aheadIn(place, then(content.bytes, body.contentType));
             };
         }
         ahead.push_back(std::move(entry));
@@ -254,6 +280,10 @@ FolderTree FoundationIo::files() const {
 void FoundationIo::workBelow(const Text& folder) {
     const std::lock_guard<std::mutex> lock(filesMutex_);
     files_ = FolderTree(folder);
+}
+
+void FoundationIo::metWall(const Text& address, const MetWall& wall) {
+    http_.closeHost(address, wall.wall, wall.address);
 }
 
 void FoundationIo::forgetAhead() {

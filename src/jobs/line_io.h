@@ -7,12 +7,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "foundation/bytes.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "foundation/text.h"
+#include "jobs/download_job.h"
 #include "jobs/look_ahead.h"
 #include "jobs/reason.h"
 
@@ -24,8 +26,9 @@ struct DownloadJob;
 
 // A fetch's body, or why there is none.
 struct FetchResult {
-    Bytes body;      // the body of a final 2xx response; empty when the fetch failed
-    Reason failure;  // none when the fetch succeeded
+    Bytes body;                    // the body of a final 2xx response; empty when the fetch failed
+    Reason failure;                // none when the fetch succeeded
+    std::string contentType = {};  // as the answer named it; empty when it named none
 
     bool succeeded() const { return failure.none(); }
 };
@@ -33,7 +36,8 @@ struct FetchResult {
 // A fetch's body made text (up to its first zero byte, as textOfBytes), or why there is none.
 struct TextFetchResult {
     Text text;
-    Reason failure;  // none when the fetch succeeded
+    Reason failure;                // none when the fetch succeeded
+    std::string contentType = {};  // as the answer named it; empty when it named none
 
     bool succeeded() const { return failure.none(); }
 };
@@ -62,8 +66,9 @@ struct ExpectedFetch {
     Text path;
     // What the same line will fetch for certain once this body has come, in order (their line
     // is this one's); may be empty. Called on another thread: it may use nothing but its own
-    // copies and what is safe to share.
-    std::function<std::vector<ExpectedFetch>(const Bytes& body)> then;
+    // copies and what is safe to share. `contentType` is the answer's.
+    std::function<std::vector<ExpectedFetch>(const Bytes& body, const std::string& contentType)>
+        then;
 };
 
 class LineIo {
@@ -77,7 +82,7 @@ public:
     // can, a large body is held once on the way rather than as bytes and as text.
     virtual TextFetchResult fetchText(const Text& address) {
         FetchResult fetched = fetch(address);
-        return TextFetchResult{textOfBytes(fetched.body), fetched.failure};
+        return TextFetchResult{textOfBytes(fetched.body), fetched.failure, fetched.contentType};
     }
     virtual bool fileExists(const Text& path) = 0;
     // One folder level; an existing folder is left as it is. True when the folder is there.
@@ -114,6 +119,11 @@ public:
     // Everything the steps create, test and read back from now on lies below `folder` (the
     // save folder, as the job starts): below it, nothing is reached through a symlink.
     virtual void workBelow(const Text& folder) { static_cast<void>(folder); }
+    // The line at `address` met a wall: its host is asked nothing more by this job.
+    virtual void metWall(const Text& address, const MetWall& wall) {
+        static_cast<void>(address);
+        static_cast<void>(wall);
+    }
 };
 
 // Transfers at once by default, and at most to one host. A job's pictures nearly all come from
@@ -132,8 +142,11 @@ inline constexpr int kParallelPerHost = 16;
 // job folder and are moved into place when their line takes them.
 class FoundationIo final : public LineIo {
 public:
+    // A job begins with every host open: a wall met by an earlier job has been passed since.
     FoundationIo(HttpClient& http, JobReport& report, const DownloadJob& job)
-        : http_(http), report_(report), job_(job) {}
+        : http_(http), report_(report), job_(job) {
+        http_.openHosts();
+    }
     ~FoundationIo() override;
 
     // Transfers at once (1: one at a time, nothing fetched ahead) and at most to one host.
@@ -153,6 +166,7 @@ public:
     void expectMoreFetches(const std::vector<ExpectedFetch>& upcoming) override;
     [[nodiscard]] DownloadResult download(const Text& address, const Text& path) override;
     void workBelow(const Text& folder) override;
+    void metWall(const Text& address, const MetWall& wall) override;
     // Drops whatever was fetched ahead and not taken: the job is over.
     void forgetAhead();
     // Ends the transfer threads, once a dropped transfer still under way is over: a window that

@@ -36,6 +36,9 @@ namespace lansong {
 struct Download {
     Text address;
     Text path;  // where the worker will write it
+    // A body its worker reads (a page, a description) rather than a file it saves: any answer
+    // will do, where a saved file must be a picture or a video.
+    bool body = false;
 
     bool operator==(const Download& other) const {
         return address == other.address && path == other.path;
@@ -54,6 +57,7 @@ struct Prefetched {
     // A failure that another try may mend: the worker goes on from it as the first try.
     std::optional<HttpResponse> passingFailure;
     std::uint64_t bytes = 0;  // the body's size, when ready
+    std::string contentType;  // the answer's, when ready
     bool spare = false;       // the temporary file is in the download's spare place
 };
 

@@ -2,6 +2,7 @@
 
 #include "foundation/edge_encoding.h"
 #include "foundation/numbers.h"
+#include "foundation/plain_names.h"
 #include "jobs/failures.h"
 
 namespace lansong {
@@ -34,7 +35,7 @@ Text fileNameOfAddress(const Text& address) {
     for (int at = findText(name, "\\"); at != -1; at = findText(name, "\\")) {
         name = midText(name, at + 1, textLength(name));
     }
-    return name;
+    return controlsAsSpaces(name);
 }
 
 }  // namespace lansong

@@ -17,7 +17,7 @@ bool isUsableFileName(const Text& name);
 // The piece after the last "/", a "/" at the very end being ignored.
 Text lastSegment(const Text& address);
 // lastSegment cut after its last backslash, so that the file stays in the folder it is
-// written to: the name a picture gets from its address.
+// written to, with its control characters as spaces: the name a picture gets from its address.
 Text fileNameOfAddress(const Text& address);
 
 }  // namespace lansong

@@ -33,10 +33,30 @@ Reason reasonOf(const HttpResponse& response) {
             return reasonOf(ReasonKind::certificateNameMismatch);
         case FetchFailure::certificateExpired:
             return reasonOf(ReasonKind::certificateExpired);
+        case FetchFailure::wall:
+            return wallReason(response.wall, response.wallAddress);
         case FetchFailure::other:
             break;
     }
     return Reason{ReasonKind::network, 0, response.error};
+}
+
+Reason wallReason(Wall wall, const std::string& address) {
+    switch (wall) {
+        case Wall::login:
+            return Reason{ReasonKind::loginRequired, 0, address};
+        case Wall::verification:
+            return Reason{ReasonKind::verificationRequired, 0, address};
+        case Wall::none:
+            break;
+    }
+    return Reason{};
+}
+
+Wall wallOf(const Reason& reason) {
+    if (reason.kind == ReasonKind::loginRequired) return Wall::login;
+    if (reason.kind == ReasonKind::verificationRequired) return Wall::verification;
+    return Wall::none;
 }
 
 Reason reasonOf(WriteFailure failure) {
@@ -55,6 +75,22 @@ Reason reasonOf(WriteFailure failure) {
             break;
     }
     return reasonOf(ReasonKind::writeFailed);
+}
+
+Reason reasonOf(ReadFailure failure) {
+    switch (failure) {
+        case ReadFailure::None:
+            return Reason{};
+        case ReadFailure::Missing:
+            return reasonOf(ReasonKind::fileMissing);
+        case ReadFailure::NotARegularFile:
+            return reasonOf(ReasonKind::notARegularFile);
+        case ReadFailure::TooLarge:
+            return reasonOf(ReasonKind::fileTooLarge, static_cast<int>(kMaxFileBytes >> 20));
+        case ReadFailure::Unreadable:
+            break;
+    }
+    return reasonOf(ReasonKind::fileUnreadable);
 }
 
 Text chineseWords(const Reason& reason) {
@@ -103,6 +139,16 @@ Text chineseWords(const Reason& reason) {
             return GBK_TEXT("地址中没有可用的文件名");
         case ReasonKind::notAnItemPage:
             return GBK_TEXT("页面中既没有标题也没有图片，可能是登录或验证页面");
+        case ReasonKind::unknownPageShape:
+            return GBK_TEXT("没有找到图片：本版本不认识这种页面的写法");
+        case ReasonKind::loginRequired:
+            return GBK_TEXT("需要登录（请在浏览器中打开") + textOfUtf8(reason.detail) +
+                   GBK_TEXT("）");
+        case ReasonKind::verificationRequired:
+            return GBK_TEXT("需要通过验证（请在浏览器中打开") + textOfUtf8(reason.detail) +
+                   GBK_TEXT("）");
+        case ReasonKind::notAPicture:
+            return GBK_TEXT("网站返回的是网页，不是图片");
         case ReasonKind::fileMissing:
             return GBK_TEXT("文件不存在");
         case ReasonKind::notARegularFile:
@@ -115,6 +161,9 @@ Text chineseWords(const Reason& reason) {
             return GBK_TEXT("文件内容无法从UCS-2转为GBK，不是淘宝助理导出的数据包");
         case ReasonKind::packageWithoutRecords:
             return GBK_TEXT("数据包中没有宝贝记录");
+        case ReasonKind::unreadableCharacters:
+            return GBK_TEXT("第") + textOfUtf8(reason.detail) +
+                   GBK_TEXT("行有无法读取的字符，已略去，其余内容照常读取");
     }
     return Text();
 }
@@ -165,6 +214,14 @@ std::string englishWords(const Reason& reason) {
             return "no usable file name in the address";
         case ReasonKind::notAnItemPage:
             return "the page has neither a title nor a picture (a login or verification page?)";
+        case ReasonKind::unknownPageShape:
+            return "no pictures found: the page is of a shape this version does not know";
+        case ReasonKind::loginRequired:
+            return "login required (open " + reason.detail + " in your browser)";
+        case ReasonKind::verificationRequired:
+            return "verification required (open " + reason.detail + " in your browser)";
+        case ReasonKind::notAPicture:
+            return "the site answered with a web page";
         case ReasonKind::fileMissing:
             return "no such file";
         case ReasonKind::notARegularFile:
@@ -177,6 +234,9 @@ std::string englishWords(const Reason& reason) {
             return "not in UCS-2: not a data package exported by Taobao Assistant";
         case ReasonKind::packageWithoutRecords:
             return "the data package holds no item record";
+        case ReasonKind::unreadableCharacters:
+            return "characters that can't be read left out (line " + reason.detail +
+                   " of the file); the rest was read";
     }
     return std::string();
 }

@@ -34,14 +34,20 @@ enum class ReasonKind {
     noFolder,
     writeFailed,
     // what a line or an address holds
-    unusableName,   // the address ends in no usable file name
-    notAnItemPage,  // a page with neither a title nor a picture: a login or verification wall
-    fileMissing,    // a package file named by a line
+    unusableName,      // the address ends in no usable file name
+    notAnItemPage,     // a page with neither a title nor a picture: a login or verification wall
+    unknownPageShape,  // an item page that names no picture any page shape knows how to find
+    // walls: `detail` is the address to open in a browser (UTF-8)
+    loginRequired,
+    verificationRequired,
+    notAPicture,  // a picture's address answered with a web page
+    fileMissing,  // a package file named by a line
     notARegularFile,
     fileTooLarge,  // `number` is the cap in MiB
     fileUnreadable,
     notUcs2Package,
     packageWithoutRecords,
+    unreadableCharacters,  // in a package: `detail` names the lines ("3, 7")
 };
 
 struct Reason {
@@ -55,7 +61,13 @@ struct Reason {
 
 // A failed fetch's reason; none for a whole 2xx answer with a body.
 Reason reasonOf(const HttpResponse& response);
+// A wall's reason, with the address a person opens to pass it.
+Reason wallReason(Wall wall, const std::string& address);
+// The wall a reason names; none for any other reason.
+Wall wallOf(const Reason& reason);
 Reason reasonOf(WriteFailure failure);
+// Why a file the user names could not be read (the cap of kMaxFileBytes); none when it could.
+Reason reasonOf(ReadFailure failure);
 inline Reason reasonOf(ReasonKind kind, int number = 0) {
     return Reason{kind, number, {}};
 }

@@ -1,5 +1,6 @@
 #include "model/desktop_settings.h"
 
+#include <charconv>
 #include <mutex>
 
 #include "foundation/bytes.h"
@@ -13,11 +14,26 @@ namespace {
 constexpr const char* kSaveFolderKey = "save_folder";
 constexpr const char* kHelpPageVersionKey = "help_page_version";
 constexpr const char* kUnfinishedJobKey = "unfinished_job";
+constexpr const char* kWindowPositionKey = "window_position";
+constexpr const char* kVideoKey = "video";
+constexpr const char* kKeepGoingKey = "keep_going";
+constexpr const char* kUserAgentKey = "user_agent";
 
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) return std::string();
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// "X,Y", each a whole number that may be negative (a monitor left of the primary one).
+std::optional<ScreenPoint> pointOf(const std::string& value) {
+    ScreenPoint point;
+    const char* end = value.data() + value.size();
+    const auto [afterX, xError] = std::from_chars(value.data(), end, point.x);
+    if (xError != std::errc() || afterX == end || *afterX != ',') return std::nullopt;
+    const auto [afterY, yError] = std::from_chars(afterX + 1, end, point.y);
+    if (yError != std::errc() || afterY != end) return std::nullopt;
+    return point;
 }
 
 }  // namespace
@@ -48,6 +64,22 @@ DesktopSettings parseDesktopSettings(const std::string& utf8) {
             settings.unfinishedJob = value.empty() ? Text() : textOfNativePath(value);
             continue;
         }
+        if (key == kWindowPositionKey) {
+            settings.windowPosition = pointOf(value);
+            continue;
+        }
+        if (key == kVideoKey && (value == "yes" || value == "no")) {
+            settings.video = value == "yes";
+            continue;
+        }
+        if (key == kKeepGoingKey && (value == "yes" || value == "no")) {
+            settings.keepGoing = value == "yes";
+            continue;
+        }
+        if (key == kUserAgentKey) {
+            settings.userAgent = value;
+            continue;
+        }
         if (key == kHelpPageVersionKey) {
             settings.helpPageVersion = value;
             continue;
@@ -69,8 +101,19 @@ std::string formatDesktopSettings(const DesktopSettings& settings) {
     };
     addFolder(kSaveFolderKey, settings.saveFolder);
     addFolder(kUnfinishedJobKey, settings.unfinishedJob);
+    if (settings.windowPosition) {
+        text += std::string(kWindowPositionKey) + "=" + std::to_string(settings.windowPosition->x) +
+                "," + std::to_string(settings.windowPosition->y) + "\n";
+    }
     if (!settings.helpPageVersion.empty()) {
         text += std::string(kHelpPageVersionKey) + "=" + settings.helpPageVersion + "\n";
+    }
+    // Only what differs from the defaults, so a later default reaches those who never chose.
+    if (!settings.video) text += std::string(kVideoKey) + "=no\n";
+    if (settings.keepGoing) text += std::string(kKeepGoingKey) + "=yes\n";
+    if (!settings.userAgent.empty() &&
+        settings.userAgent.find_first_of("\r\n") == std::string::npos) {
+        text += std::string(kUserAgentKey) + "=" + settings.userAgent + "\n";
     }
     for (const auto& [key, value] : settings.others) text += key + "=" + value + "\n";
     return text;
@@ -93,6 +136,11 @@ bool updateDesktopSettings(const std::function<void(DesktopSettings&)>& change) 
     DesktopSettings settings = loadDesktopSettings();
     change(settings);
     return saveDesktopSettings(settings);
+}
+
+void rememberWindowPosition(ScreenPoint outerTopLeft) {
+    static_cast<void>(updateDesktopSettings(
+        [outerTopLeft](DesktopSettings& settings) { settings.windowPosition = outerTopLeft; }));
 }
 
 }  // namespace lansong

@@ -4,7 +4,9 @@
 #include "foundation/bytes.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
+#include "foundation/line_ends.h"
 #include "foundation/native_path.h"
+#include "jobs/line_kinds.h"
 #include "jobs/line_steps.h"
 #include "model/input_box_rules.h"
 #include "model/window_helpers.h"
@@ -52,6 +54,21 @@ Text unreadableDropMessage(const Text& path, ReadFailure failure) {
            GBK_TEXT("）");
 }
 
+namespace {
+
+// The paths of a drop when every one is a saved page; none otherwise.
+TextList savedPagesOf(const Text& dropText) {
+    TextList pages;
+    for (const Text& path : splitText(dropText, "\r\n")) {
+        if (path.empty()) continue;
+        if (classifyLine(path) != LineKind::SavedPage) return {};
+        pages.push_back(path);
+    }
+    return pages;
+}
+
+}  // namespace
+
 void takeDroppedFiles(MainWindowModel& model, ItemBoxFocus& focus, const Text& dropText) {
     const Text suffix = rightText(dropText, 4);
     if (suffix == ".txt") {
@@ -61,15 +78,48 @@ void takeDroppedFiles(MainWindowModel& model, ItemBoxFocus& focus, const Text& d
             model.setText(Control::statusLabel, unreadableDropMessage(dropText, content.failure));
             return;
         }
-        // A file of lines is platform text: UTF-8 becomes GBK, anything else stays as it is.
-        model.setText(Control::itemUrlBox, textOfUtf8(textOfBytes(content.bytes)));
+        // A file of lines is platform text: UTF-8 becomes GBK, anything else stays as it is; its
+        // lines end as the box's do, whichever of the three ends the file has.
+        model.setText(Control::itemUrlBox,
+                      withCrLfLineEnds(textOfUtf8(textOfBytes(content.bytes))));
         giveItemBoxFocus(model, focus);
     } else if (suffix == ".csv") {
         giveItemBoxFocus(model, focus);
         if (!model.text(Control::itemUrlBox).empty())
             appendToBox(model, Control::itemUrlBox, "\r\n");
         appendToBox(model, Control::itemUrlBox, dropText);
+    } else if (const TextList pages = savedPagesOf(dropText); !pages.empty()) {
+        // Pages a browser saved: each is a line, read as the page it was saved from.
+        giveItemBoxFocus(model, focus);
+        for (const Text& page : pages) {
+            if (!model.text(Control::itemUrlBox).empty())
+                appendToBox(model, Control::itemUrlBox, "\r\n");
+            appendToBox(model, Control::itemUrlBox, page);
+        }
     }
+}
+
+void takeDroppedText(MainWindowModel& model, ItemBoxFocus& focus, const Text& text) {
+    Text lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == Text::npos) end = text.size();
+        const std::size_t first = text.find_first_not_of(" \t", start);
+        if (first != Text::npos && first < end) {
+            const std::size_t last = text.find_last_not_of(" \t", end - 1);
+            if (!lines.empty()) lines += "\r\n";
+            lines += text.substr(first, last - first + 1);
+        }
+        // CR LF is one line end.
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    if (lines.empty()) return;
+    giveItemBoxFocus(model, focus);
+    const Text shown = model.text(Control::itemUrlBox);
+    if (!shown.empty() && rightText(shown, 2) != "\r\n")
+        appendToBox(model, Control::itemUrlBox, "\r\n");
+    appendToBox(model, Control::itemUrlBox, lines);
 }
 
 }  // namespace lansong

@@ -9,6 +9,18 @@ const Text& placeholderText() {
     return GBK_TEXT("复制淘宝、天猫、阿里的商品连接地址粘贴到此文本框里，每行一个。");
 }
 
+const Text& openInBrowserCaption() {
+    return GBK_TEXT("在浏览器中打开");
+}
+
+const Text& goOnCaption() {
+    return GBK_TEXT("继续");
+}
+
+const Text& stopCaption() {
+    return GBK_TEXT("停止");
+}
+
 const Text& startCaption() {
     return GBK_TEXT("立即下载");
 }
@@ -53,6 +65,7 @@ std::vector<std::pair<Control, Text>> initialTexts() {
         {Control::serviceChatLink1, GBK_TEXT(settings::serviceChat1Caption)},
         {Control::serviceChatLink2, GBK_TEXT(settings::serviceChat2Caption)},
         {Control::shopFavouriteLink, GBK_TEXT(settings::shopFavouriteCaption)},
+        {Control::mainWindow, GBK_TEXT(settings::applicationTitle)},
     };
 }
 

@@ -13,6 +13,10 @@ namespace lansong {
 const Text& placeholderText();
 // startButton's caption while no job runs.
 const Text& startCaption();
+// The buttons of the box a job stopped at a wall shows, in their order.
+const Text& openInBrowserCaption();
+const Text& goOnCaption();
+const Text& stopCaption();
 // counterLabel's text while no job runs.
 const Text& idleCounterText();
 const Text& welcomeStatusText();

@@ -1,6 +1,7 @@
 #include "model/main_window_model.h"
 
 #include "foundation/edge_encoding.h"
+#include "jobs/failures.h"
 #include "model/initial_texts.h"
 
 namespace lansong {
@@ -140,7 +141,7 @@ void MainWindowModel::unsubscribe(int id) {
 }
 
 void MainWindowModel::reportFailure(const Text& subject, const Text& reason) {
-    reportFailure(FailedItem{0, Text(), subject, reason});
+    reportFailure(FailedItem{0, Text(), subject, reason, Reason{}});
 }
 
 void MainWindowModel::reportFailure(const FailedItem& item) {
@@ -193,11 +194,21 @@ void MainWindowModel::notify(Control control, Property property) {
 }
 
 Text failureLine(const Text& subject, const Text& reason) {
-    Text line = GBK_TEXT("【失败】") + subject + GBK_TEXT("：") + reason;
+    Text line = GBK_TEXT("【失败】") + shownSubject(subject) + GBK_TEXT("：") + reason;
     for (char& c : line) {
         if (c == '\r' || c == '\n') c = ' ';
     }
     return line;
+}
+
+std::optional<MainWindowModel::JobEnd> MainWindowModel::jobEnd() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return jobEnd_;
+}
+
+void MainWindowModel::setJobEnd(const JobSummary& summary) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    jobEnd_ = JobEnd{summary, jobEnd_ ? jobEnd_->serial + 1 : 1};
 }
 
 }  // namespace lansong

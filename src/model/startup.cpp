@@ -1,5 +1,7 @@
 #include "model/startup.h"
 
+#include <chrono>
+
 #include "foundation/files.h"
 #include "foundation/native_path.h"
 #include "foundation/user_folders.h"
@@ -7,6 +9,7 @@
 #include "model/settings.h"
 #include "model/window_helpers.h"
 #include "model/window_layout.h"
+#include "sites/walls.h"
 
 namespace lansong {
 
@@ -36,6 +39,9 @@ bool goOnOrGiveWay(bool claimed, Host& host) {
 
 HttpClientOptions desktopHttpOptions() {
     HttpClientOptions options;
+    // The sites' walls, and their page hosts at a person's pace.
+    options.walls = siteWallRules();
+    options.pagePace = sitePagePace(std::chrono::seconds(1), std::chrono::seconds(3));
     const Text cookies = configDirectory() + "cookies.txt";
     if (fileExists(cookies)) options.cookieFile = nativePath(cookies);
     options.caFile = environmentCaFile();

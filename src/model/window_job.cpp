@@ -3,10 +3,13 @@
 #include "dispatch/job_to_continue.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
+#include "foundation/line_ends.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
 #include "model/browser_login_setting.h"
 #include "model/initial_texts.h"
+#include "model/job_follow.h"
+#include "model/job_settings.h"
 #include "model/window_helpers.h"
 
 namespace lansong {
@@ -54,21 +57,43 @@ public:
         const bool ofLine = failure.line > 0 && failure.line <= textCount(lines_);
         model_.reportFailure(FailedItem{
             failure.line, ofLine ? lines_[static_cast<std::size_t>(failure.line - 1)] : Text(),
-            failure.subject, chineseWords(failure.reason)});
+            failure.subject, chineseWords(failure.reason), failure.reason});
     }
     // The lines of the job about to run, for the failures' addresses; before its thread starts.
     void setLines(const TextList& lines) { lines_ = lines; }
-    void ended(const JobSummary&, const Text&) override { owner_.showEnded(); }
+    // How many of its lines are done already (a continued job's), before its thread starts.
+    void countLines(int done, int count) {
+        linesDone_ = done;
+        lineCount_ = count;
+        showLinesDone();
+    }
+    void lineEnded(const LineEnd&) override {
+        ++linesDone_;
+        showLinesDone();
+    }
+    void ended(const JobSummary& summary, const Text&) override {
+        model_.setJobEnd(summary);
+        owner_.showEnded();
+    }
 
 private:
+    void showLinesDone() {
+        model_.setText(Control::mainWindow, jobWindowTitle(linesDone_, lineCount_));
+        model_.setNumber(Control::mainWindow, linesDoneShare(linesDone_, lineCount_));
+    }
+
     WindowJobs& owner_;
     MainWindowModel& model_;
     TextList lines_;
+    int linesDone_ = 0;
+    int lineCount_ = 0;
 };
 
 namespace {
 
 void enableStart(MainWindowModel& model) {
+    model.setText(Control::mainWindow, restingWindowTitle());
+    model.setNumber(Control::mainWindow, 0);
     model.setText(Control::startButton, startCaption());
     model.setEnabled(Control::startButton, true);
     model.setEnabled(Control::itemUrlBox, true);
@@ -111,7 +136,10 @@ WindowJobs::WindowJobs(MainWindowModel& model, Host& host,
     optionListener_ = model_.subscribe([this](Control control, Property property) {
         if (property != Property::checked || !isOptionBox(control)) return;
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (running_) job_->setOptions(optionsOfBoxes(model_));
+        if (!running_) return;
+        JobOptions options = optionsOfBoxes(model_);
+        options.video = job_->options().video;  // a setting, not a box
+        job_->setOptions(options);
     });
 }
 
@@ -121,7 +149,8 @@ WindowJobs::~WindowJobs() {
 }
 
 bool WindowJobs::start() {
-    const JobOptions options = optionsOfBoxes(model_);
+    JobOptions options = optionsOfBoxes(model_);
+    options.video = loadDesktopSettings().video;
     if (!options.anyPictures()) {
         showMessage(host_, GBK_TEXT("您还未选择要下载的是主图或细节图或其他图片呢！？"));
         return false;
@@ -131,8 +160,8 @@ bool WindowJobs::start() {
         showMessage(host_, GBK_TEXT("宝贝链接还未输入！"));
         return false;
     }
-    JobSetup setup{splitText(input, "\r\n"), model_.text(Control::saveFolderBox), options,
-                   lastTag_};
+    JobSetup setup{splitText(withCrLfLineEnds(input), "\r\n"), model_.text(Control::saveFolderBox),
+                   options, lastTag_};
     setup.optionsMayChange = true;  // the boxes apply from the next line
     return launch(std::move(setup));
 }
@@ -170,6 +199,7 @@ bool WindowJobs::continueJob(const Text& jobFolder) {
 
 bool WindowJobs::launch(JobSetup setup) {
     if (thread_.joinable()) thread_.join();  // the last job has ended: its thread is returning
+    setup.keepGoing = loadDesktopSettings().keepGoing;
     model_.setEnabled(Control::itemUrlBox, false);
     model_.setEnabled(Control::startButton, false);
 
@@ -192,6 +222,12 @@ bool WindowJobs::launch(JobSetup setup) {
         lastFolder_ = job_->folder();
         running_ = true;
         display_->setLines(job_->lines());
+        int done = 0;
+        for (int line = 1; line <= job_->lineCount(); ++line) {
+            const LineState state = job_->lineState(line);
+            if (state == LineState::finished || state == LineState::failed) ++done;
+        }
+        display_->countLines(done, job_->lineCount());
         model_.startFailures(lastFolder_);
         running = job_.get();
     }
@@ -223,19 +259,63 @@ void WindowJobs::showEnded() {
     enableStart(model_);
     model_.setText(Control::counterLabel, idleCounterText());
     Text folder;
+    MetWall wall;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         lastTag_ = job_->statusTag();
         folder = job_->folder();
+        wall = job_->summary().stoppedAt;
+        lastWall_ = wall;
     }
-    if (watchRunning_) watchRunning_(folder, false);
-    const std::lock_guard<std::mutex> lock(mutex_);
-    running_ = false;
+    // A job stopped at a wall is still to be finished: the next start offers it.
+    if (watchRunning_ && wall.wall == Wall::none) watchRunning_(folder, false);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        running_ = false;
+    }
+    if (wall.wall != Wall::none && wallMet_) wallMet_();
+}
+
+WallAnswer WindowJobs::answerWall(Opener& opener) {
+    MetWall wall;
+    Text folder;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        wall = lastWall_;
+        folder = lastFolder_;
+    }
+    if (wall.wall == Wall::none) return WallAnswer::stop;
+    const Text address = textOfUtf8(wall.address);
+    const Text what = wall.wall == Wall::login ? GBK_TEXT("需要登录") : GBK_TEXT("需要通过验证");
+    const Text pass = wall.wall == Wall::login ? GBK_TEXT("登录") : GBK_TEXT("通过验证");
+    const Text message = GBK_TEXT("第") + textOfInt(wall.line) + GBK_TEXT("个地址") + what +
+                         GBK_TEXT("，任务已暂停。\r\n\r\n请点“在浏览器中打开”，在浏览器中") + pass +
+                         GBK_TEXT("后点“继续”；点“停止”以后再继续（下次启动时会提示）。\r\n\r\n") +
+                         address;
+    for (;;) {
+        const WallAnswer answer = host_.askAtWall(message, GBK_TEXT("信息："));
+        if (answer == WallAnswer::openInBrowser) {
+            opener.openAddress(address);
+            continue;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            lastWall_ = MetWall();
+        }
+        if (answer == WallAnswer::goOn) continueJob(folder);
+        return answer;
+    }
 }
 
 HttpClient& WindowJobs::clientForJob() {
     if (sharedHttp_ != nullptr) return *sharedHttp_;
     HttpClientOptions options = clientOptions_ ? clientOptions_() : HttpClientOptions();
+    Text agentProblem;
+    if (options.userAgent.empty()) {
+        options.userAgent = jobUserAgent(loadDesktopSettings(), agentProblem);
+        if (!agentProblem.empty())
+            appendToBox(model_, Control::downloadLogBox, agentProblem + "\r\n");
+    }
     std::string notFound;
     // What the browser can't give is told in the log, in one line each, as the job goes on.
     options.cookieSource = jobCookieSource(

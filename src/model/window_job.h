@@ -15,6 +15,7 @@
 #include "jobs/job_options.h"
 #include "model/host.h"
 #include "model/main_window_model.h"
+#include "model/opener.h"
 
 namespace lansong {
 
@@ -58,6 +59,13 @@ public:
     void watchRunningJob(std::function<void(const Text& jobFolder, bool running)> watch) {
         watchRunning_ = std::move(watch);
     }
+    // Told on the job's thread when a job stopped at a wall; the view calls answerWall() on
+    // the main thread for it. Set before the first job.
+    void onWall(std::function<void()> post) { wallMet_ = std::move(post); }
+    // On the main thread: the box of the last job's wall, shown again after 在浏览器中打开 (which
+    // opens the wall's address); 继续 continues the job in its folder (the browser's login read
+    // again with the job's new client); 停止 leaves it to be continued later. What was pressed.
+    WallAnswer answerWall(Opener& opener);
 
 private:
     class Display;
@@ -79,6 +87,8 @@ private:
     std::unique_ptr<Display> display_;
     int optionListener_ = 0;
     std::function<void(const Text&, bool)> watchRunning_;
+    std::function<void()> wallMet_;
+    MetWall lastWall_;  // of the last job that stopped at one
 
     mutable std::mutex mutex_;
     std::unique_ptr<Job> job_;

@@ -1,19 +1,29 @@
-// The record of one item page: its 58 column values, found in the page by the markers the
-// three kinds of page hold ("descUrl", "g_config.dynamicScript(", neither).
+// The record of one item page: its 58 column values, from what the page's shape read of it
+// (sites/page_plan.h, RecordFields) and the columns every record holds alike.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "foundation/bytes.h"
 #include "foundation/clock.h"
 #include "foundation/text.h"
-#include "jobs/site_rules.h"
 #include "package/csv_record.h"
 #include "package/package_pictures.h"
+#include "sites/page_plan.h"
 
 namespace lansong {
 
 inline constexpr int kRecordColumns = 58;
+
+// A body fetched for the record (the location script) and the type its answer named.
+struct FetchedScript {
+    Bytes body;
+    std::string contentType;
+
+    FetchedScript(Bytes bytes = Bytes(), std::string type = std::string())  // NOLINT: a body is one
+        : body(std::move(bytes)), contentType(std::move(type)) {}
+};
 
 // What the builder needs from outside the page, so that it can run without a window or a
 // network (benchmarks, tests).
@@ -23,34 +33,24 @@ struct ItemRecordHooks {
     // The description, once the links are stripped when the option says so. Asked for once,
     // after the price column.
     std::function<Text()> takeDescription;
-    // The location script of "g_config.dynamicScript(" pages.
-    std::function<Bytes(const Text& address)> fetch;
+    // The location script of a page that names one.
+    std::function<FetchedScript(const Text& address)> fetch;
     StorePackagePicture storePicture;
     // The clock, read once for each of the two time columns.
     std::function<DateTime()> now;
 };
 
+// The 58 values, each marked quoted where the column always is. `itemId` is the item number the
+// line's address gave (empty when the head took none).
+RecordValues buildItemRecord(const RecordFields& fields, const Text& itemId,
+                             const ItemRecordHooks& hooks);
+
+// A page of the specification's era, read and built in one step.
 struct ItemRecordInput {
     const Text& pageText;  // every ")" already a double quote
     const Text& address;   // the item page line
     const Text& itemId;    // empty when the head took none
 };
-
-// Whether the page and address give a record at all (checked around the first status text).
-// The address's side is the site rules' isExportableAddress.
-bool exportsRecord(const Text& pageText);
-
-// The 58 values, each marked quoted where the column always is.
 RecordValues buildItemRecord(const ItemRecordInput& input, const ItemRecordHooks& hooks);
-
-// The columns taken from the page alone, for tests and the builder.
-Text exportTitle(const Text& pageText);
-Text locationText(const Text& pageText, const std::function<Bytes(const Text&)>& fetch);
-Text priceText(const Text& pageText);
-Text skuListText(const Text& pageText);
-Text brandText(const Text& pageText);
-Text modelText(const Text& pageText);
-Text sellerNick(const Text& pageText, const Text& address);
-Text subtitleText(const Text& pageText);
 
 }  // namespace lansong

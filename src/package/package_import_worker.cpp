@@ -6,6 +6,7 @@
 #include "foundation/files.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
+#include "foundation/plain_names.h"
 #include "jobs/download_plan.h"
 #include "jobs/failures.h"
 #include "jobs/picture_download.h"
@@ -69,34 +70,37 @@ bool holdsRecord(const Text& text) {
     return false;
 }
 
-// The text of the package, or why there is none to import from.
+// The text of the package, or why there is none to import from, and what of it could not be
+// read.
 struct PackageText {
     Text text;
     Reason failure;
+    Reason damage = {};
 };
+
+// The first few damaged lines, for the message that names them.
+Reason damageOf(const std::vector<int>& lines) {
+    if (lines.empty()) return Reason();
+    constexpr std::size_t kNamed = 5;
+    std::string named;
+    for (std::size_t i = 0; i < lines.size() && i < kNamed; ++i) {
+        named += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
+    }
+    if (lines.size() > kNamed) named += ", …";
+    return Reason{ReasonKind::unreadableCharacters, static_cast<int>(lines.size()), named};
+}
 
 // A package file that is no regular file (a FIFO or device would hang the read) or larger than
 // any package is not read.
 PackageText readPackage(LineIo& io, const Text& path) {
     const FileContent file = io.readInputFile(path);
-    switch (file.failure) {
-        case ReadFailure::None:
-            break;
-        case ReadFailure::Missing:
-            return {Text(), reasonOf(ReasonKind::fileMissing)};
-        case ReadFailure::NotARegularFile:
-            return {Text(), reasonOf(ReasonKind::notARegularFile)};
-        case ReadFailure::TooLarge:
-            return {Text(),
-                    reasonOf(ReasonKind::fileTooLarge, static_cast<int>(kMaxFileBytes >> 20))};
-        case ReadFailure::Unreadable:
-            return {Text(), reasonOf(ReasonKind::fileUnreadable)};
-    }
+    if (file.failure != ReadFailure::None) return {Text(), reasonOf(file.failure)};
     if (file.bytes.empty()) return {Text(), reasonOf(ReasonKind::fileUnreadable)};
-    Text text = textOfBytes(ucs2ToGbk(file.bytes));
-    if (text.empty()) return {Text(), reasonOf(ReasonKind::notUcs2Package)};
-    if (!holdsRecord(text)) return {Text(), reasonOf(ReasonKind::packageWithoutRecords)};
-    return {std::move(text), Reason()};
+    // A character that can't be read is left out, not the rest of the file with it.
+    Ucs2Reading reading = readUcs2AsGbk(file.bytes);
+    if (reading.gbk.empty()) return {Text(), reasonOf(ReasonKind::notUcs2Package)};
+    if (!holdsRecord(reading.gbk)) return {Text(), reasonOf(ReasonKind::packageWithoutRecords)};
+    return {std::move(reading.gbk), Reason(), damageOf(reading.damagedLines)};
 }
 
 }  // namespace
@@ -104,7 +108,7 @@ PackageText readPackage(LineIo& io, const Text& path) {
 Text packageBaseName(const Text& path) {
     const Text withoutCsv = removeText(path, ".csv", false);
     const TextList pieces = splitText(replaceText(withoutCsv, "/", "\\"), "\\");
-    return pieces.empty() ? Text() : pieces.back();
+    return pieces.empty() ? Text() : controlsAsSpaces(pieces.back());
 }
 
 void packageImportWorker(LineContext& line) {
@@ -126,6 +130,7 @@ void packageImportWorker(LineContext& line) {
             line.job.folder + packageBaseName(packagePath) + GBK_TEXT("CSV文件淘图\\");
         line.io.createFolder(importFolder);
         const Text& text = package.text;
+        if (!package.damage.none()) failDownload(line, displayPath(packagePath), package.damage);
         ImportRun run{line};
         importPictures(run, text, "\"http://", "\"", importFolder + GBK_TEXT("宝贝详情\\"));
         report.progress(60);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "foundation/text.h"
+#include "sites/page_plan.h"
 
 namespace lansong {
 
@@ -28,11 +29,18 @@ struct PictureColumns {
     Text statusColumn() const;
 };
 
-// The picture in a property piece's "background:url(" style, if any, under the piece's value.
-void addPropertyPicture(std::string_view piece, const Text& value, PictureColumns& columns,
+// A property picture: stored under the upper-case digest of its address, and its entry with
+// its property value.
+void addPropertyPicture(const RecordPicture& picture, PictureColumns& columns,
                         const StorePackagePicture& store);
+// A main picture, the `index`th (0-based): stored under the digest of its name source.
+void addMainPicture(const RecordPicture& picture, int index, PictureColumns& columns,
+                    const StorePackagePicture& store);
 
-// The gallery thumbnails, in the first of the three page forms that the page holds.
+// Pages of the specification's era, read and added in one step: the picture in a property
+// piece's "background:url(" style, and the gallery thumbnails of the page.
+void addPropertyPicture(const Text& piece, const Text& value, PictureColumns& columns,
+                        const StorePackagePicture& store);
 void addMainPictures(const Text& pageText, PictureColumns& columns,
                      const StorePackagePicture& store);
 

@@ -329,8 +329,7 @@ TEST(CliFailuresTest, WaitSpacesTheRequestsToOneHost) {
                 const std::lock_guard<std::mutex> lock(mutex);
                 arrivals.push_back(std::chrono::steady_clock::now());
             }
-            response.status = 200;
-            response.body = "PICTURE";
+            response.set_content("PICTURE", "image/jpeg");
         });
     }
 

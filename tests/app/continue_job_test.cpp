@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/cli/cli_runner.h"
@@ -103,6 +105,9 @@ std::string onlyEntryOf(const std::string& folder) {
 
 class ContinueJobTest : public ::testing::Test {
 protected:
+    // A handler still held back lets go, so that the server can stop.
+    ~ContinueJobTest() override { released = true; }
+
     ContinueJobTest() {
         const std::string base = server.url("");
         // Line 1 by id; line 2 has no id, so its item folder is named by the clock.
@@ -146,6 +151,11 @@ protected:
             if (path == killAt && child > 0) {
                 ::kill(child, SIGKILL);
                 killed = true;
+            }
+            if (path == stallAt) {
+                handlerMutex.unlock();
+                while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                handlerMutex.lock();
             }
             const auto& [content, contentType] = bodies.at(path);
             if (failing.count(path) != 0) {
@@ -216,7 +226,6 @@ protected:
         return answered;
     }
 
-    FixtureServer server;
     TempFolder save;
     std::vector<std::string> lines;
     // What the handlers read, under handlerMutex: a killed child's request may still be answered
@@ -225,9 +234,13 @@ protected:
     std::map<std::string, std::pair<std::string, std::string>> bodies;
     std::set<std::string> failing;
     std::string killAt;
+    std::string stallAt;  // answered only once released
+    std::atomic<bool> released{false};
     std::atomic<pid_t> child{0};
     pid_t lastChild = 0;
     std::atomic<bool> killed{false};
+    // Last, so that it stops (its handlers done) before what they read goes.
+    FixtureServer server;
 };
 
 struct KillPoint {
@@ -360,6 +373,77 @@ TEST_F(ContinueJobTest, ATornLastEntryIsDroppedAndTheRestContinues) {
 
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(differences(treeOf(job), reference), "");
+}
+
+// One job is run by one process at a time: a continue of a job that another process runs says
+// so, exits with 2 and changes nothing; the run it met ends as one run without a stop would.
+TEST_F(ContinueJobTest, ASecondContinueOfARunningJobIsRefusedAndChangesNothing) {
+    const auto reference = uninterruptedRun();
+    failFor({"/b.htm", "/c.htm"});
+    ASSERT_EQ(runCliAt(arguments(), kStart).status, 1);
+    const std::string job = onlyEntryOf(save.path());
+    failFor({});
+    {
+        const std::lock_guard<std::mutex> lock(handlerMutex);
+        stallAt = "/c.htm";
+    }
+    server.clearRequests();
+    const pid_t first = ::fork();
+    // One transfer at a time: while it waits for the page, it changes nothing.
+    if (first == 0)
+        ::_exit(runCliAt({"--continue=" + job, "-q", "--parallel", "1"}, kLater).status);
+    // The first continue is in the middle of the job once it asks for the last page.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (server.requestCount("/c.htm") == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(server.requestCount("/c.htm"), 1);
+    const auto before = treeOf(job);
+    const std::string record = testing::readNativeFile(job + "/" + kRecord);
+    const std::size_t asked = server.requests().size();
+
+    const CliResult second = runCliAt({"--continue=" + job}, kLater);
+
+    EXPECT_EQ(second.status, 2);
+    EXPECT_NE(second.err.find("任务正在另一个程序中运行：" + job), std::string::npos) << second.err;
+    EXPECT_EQ(treeOf(job), before);
+    EXPECT_EQ(testing::readNativeFile(job + "/" + kRecord), record);
+    EXPECT_EQ(server.requests().size(), asked);
+
+    released = true;
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(differences(treeOf(job), reference), "");
+}
+
+// Each entry stands on its own checksum: one damaged in the middle (a flipped byte) is left out
+// with a warning, and the line it named runs again.
+TEST_F(ContinueJobTest, ADamagedEntryInTheMiddleIsLeftOutAndItsLineRunsAgain) {
+    const auto reference = uninterruptedRun();
+    failFor({"/c.htm"});
+    ASSERT_EQ(runCliAt(arguments(), kStart).status, 1);
+    failFor({});
+    const std::string job = onlyEntryOf(save.path());
+    const std::string path = job + "/" + kRecord;
+    std::string record = testing::readNativeFile(path);
+    // Line 1's end: its page is asked for again.
+    const std::size_t done = record.find("\tdone\t1\t");
+    ASSERT_NE(done, std::string::npos);
+    record[done + 2] ^= 0x01;
+    testing::writeNativeFile(path, record);
+    server.clearRequests();
+
+    const CliResult r = runCliAt({"--continue=" + job}, kLater);
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("1 damaged entries of the record in " + job + " were left out"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(differences(treeOf(job), reference), "");
+    const std::vector<std::string> again = asked();
+    EXPECT_EQ(std::count(again.begin(), again.end(), "/a.htm"), 1);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "/b.htm"), 0);
 }
 
 struct Refusal {

@@ -225,6 +225,57 @@ TEST(WindowsParityTest, TheSameJobGivesTheSameFilesOutputAndExitStatus) {
     }
 }
 
+// A page as Taobao serves it today (UTF-8, its data in one object, protocol-relative and sized
+// addresses, a video behind a redirect, a lazy description) gives the same tree on both.
+TEST(WindowsParityTest, ATodaysPageGivesTheSameTree) {
+    const char* windowsCli = windowsVariable("LANSONG_WINDOWS_CLI");
+    const char* wineRun = windowsVariable("LANSONG_WINE_RUN");
+    if (windowsCli == nullptr || wineRun == nullptr) {
+        GTEST_SKIP() << "LANSONG_WINDOWS_CLI and LANSONG_WINE_RUN name the Windows program";
+    }
+    FixtureServer server;
+    const std::string host = server.url("").substr(7);
+    const auto serveFixture = [&](const std::string& path, const std::string& file,
+                                  const std::string& type) {
+        std::string text = readNativeFile(std::string(LANSONG_SITE_FIXTURES) + "/" + file);
+        for (std::size_t at = text.find("@HOST@"); at != std::string::npos;
+             at = text.find("@HOST@", at + host.size())) {
+            text.replace(at, 6, host);
+        }
+        server.serve(path, text, type);
+    };
+    serveFixture("/item.htm", "taobao/item.html", "text/html; charset=utf-8");
+    serveFixture("/desc/738001", "taobao/description.html", "text/html; charset=utf-8");
+    serveFixture("/css/page.css", "taobao/page.css", "text/css");
+    for (const char* path :
+         {"/img/O1CN01a_!!0-item_pic.jpg", "/img/O1CN01b_!!1.jpg", "/img/O1CN01c.png",
+          "/img/O1CN01r_!!1.jpg", "/img/O1CN01k_!!1.jpg", "/img/O1CN01t.jpg", "/desc/d1.jpg",
+          "/desc/d2.jpg", "/desc/d3.png", "/img/bg.jpg"}) {
+        server.serve(path, std::string("PICTURE ") + path, "image/jpeg");
+    }
+    server.redirect("/video/3001.mp4", "/cdn/3001.mp4");
+    server.serve("/cdn/3001.mp4", "VIDEO", "video/mp4");
+    for (const std::string options : {"", "--parallel 1"}) {
+        SCOPED_TRACE(options);
+        TempFolder linuxFolder;
+        TempFolder windowsFolder;
+        for (const TempFolder* folder : {&linuxFolder, &windowsFolder})
+            writeNativeFile(folder->native("list.txt"), server.url("/item.htm?id=738001") + "\n");
+        const CliRun onLinux = runIn(
+            linuxFolder, cliCommand("LANG=zh_CN.UTF-8 " + quoted(LANSONG_LINUX_CLI), options));
+        const CliRun onWindows =
+            runIn(windowsFolder,
+                  cliCommand("-u LANG " + quoted(wineRun) + " " + quoted(windowsCli), options));
+
+        EXPECT_EQ(onLinux.status, 0) << onLinux.err;
+        EXPECT_EQ(onWindows.status, 0) << onWindows.err;
+        EXPECT_EQ(onLinux.files.count("738001_岚松集萃_夏季新款连衣裙 2024 夏/主图视频.mp4"), 1u)
+            << ::testing::PrintToString(onLinux.files);
+        EXPECT_EQ(comparable(onWindows.files), comparable(onLinux.files));
+        EXPECT_EQ(normalized(onWindows.out, onWindows), normalized(onLinux.out, onLinux));
+    }
+}
+
 // Ctrl-C in the middle of a job ends lansong-cli.exe as SIGINT ends lansong-cli: with the
 // combined data package on disk holding every item done so far (wine turns the signal into the
 // console's Ctrl-C event).

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/edge_encoding.h"
+#include "foundation/part_names.h"
 #include "support/temp_folder.h"
 
 namespace lansong {
@@ -673,23 +674,33 @@ TEST_F(FilesTest, AUserFileIsReadOnlyWhenItIsARegularFileWithinTheCap) {
     EXPECT_EQ(FolderTree(folder.text()).readFile(at("shop")).failure, ReadFailure::NotARegularFile);
 }
 
+// A run that had this process's number before it (process 1 of a container, a number wine
+// gives again) has ended: its files go although the number runs, and this run's own stay.
 TEST_F(FilesTest, AFolderWrittenAgainLosesTheTemporaryFilesOfAKilledRun) {
     ASSERT_TRUE(ensureFolder(at("shop")));
     const LiveProcess running;
-    const std::string dead = ".lansong-" + std::to_string(endedPid()) + "-3.part";
-    const std::string own = ".lansong-" + std::to_string(ownPid()) + "-9999.part";
-    const std::string live = ".lansong-" + std::to_string(running.pid()) + "-1.part";
-    for (const std::string& name : {dead, own, live, std::string("lansong-1-1.part"),
-                                    std::string(".lansong-x-1.part"), std::string("a.jpg")}) {
-        writeNativeFile(folder.native("shop/" + name), "part");
+    const std::string pid = std::to_string(ownPid());
+    const std::string dead = ".lansong-" + std::to_string(endedPid()) + "-0badf00d-3.part";
+    const std::string deadOlder = ".lansong-" + std::to_string(endedPid()) + "-3.part";
+    const std::string sameNumber = ".lansong-" + pid + "-0badf00d-3.part";
+    const std::string sameNumberOlder = ".lansong-" + pid + "-9999.part";
+    const std::string own = partFileName(ownPid());
+    const std::string live = ".lansong-" + std::to_string(running.pid()) + "-0badf00d-1.part";
+    const std::vector<std::string> gone = {dead, deadOlder, sameNumber, sameNumberOlder};
+    const std::vector<std::string> kept = {
+        own, live, "lansong-1-1.part", ".lansong-x-1.part", ".lansong-1-BADF00D0-1.part", "a.jpg"};
+    for (const std::vector<std::string>& names : {gone, kept}) {
+        for (const std::string& name : names)
+            writeNativeFile(folder.native("shop/" + name), "part");
     }
 
     EXPECT_TRUE(ensureFolder(at("shop")));
 
-    EXPECT_FALSE(nativeExists(folder.native("shop/" + dead)));
-    for (const std::string& kept : {own, live, std::string("lansong-1-1.part"),
-                                    std::string(".lansong-x-1.part"), std::string("a.jpg")}) {
-        EXPECT_TRUE(nativeExists(folder.native("shop/" + kept))) << kept;
+    for (const std::string& name : gone) {
+        EXPECT_FALSE(nativeExists(folder.native("shop/" + name))) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(nativeExists(folder.native("shop/" + name))) << name;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "foundation/encodings.h"
 #include "harvest/item_page_fixture.h"
+#include "harvest/offline_description.h"
 #include "model/initial_texts.h"
 #include "support/failure_entry.h"
 
@@ -70,7 +71,10 @@ struct SavedDescription {
 
 SavedDescription readSavedDescription(const std::string& path) {
     SavedDescription saved;
-    const std::string content = readNativeFile(path);
+    // The policy line first, then the description.
+    std::string content = readNativeFile(path);
+    EXPECT_EQ(content.rfind(offlineDescriptionHead(), 0), 0u) << content;
+    content = descriptionOfOfflineCopy(content);
     std::size_t copied = 0;
     for (std::size_t at = content.find("file://"); at != std::string::npos;
          at = content.find("file://", copied)) {

@@ -10,7 +10,7 @@
 #include "foundation/edge_encoding.h"
 #include "harvest/item_page_fixture.h"
 #include "harvest/item_page_state.h"
-#include "jobs/site_rules.h"
+#include "sites/site_rules.h"
 #include "support/clock_override.h"
 
 namespace lansong {
@@ -20,6 +20,14 @@ using testing::gbk;
 using testing::ItemPageJobTest;
 using testing::PictureKinds;
 using testing::utf8;
+
+// The main pictures the head's reading of the page lists.
+TextList mainPictureAddresses(const ItemPageState& state) {
+    TextList addresses;
+    for (const PlannedPicture& picture : state.page.mainPictures)
+        addresses.push_back(picture.address);
+    return addresses;
+}
 
 // The head on its own: the line, the job folder and the options set as a job sets them.
 class ItemPageHeadTest : public ItemPageJobTest {
@@ -125,7 +133,7 @@ TEST_F(ItemPageHeadTest, UnsortedSavingTakesNoFolderNameAndNoTitle) {
     EXPECT_TRUE(state.pageTitle.empty());
     EXPECT_FALSE(state.sortedSaving());
     EXPECT_EQ(state.itemFolder, state.jobFolder);
-    EXPECT_EQ(state.pageMatches, (TextList{"http://x/1.jpg\""}));
+    EXPECT_EQ(mainPictureAddresses(state), (TextList{"http://x/1.jpg"}));
     // The head makes no folder.
     EXPECT_TRUE(testing::listNativeFolder(temp.path()).empty());
 }
@@ -140,11 +148,11 @@ TEST_F(ItemPageHeadTest, PageTextHasQuotesForBracketsAndItsMatches) {
     EXPECT_EQ(state.pageText,
               gbk("<title>T</title><i style=\"background:url(http://x/a.jpg\"\"></i>"
                   "<img src=\"http://x/b.jpg_60x60.jpg\">"));
-    EXPECT_EQ(state.pageMatches, (TextList{"http://x/a.jpg\"", "http://x/b.jpg_60x60.jpg\""}));
+    EXPECT_EQ(mainPictureAddresses(state), (TextList{"http://x/a.jpg", "http://x/b.jpg"}));
 }
 
 // Of the page's addresses only those a section takes are kept, the style sheets with their
-// number among all: a page of a million links holds no copy of each.
+// number among all, each looked at as it is found: a page of a million links holds no list.
 TEST_F(ItemPageHeadTest, KeepsOnlyTheAddressesTheSectionsTake) {
     servePage("/item.htm",
               "<title>T</title><a href=\"http://x/shop.htm\">shop</a>"
@@ -153,11 +161,11 @@ TEST_F(ItemPageHeadTest, KeepsOnlyTheAddressesTheSectionsTake) {
 
     const ItemPageState state = head(url("/item.htm?id=1"));
 
-    EXPECT_EQ(state.pageMatches, (TextList{"http://x/1.jpg_60x60.jpg\"", "http://x/2.png\""}));
-    EXPECT_EQ(state.sheetMatches.count, 5);
-    ASSERT_EQ(state.sheetMatches.taken.size(), 1u);
-    EXPECT_EQ(state.sheetMatches.taken[0].first, 2);
-    EXPECT_EQ(state.sheetMatches.taken[0].second, "http://x/a.css\"");
+    EXPECT_EQ(mainPictureAddresses(state), (TextList{"http://x/1.jpg"}));
+    EXPECT_EQ(state.page.pageAddresses, 5);
+    ASSERT_EQ(state.page.styleSheets.size(), 1u);
+    EXPECT_EQ(state.page.styleSheets[0].match, 2);
+    EXPECT_EQ(state.page.styleSheets[0].address, "http://x/a.css");
 }
 
 TEST_F(ItemPageHeadTest, JobAndItemFolderPaths) {

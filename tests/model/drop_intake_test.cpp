@@ -68,10 +68,11 @@ TEST_F(DropIntakeTest, ATextFileReplacesTheBoxUpToItsFirstZeroByte) {
     EXPECT_EQ(focus.moves, 1);
 }
 
-TEST_F(DropIntakeTest, ATextFileReplacesThePlaceholderAndKeepsItsOwnLineEnds) {
+// LF, CR LF and CR alone each end a line, as the box's CR LF does.
+TEST_F(DropIntakeTest, ATextFileReplacesThePlaceholderWithItsLinesEachEndedAsTheBoxEndsThem) {
     ASSERT_EQ(box(), placeholderText());
-    drop(file("lf.txt", "a\nb\n"));
-    EXPECT_EQ(box(), "a\nb\n");
+    drop(file("ends.txt", "a\nb\r\nc\rd\r\re"));
+    EXPECT_EQ(box(), "a\r\nb\r\nc\r\nd\r\n\r\ne");
 }
 
 TEST_F(DropIntakeTest, ATextFileInUtf8BecomesGbkAndOneInGbkStaysAsItIs) {
@@ -135,6 +136,40 @@ TEST_F(DropIntakeTest, SeveralFilesOtherKindsAndUpperCaseSuffixesChangeNothing) 
         EXPECT_EQ(box(), placeholderText()) << utf8OfText(dropText);
     }
     EXPECT_EQ(focus.moves, 0);
+}
+
+}  // namespace
+}  // namespace lansong
+
+namespace lansong {
+namespace {
+
+// Links and text dragged from a browser: their lines go at the end of the box, one a line.
+TEST(DroppedText, AddsItsLinesAtTheEndOfTheBoxOneALine) {
+    const struct {
+        const char* why;
+        Text box;
+        Text dropped;
+        Text after;
+    } cases[] = {
+        {"over the placeholder", placeholderText(), "http://a.cn/item.htm?id=1",
+         "http://a.cn/item.htm?id=1"},
+        {"after a line", "http://a.cn/1.jpg", "http://a.cn/2.jpg",
+         "http://a.cn/1.jpg\r\nhttp://a.cn/2.jpg"},
+        {"after a line end", "http://a.cn/1.jpg\r\n", "http://a.cn/2.jpg",
+         "http://a.cn/1.jpg\r\nhttp://a.cn/2.jpg"},
+        {"any line end, blank lines and spaces", "",
+         "  http://a.cn/1.jpg \n\nhttp://a.cn/2.jpg\r\rhttp://a.cn/3.jpg\r\n\t",
+         "http://a.cn/1.jpg\r\nhttp://a.cn/2.jpg\r\nhttp://a.cn/3.jpg"},
+        {"only blank lines", "http://a.cn/1.jpg", " \r\n\n", "http://a.cn/1.jpg"},
+    };
+    for (const auto& c : cases) {
+        MainWindowModel model;
+        FakeFocus focus;
+        model.setText(Control::itemUrlBox, c.box);
+        takeDroppedText(model, focus, c.dropped);
+        EXPECT_EQ(model.text(Control::itemUrlBox), c.after) << c.why;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "package/item_record.h"
+#include "sites/classic/classic_record.h"
+#include "sites/site_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -65,8 +65,9 @@ protected:
 
     // A package as Taobao Assistant exports it: a description with pictures in doubled quotes
     // and a picture column with outside addresses between "|" and ";".
-    std::u16string package() const {
-        const std::string host = bed.server().substr(7);  // without "http://"
+    std::u16string package() const { return packageOn(bed.server()); }
+    static std::u16string packageOn(const std::string& server) {
+        const std::string host = server.substr(7);  // without "http://"
         return u"version 1.00\r\ntitle,description,picture\r\n\"\u8d27\u54c1\",\"<img "
                u"src=\"\"http://" +
                utf16(host) + u"/desc/a.jpg\"\"><img src=\"\"http://" + utf16(host) +
@@ -120,7 +121,6 @@ TEST_F(PackageImportWorkerTest, EveryByteOrderThatConvertsWholeIsRead) {
 // A package that gives nothing to import is a failed line with its reason, and leaves no
 // folder behind.
 TEST_F(PackageImportWorkerTest, AFileThatHoldsNoRecordIsAFailedLineThatMakesNoFolder) {
-    const std::string whole = ucs2(package(), Order::LittleWithMark);
     const std::u16string header =
         u"version 1.00\r\ntitle,cid,description\r\n\u5b9d\u8d1d\u540d\u79f0,x,y\r\n\r\n";
     const std::string notUcs2 = "no UCS-2 form";
@@ -132,8 +132,7 @@ TEST_F(PackageImportWorkerTest, AFileThatHoldsNoRecordIsAFailedLineThatMakesNoFo
     const Case cases[] = {
         {"missing", std::nullopt, "文件不存在"},
         {"empty", std::string(), "文件为空或无法读取"},
-        {"odd length", whole + "x", notUcs2},
-        {"no GBK form", ucs2(package() + u"\u0e01", Order::LittleWithMark), notUcs2},
+        {"nothing but zero characters", std::string(8, '\0'), notUcs2},
         {"headers only", ucs2(header, Order::LittleWithMark), "数据包中没有宝贝记录"},
     };
     for (const Case& c : cases) {
@@ -238,6 +237,50 @@ TEST_F(PackageImportWorkerTest, ANameThatCantBeAFileIsLoggedAndCountedAsFailed) 
                                       gbk("/pic/..：地址中没有可用的文件名\r\n"));
     EXPECT_EQ(bed.tally.failedDownloads, 1);
     EXPECT_TRUE(bed.fixtures.requests().empty());
+}
+
+// What can't be read is left out and named by its line; the rest of the record is read, so the
+// pictures after it are fetched all the same.
+TEST_F(PackageImportWorkerTest, ACharacterThatCannotBeReadIsNamedByItsLineAndTheRestIsRead) {
+    const struct {
+        const char* what;
+        std::u16string inHeader;       // after "version"
+        std::u16string inDescription;  // before its first picture
+        bool oddLastByte;
+        const char* lines;
+    } rows[] = {
+        {"a zero character in the description", u"", std::u16string(1, u'\0'), false, "3"},
+        {"a character GBK lacks", u"", u"\u0e01", false, "3"},
+        {"a zero in the header and a lone surrogate", std::u16string(1, u'\0'), u"\xd800", false,
+         "1, 3"},
+        {"an odd last byte", u"", u"", true, "4"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PackageTestBed fresh;
+        for (const char* picture : {"/desc/a.jpg", "/desc/b.gif", "/pic/c.jpg", "/pic/d.jpg"}) {
+            fresh.fixtures.serve(picture, "x", "image/jpeg");
+        }
+        std::u16string text = packageOn(fresh.server());
+        text.insert(text.find(u"<img src") + 1, row.inDescription);
+        text.insert(std::u16string(u"version").size(), row.inHeader);
+        writeNativeFile(fresh.temp.native("p.csv"),
+                        ucs2(text, Order::LittleWithMark) + (row.oddLastByte ? "x" : ""));
+        fresh.job.currentLine = fresh.temp.text() + "\\p.csv";
+        packageImportWorker(fresh.line);
+
+        for (const char* picture : {"宝贝详情/a.jpg", "宝贝详情/b.gif", "宝贝主图及属性图/c.jpg",
+                                    "宝贝主图及属性图/d.jpg"}) {
+            EXPECT_TRUE(nativeExists(fresh.inJob(std::string("pCSV文件淘图/") + picture)))
+                << picture;
+        }
+        const Text log = fresh.recorder.log();
+        EXPECT_EQ(log.substr(0, log.find("\r\n")),
+                  gbk("【失败】" + fresh.temp.native("p.csv") + "：第" + row.lines +
+                      "行有无法读取的字符，已略去，其余内容照常读取"));
+        EXPECT_EQ(fresh.tally.failedDownloads, 1);
+        EXPECT_EQ(fresh.tally.failedLines, 0);
+    }
 }
 
 }  // namespace

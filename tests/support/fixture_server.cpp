@@ -197,10 +197,31 @@ void FixtureServer::serve(const std::string& path, FixtureResponse response) {
     });
 }
 
+namespace {
+
+std::string contentTypeOfPath(const std::string& path) {
+    const std::string name = path.substr(0, path.find('?'));
+    const std::size_t dot = name.rfind('.');
+    std::string ending = dot == std::string::npos ? std::string() : name.substr(dot);
+    for (char& c : ending) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    static const std::map<std::string, std::string> kTypes = {
+        {".jpg", "image/jpeg"},  {".jpeg", "image/jpeg"},
+        {".png", "image/png"},   {".gif", "image/gif"},
+        {".webp", "image/webp"}, {".mp4", "video/mp4"},
+        {".css", "text/css"},    {".tbi", "application/octet-stream"},
+    };
+    const auto found = kTypes.find(ending);
+    return found == kTypes.end() ? "text/html; charset=gbk" : found->second;
+}
+
+}  // namespace
+
 void FixtureServer::serve(const std::string& path, std::string body, std::string contentType) {
     FixtureResponse response;
     response.body = std::move(body);
-    response.contentType = std::move(contentType);
+    response.contentType = contentType.empty() ? contentTypeOfPath(path) : std::move(contentType);
     serve(path, std::move(response));
 }
 

@@ -58,8 +58,9 @@ public:
     // matches a request whose path is the same as sent or once percent-decoded; anything else
     // gets a 404 with a small HTML body.
     void serve(const std::string& path, FixtureResponse response);
-    void serve(const std::string& path, std::string body,
-               std::string contentType = "text/html; charset=gbk");
+    // Without a content type, one by the path's ending, as a web server gives it: a picture's or
+    // a video's, text/css, else a GBK page.
+    void serve(const std::string& path, std::string body, std::string contentType = {});
     // Answers with a redirect to `target` (a path on this server or a full address).
     void redirect(const std::string& path, const std::string& target, int status = 302);
     // Full control over the answer for `path`.

@@ -68,18 +68,38 @@ std::string setParallel(CliOptions& options, const std::string& value) {
     return {};
 }
 
-// Seconds from 0 to an hour, a decimal fraction allowed ("0.5").
-std::string setWait(CliOptions& options, const std::string& value) {
-    const std::string refused = "needs seconds from 0 to 3600, not '" + value + "'";
+// Seconds, a decimal fraction allowed, from 0 to an hour; nullopt for anything else.
+std::optional<double> secondsOf(const std::string& value) {
     if (value.empty() || value.find_first_not_of("0123456789.") != std::string::npos) {
-        return refused;
+        return std::nullopt;
     }
     char* end = nullptr;
     const double seconds = std::strtod(value.c_str(), &end);
     if (end != value.c_str() + value.size() || !std::isfinite(seconds) || seconds > kLongestWait) {
-        return refused;
+        return std::nullopt;
     }
-    options.waitSeconds = seconds;
+    return seconds;
+}
+
+// Seconds from 0 to an hour, a decimal fraction allowed ("0.5").
+std::string setWait(CliOptions& options, const std::string& value) {
+    const std::optional<double> seconds = secondsOf(value);
+    if (!seconds) return "needs seconds from 0 to 3600, not '" + value + "'";
+    options.waitSeconds = *seconds;
+    return {};
+}
+
+// "2" or "1-3" (a random pause between the two), "0" for none.
+std::string setPageWait(CliOptions& options, const std::string& value) {
+    const std::size_t dash = value.find('-');
+    const std::optional<double> least = secondsOf(value.substr(0, dash));
+    const std::optional<double> most =
+        dash == std::string::npos ? least : secondsOf(value.substr(dash + 1));
+    if (!least || !most || *most < *least) {
+        return "needs seconds MIN or MIN-MAX from 0 to 3600, not '" + value + "'";
+    }
+    options.pageWaitLeast = *least;
+    options.pageWaitMost = *most;
     return {};
 }
 
@@ -113,11 +133,16 @@ const std::vector<OptionRow>& optionTable() {
         {"combined", 0, nullptr, nullptr, set<F::separate, false>},
         {"strip-links", 0, nullptr, "remove links from descriptions (on)", set<F::stripLinks, true>},
         {"no-strip-links", 0, nullptr, nullptr, set<F::stripLinks, false>},
+        {"video", 0, nullptr, "the item's videos, with its main pictures (on)", set<F::video, true>},
+        {"no-video", 0, nullptr, nullptr, set<F::video, false>},
         {"continue", 0, "DIR", "run the job of the job folder DIR again where it stopped, with its own lines and options; what it finished is not fetched again", store<&CliOptions::continueFolder>},
         {"cookies", 0, "FILE", "send the cookies of FILE (Netscape cookies.txt) to their sites", store<&CliOptions::cookieFile>},
         {"cookies-from-browser", 0, "BROWSER[:PROFILE]", "send the cookies of the browser's login (firefox, chromium, chrome or edge; PROFILE a profile's name or folder, default the browser's default profile)", store<&CliOptions::cookiesFromBrowser>},
         {"ca-file", 0, "FILE", "trust the certificates of FILE (PEM) for https in place of the system's", store<&CliOptions::caFile>},
         {"wait", 0, "SECONDS", "wait between two requests to one host (default 0)", setWait},
+        {"page-wait", 0, "MIN[-MAX]", "seconds between two pages of the shop sites' page hosts, random from MIN to MAX (default 1-3, 0 for none); their pictures come at full speed", setPageWait},
+        {"keep-going", 0, nullptr, "go on past a login or verification page instead of stopping the job at it", turnOn<&CliOptions::keepGoing>},
+        {"user-agent", 0, "STRING", "the User-Agent the requests send; 'browser' with --cookies-from-browser sends that browser's own", store<&CliOptions::userAgent>},
         {"retries", 0, "N", "try a connection failure, time-out or HTTP 408, 429, 500, 502, 503, 504 again up to N times (default 2, 0 = never)", setRetries},
         {"parallel", 0, "N", "transfers at once (default 16, 1 = one at a time, from 1 to 64); what the job saves, prints and counts is the same for every N", setParallel},
         {"quiet", 'q', nullptr, "print no status lines (failures still go to standard error)", turnOn<&CliOptions::quiet>},

@@ -25,6 +25,12 @@ struct CliOptions {
     std::optional<double> waitSeconds;          // --wait SECONDS between two requests to one host
     std::optional<std::string> cookieFile;      // --cookies FILE
     std::optional<std::string> cookiesFromBrowser;  // --cookies-from-browser BROWSER[:PROFILE]
+    bool keepGoing = false;  // --keep-going: on past a wall, as past any failed line
+    // --page-wait MIN[-MAX]: seconds between two pages of the sites' page hosts (random between
+    // the two); 1 to 3 when not given.
+    double pageWaitLeast = 1;
+    double pageWaitMost = 3;
+    std::optional<std::string> userAgent;  // --user-agent STRING, or "browser"
     std::optional<std::string> caFile;              // --ca-file FILE
     bool quiet = false;
     bool help = false;

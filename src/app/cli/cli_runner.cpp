@@ -19,13 +19,18 @@
 #include "app/cli/progress_line.h"
 #include "app/cli/signal_watch.h"
 #include "app/cli/terminal.h"
+#include "app/cli/wall_stop.h"
 #include "dispatch/job.h"
+#include "foundation/browser_cookies/browser_agent.h"
 #include "foundation/clock.h"
 #include "foundation/cookie_store.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
+#include "foundation/line_ends.h"
 #include "foundation/native_path.h"
+#include "jobs/failures.h"
+#include "sites/walls.h"
 
 namespace lansong::cli {
 namespace {
@@ -160,8 +165,8 @@ public:
         const std::string reason = language_ == Language::chinese
                                        ? oneLine(forTerminal(chineseWords(failure.reason)))
                                        : oneLine(englishWords(failure.reason));
-        console_.error(
-            failureLine(failure.line, oneLine(forTerminal(failure.subject)), reason, language_));
+        console_.error(failureLine(
+            failure.line, oneLine(forTerminal(shownSubject(failure.subject))), reason, language_));
     }
 
 private:
@@ -178,16 +183,15 @@ private:
     std::atomic<int>& linePosition_;
 };
 
-// The lines of a list: LF or CR LF end a line; a final line break adds no empty line.
-void appendLinesOf(const std::string& content, std::vector<std::string>& lines) {
+// The lines of a list: LF, CR LF or CR alone end a line; a final line break adds no empty line.
+void appendLinesOf(const std::string& list, std::vector<std::string>& lines) {
+    const std::string content = withCrLfLineEnds(list);
     std::string::size_type start = 0;
     while (start < content.size()) {
-        std::string::size_type end = content.find('\n', start);
+        std::string::size_type end = content.find("\r\n", start);
         if (end == std::string::npos) end = content.size();
-        std::string line = content.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
+        lines.push_back(content.substr(start, end - start));
+        start = end + 2;
     }
 }
 
@@ -275,6 +279,8 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
                 << '\n';
             return continued->exitStatus;
         }
+        if (!continued->warning.empty())
+            streams.err << "lansong-cli: " << continued->warning << '\n';
     }
 
     std::vector<std::string> lines = options.lines;
@@ -295,6 +301,22 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         appendLinesOf(std::string(list.bytes.begin(), list.bytes.end()), lines);
     }
     HttpClientOptions httpOptions = http;
+    // The sites' walls, and their page hosts at a person's pace.
+    if (!httpOptions.walls.redirect && !httpOptions.walls.answer) {
+        httpOptions.walls = siteWallRules();
+    }
+    if (httpOptions.pagePace.hosts.empty()) {
+        httpOptions.pagePace =
+            sitePagePace(std::chrono::milliseconds(std::llround(options.pageWaitLeast * 1000)),
+                         std::chrono::milliseconds(std::llround(options.pageWaitMost * 1000)));
+    }
+    if (options.userAgent && *options.userAgent != "browser") {
+        if (!isSendableUserAgent(*options.userAgent)) {
+            streams.err << "lansong-cli: --user-agent takes 1 to 1024 printable ASCII characters\n";
+            return 2;
+        }
+        httpOptions.userAgent = *options.userAgent;
+    }
     if (options.retries) httpOptions.retry.retries = *options.retries;
     if (options.waitSeconds) {
         httpOptions.hostWait = std::chrono::milliseconds(std::llround(*options.waitSeconds * 1000));
@@ -339,6 +361,20 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
             streams.err << "lansong-cli: " << error << '\n';
             return 2;
         }
+    }
+    // The agent of the browser whose login the run uses, so its cookies keep their agent.
+    if (options.userAgent && *options.userAgent == "browser") {
+        std::string error;
+        const std::optional<BrowserChoice> choice =
+            options.cookiesFromBrowser ? parseBrowserChoice(*options.cookiesFromBrowser, error)
+                                       : std::nullopt;
+        const std::string agent = choice ? browserUserAgent(findCookieDatabase(*choice)) : "";
+        if (agent.empty()) {
+            streams.err << "lansong-cli: --user-agent=browser needs --cookies-from-browser with a "
+                           "profile that names its browser's version\n";
+            return 2;
+        }
+        httpOptions.userAgent = agent;
     }
 
     TextList jobLines;
@@ -407,6 +443,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     JobSetup setup{std::move(jobLines),
                    options.saveFolder ? textOfNativePath(*options.saveFolder) : currentFolder(),
                    options.job};
+    setup.keepGoing = options.keepGoing;
     if (continued) {
         setup.lines = continued->job->recorded.lines;
         setup.saveFolder = continued->saveFolder;
@@ -434,6 +471,11 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     const JobSummary summary = job.summary();
     console.summary(nativePath(summary.folder), summary.newFiles, summary.failedDownloads,
                     summary.failedLines);
+    if (summary.stoppedAt.wall != Wall::none) {
+        console.error(wallStopText(language, summary.stoppedAt, nativePath(summary.folder),
+                                   options.cookiesFromBrowser));
+        return kStoppedAtWall;
+    }
     return (summary.failedDownloads > 0 || summary.failedLines > 0) ? 1 : 0;
 }
 

@@ -3,7 +3,9 @@
 #include "dispatch/job_record.h"
 #include "dispatch/job_to_continue.h"
 #include "foundation/edge_encoding.h"
+#include "foundation/files.h"
 #include "foundation/native_path.h"
+#include "jobs/line_steps.h"
 
 namespace lansong::cli {
 namespace {
@@ -46,11 +48,21 @@ ContinueLookup lookUpContinuedJob(const std::string& folder, const Text& current
     }
     const RecordedJob& job = found.job->recorded;
     if (job.allDone()) {
+        // What a killed run of it left in the folder is no part of the job: it goes.
+        Text withSeparator = found.saveFolder;
+        if (!endsInBackslash(withSeparator)) withSeparator += "\\";
+        static_cast<void>(
+            FolderTree(found.saveFolder).ensureFolder(withSeparator + found.job->folderName));
         lookup.exitStatus = 0;
         lookup.message = "the job " + utf8OfText(job.id) + " of " + folder + " (started " +
                          utf8OfText(job.startTime) + ") has finished all its " +
                          std::to_string(textCount(job.lines)) + " lines: nothing to continue";
         return lookup;
+    }
+    if (found.skippedEntries > 0) {
+        lookup.warning = "warning: " + std::to_string(found.skippedEntries) +
+                         " damaged entries of the record in " + folder +
+                         " were left out; the lines they name run again";
     }
     lookup.job = std::move(found.job);
     lookup.saveFolder = found.saveFolder;

@@ -21,6 +21,8 @@ struct ContinueLookup {
     // there is nothing to continue (`message` says why on standard error).
     int exitStatus = 0;
     std::string message;
+    // With a job: what of its record was left out, for standard error; "" when nothing was.
+    std::string warning;
 };
 
 // Reads the record of the job folder `folder` (as the user named it); `currentFolder` stands in

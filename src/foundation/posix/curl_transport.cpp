@@ -21,8 +21,6 @@
 namespace lansong {
 namespace {
 
-constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
-
 // libcurl's global set-up is not safe to run twice at once; it runs once, before the first client.
 void setUpLibcurl() {
     static std::once_flag once;
@@ -91,7 +89,8 @@ private:
 // known bug of libcurl), so connections stay with the idle handles, which pass from one fetch
 // to the next whatever the thread; a handle is used by one fetch at a time.
 struct CurlMachinery {
-    explicit CurlMachinery(HttpClientOptions clientOptions) : options(std::move(clientOptions)) {
+    explicit CurlMachinery(HttpClientOptions clientOptions)
+        : options(std::move(clientOptions)), userAgent(userAgentOf(options)) {
         setUpLibcurl();
         share = curl_share_init();
         curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &CurlMachinery::lock);
@@ -160,6 +159,7 @@ struct CurlMachinery {
     // As many as may run at once, so that a job's connections all stay open between two lines.
     static constexpr std::size_t kMostIdle = 64;
     const HttpClientOptions options;
+    const std::string userAgent;
     CURLSH* share = nullptr;
     TrustedCertificates trusted{options.caFile};
     // libcurl's own cookie engine stays off: its loader takes quadratic time in the cookies of
@@ -356,14 +356,16 @@ private:
         std::string current = url;
         for (long redirects = 0;; ++redirects) {
             BodyTarget sink{h, &response.body, stream, limits.maxBodyBytes};
-            sink.readHeaders = cookies != nullptr;
+            // Followed here too where a redirect may lead to a wall, which is not followed.
+            const WallRules& walls = machinery_.options.walls;
+            sink.readHeaders = cookies != nullptr || static_cast<bool>(walls.redirect);
             const std::string cookieHeader =
                 cookies != nullptr ? cookies->headerFor(current) : std::string();
             if (!performOnce(h, current, limits, deadline, cookieHeader, sink, response)) {
                 return response;
             }
-            if (cookies == nullptr) break;
-            cookies->take(current, sink.setCookies);
+            if (!sink.readHeaders) break;
+            if (cookies != nullptr) cookies->take(current, sink.setCookies);
             char* next = nullptr;
             if (!sink.passing() || curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK ||
                 next == nullptr) {
@@ -375,6 +377,17 @@ private:
                 return response;
             }
             current = next;
+            if (walls.redirect) {
+                const Wall wall = walls.redirect(current);
+                if (wall != Wall::none) {
+                    response.failure = FetchFailure::wall;
+                    response.wall = wall;
+                    response.wallAddress = current;
+                    response.error = "a redirect to a wall";
+                    response.body.clear();
+                    return response;
+                }
+            }
             if (!startsWithNoCase(current, "http://") && !startsWithNoCase(current, "https://")) {
                 response.failure = FetchFailure::other;
                 response.error = curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL);
@@ -414,7 +427,7 @@ private:
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, sink.readHeaders ? 0L : 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMostRedirects);
         curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-        curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+        curl_easy_setopt(h, CURLOPT_USERAGENT, machinery_.userAgent.c_str());
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
@@ -445,6 +458,12 @@ private:
 
         const CURLcode rc = curl_easy_perform(h);
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+        const char* contentType = nullptr;
+        response.contentType.clear();
+        if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK &&
+            contentType != nullptr) {
+            response.contentType = contentType;
+        }
         curl_off_t retryAfter = 0;
         response.retryAfterSeconds = -1;
         if (curl_easy_getinfo(h, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0) {

@@ -335,8 +335,17 @@ void removeStaleTemporaryFiles(int holder, const std::string& folderName,
                 subfolders.emplace_back(entry->d_name);
             continue;
         }
-        if (pid == ::getpid()) continue;
-        if (::kill(pid, 0) != 0 && errno == ESRCH) stale.emplace_back(entry->d_name);
+        // A thread's number answers kill() like a process's: one of this process's threads
+        // holds the number now, so the run that had it has ended.
+        const auto runs = [](unsigned long other) {
+            if (::access(("/proc/self/task/" + std::to_string(other)).c_str(), F_OK) == 0) {
+                return false;
+            }
+            return !(::kill(static_cast<pid_t>(other), 0) != 0 && errno == ESRCH);
+        };
+        if (isStalePartFileName(entry->d_name, static_cast<unsigned long>(::getpid()), runs)) {
+            stale.emplace_back(entry->d_name);
+        }
     }
     for (const std::string& name : stale) ::unlinkat(::dirfd(folder), name.c_str(), 0);
     for (const std::string& name : subfolders)
@@ -612,6 +621,18 @@ WriteFailure AppendingFile::append(const Bytes& bytes, bool waitForDisk) {
     if (!writeAll(fd, bytes.data(), bytes.size())) return writeFailureOf(errno);
     if (waitForDisk && ::fsync(fd) != 0) return writeFailureOf(errno);
     return WriteFailure::none;
+}
+
+bool AppendingFile::lockExclusively(std::uint64_t key) {
+    if (!isOpen()) return false;
+    // A lock of the open file, not of the process: reading the record again elsewhere in this
+    // process (a close of another descriptor) does not let go of it.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(kLockBase + key % kLockRange);
+    lock.l_len = 1;
+    return ::fcntl(static_cast<int>(handle_), F_OFD_SETLK, &lock) == 0;
 }
 
 void AppendingFile::close() {

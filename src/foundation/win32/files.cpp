@@ -350,8 +350,13 @@ void removeStaleTemporaryFiles(const std::wstring& folder, int depth = kStaleSea
             }
             continue;
         }
-        if (pid == ::GetCurrentProcessId()) continue;
-        if (!isFolder && processEnded(pid)) stale.push_back(name);
+        const auto runs = [](unsigned long other) {
+            return !processEnded(static_cast<DWORD>(other));
+        };
+        if (!isFolder && isStalePartFileName(std::string(name.begin(), name.end()),
+                                             ::GetCurrentProcessId(), runs)) {
+            stale.push_back(name);
+        }
     } while (::FindNextFileW(find, &data));
     ::FindClose(find);
     for (const std::wstring& name : stale) ::DeleteFileW(systemPath(joined(folder, name)).c_str());
@@ -652,6 +657,16 @@ WriteFailure AppendingFile::append(const Bytes& bytes, bool waitForDisk) {
     }
     if (waitForDisk && !::FlushFileBuffers(file)) return writeFailureOf(::GetLastError());
     return WriteFailure::none;
+}
+
+bool AppendingFile::lockExclusively(std::uint64_t key) {
+    if (!isOpen()) return false;
+    const std::uint64_t offset = kLockBase + key % kLockRange;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return ::LockFileEx(reinterpret_cast<HANDLE>(handle_),
+                        LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
 }
 
 void AppendingFile::close() {

@@ -22,7 +22,6 @@
 namespace lansong {
 namespace {
 
-constexpr wchar_t kUserAgent[] = L"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr DWORD kMostRedirects = 10;
 
 class InternetHandle {
@@ -242,10 +241,11 @@ public:
         : options_(std::move(options)), cookies_(makeCookieStore(options_)) {
         // The system's proxy settings, with its automatic configuration where the system has
         // it (Windows 8.1 and later), else the settings of netsh winhttp.
-        session_ = ::WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+        const std::wstring agent = wideOfUtf8(userAgentOf(options_));
+        session_ = ::WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
                                  WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
         if (session_ == nullptr) {
-            session_ = ::WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+            session_ = ::WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                      WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
         }
         if (!options_.caFile.empty()) {
@@ -325,6 +325,15 @@ private:
             }
             std::string next = redirectTarget(request.get(), current);
             if (next.empty()) break;  // a redirect without a Location is the answer itself
+            if (options_.walls.redirect) {
+                const Wall wall = options_.walls.redirect(next);
+                if (wall != Wall::none) {
+                    fail(response, FetchFailure::wall, "a redirect to a wall");
+                    response.wall = wall;
+                    response.wallAddress = next;
+                    return response;
+                }
+            }
             if (redirects == kMostRedirects) {
                 fail(response, ERROR_WINHTTP_REDIRECT_FAILED);
                 return response;
@@ -337,6 +346,8 @@ private:
         const DWORD announced = queryNumber(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, found);
         const bool lengthKnown = found;
         response.retryAfterSeconds = retryAfterSeconds(request.get());
+        const std::vector<std::wstring> types = queryAll(request.get(), WINHTTP_QUERY_CONTENT_TYPE);
+        if (!types.empty()) response.contentType = utf8OfWide(types.front());
         if (lengthKnown && announced > limits.maxBodyBytes) {
             fail(response, FetchFailure::tooLarge, "body larger than the limit");
             return response;
@@ -353,7 +364,11 @@ private:
         return response;
     }
 
-    bool followsRedirectsItself() const { return cookies_ != nullptr || fileTrust_ != nullptr; }
+    // Also where a redirect may lead to a wall, which is not followed.
+    bool followsRedirectsItself() const {
+        return cookies_ != nullptr || fileTrust_ != nullptr ||
+               static_cast<bool>(options_.walls.redirect);
+    }
 
     // With a certificate file, whether the server's certificate chains up to the file's and is
     // for the host of `address`. WinHTTP has checked the rest before it sent the request: it

@@ -1,7 +1,6 @@
-// What the shop sites look like, in one place: which worker a line goes to, where an address
+// What the shop sites' addresses and titles look like, for every page shape: where an address
 // names its item, the hosts of the Alibaba branch, the marks the sites put in page titles, and
-// the thumbnail endings of their picture addresses. A new address form or a new site is a change
-// here, with its test.
+// the thumbnail endings of their picture addresses.
 #pragma once
 
 #include <vector>
@@ -9,14 +8,6 @@
 #include "foundation/text.h"
 
 namespace lansong {
-
-// --- lines ------------------------------------------------------------------------------------
-
-enum class LineKind { DirectPicture, DataPackageFile, ItemPage, Empty };
-
-// By the line's ending alone (case-sensitive): "_.webp", ".jpg", ".gif" and ".png" are
-// pictures, ".csv" a data package file, anything else not empty an item page.
-LineKind classifyLine(const Text& line);
 
 // --- items ------------------------------------------------------------------------------------
 
@@ -38,6 +29,13 @@ Text itemIdOf(const Text& address);
 bool isAlibabaAddress(const Text& address);
 // An item line whose record goes into the data package.
 bool isExportableAddress(const Text& address);
+
+// --- record columns ----------------------------------------------------------------------------
+
+// A column's entries joined with the last one first, as the record holds its lists: collected in
+// page order and joined once, since putting each in front of the text so far would copy it again
+// for every entry.
+Text newestFirst(const TextList& entries);
 
 // --- page titles ------------------------------------------------------------------------------
 

@@ -1,25 +1,8 @@
-#include "jobs/site_rules.h"
+#include "sites/site_rules.h"
 
 #include "foundation/edge_encoding.h"
 
 namespace lansong {
-
-LineKind classifyLine(const Text& line) {
-    struct Ending {
-        const char* suffix;
-        LineKind kind;
-    };
-    static constexpr Ending kEndings[] = {
-        {"_.webp", LineKind::DirectPicture}, {".jpg", LineKind::DirectPicture},
-        {".gif", LineKind::DirectPicture},   {".png", LineKind::DirectPicture},
-        {".csv", LineKind::DataPackageFile},
-    };
-    for (const Ending& ending : kEndings) {
-        const Text suffix = ending.suffix;
-        if (rightText(line, textLength(suffix)) == suffix) return ending.kind;
-    }
-    return line.empty() ? LineKind::Empty : LineKind::ItemPage;
-}
 
 bool namesItem(const Text& address) {
     return findText(address, "id=") != -1;
@@ -35,6 +18,15 @@ bool isAlibabaAddress(const Text& address) {
 
 bool isExportableAddress(const Text& address) {
     return namesItem(address) || findText(address, GBK_TEXT(LANSONG_ALIBABA_DETAIL_HOST)) != -1;
+}
+
+Text newestFirst(const TextList& entries) {
+    std::size_t size = 0;
+    for (const Text& entry : entries) size += entry.size();
+    Text joined;
+    joined.reserve(size);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) joined += *it;
+    return joined;
 }
 
 Text titleWithoutSiteMarks(const Text& title) {

@@ -1,4 +1,4 @@
-#include "harvest/picture_rules.h"
+#include "sites/picture_rules.h"
 
 #include "foundation/regex_find.h"
 
@@ -18,14 +18,9 @@ TextList harvestMatches(const Text& text, const Text& pattern) {
     return regexFindAll(pattern, text);
 }
 
-NumberedMatches harvestMatchesTaken(const Text& text, const Text& pattern,
-                                    const std::function<bool(const Text& match)>& takes) {
-    NumberedMatches matches;
-    regexForEachMatch(pattern, text, [&](const Text& match) {
-        ++matches.count;
-        if (takes(match)) matches.taken.emplace_back(matches.count, match);
-    });
-    return matches;
+void forEachMatch(const Text& text, const Text& pattern,
+                  const std::function<void(const Text& match)>& take) {
+    regexForEachMatch(pattern, text, take);
 }
 
 namespace {
@@ -58,6 +53,28 @@ Text pictureExtension(const Text& address) {
     if (findText(address, ".jpg") != -1) return ".jpg";
     if (findText(address, ".gif") != -1) return ".gif";
     return ".png";
+}
+
+std::vector<PlannedPicture> styleSheetPictures(const Text& styleSheet) {
+    std::vector<PlannedPicture> pictures;
+    for (const Text& match : harvestMatches(styleSheet, styleSheetPattern())) {
+        if (!isPictureAddress(match)) continue;
+        pictures.push_back({cleanAddress(match), pictureExtension(match), Text()});
+    }
+    return pictures;
+}
+
+Text styleSheetAddress(const Text& match) {
+    return stripSuffixes(cleanAddress(match), styleSheetSuffixes());
+}
+
+void readStyleSheets(const Text& page, PagePlan& plan) {
+    plan.pageAddresses = 0;
+    forEachMatch(page, addressPattern(), [&plan](const Text& match) {
+        const int j = ++plan.pageAddresses;
+        Text address = styleSheetAddress(match);
+        if (findText(address, ".css") != -1) plan.styleSheets.push_back({j, std::move(address)});
+    });
 }
 
 }  // namespace lansong

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <functional>
-#include <utility>
 #include <vector>
 
 #include "foundation/text.h"
-#include "jobs/site_rules.h"
+#include "sites/page_plan.h"
+#include "sites/site_rules.h"
 
 namespace lansong {
 
@@ -16,15 +16,10 @@ const Text& addressPattern();
 const Text& styleSheetPattern();
 
 TextList harvestMatches(const Text& text, const Text& pattern);
-
-// The matches that a section takes, each with its number among all the matches, and how many
-// there were: a page of many links holds no copy of the others.
-struct NumberedMatches {
-    int count = 0;
-    std::vector<std::pair<int, Text>> taken;  // numbered from 1
-};
-NumberedMatches harvestMatchesTaken(const Text& text, const Text& pattern,
-                                    const std::function<bool(const Text& match)>& takes);
+// The same matches handed to `take` one at a time: a page of a million links holds no list of
+// them.
+void forEachMatch(const Text& text, const Text& pattern,
+                  const std::function<void(const Text& match)>& take);
 
 // Every ")", then every "'", then every double quote removed.
 Text cleanAddress(const Text& match);
@@ -34,5 +29,14 @@ Text stripSuffixes(const Text& address, const std::vector<Text>& suffixes);
 bool isPictureAddress(const Text& address);
 // ".jpg", else ".gif", else ".png", by what the address contains.
 Text pictureExtension(const Text& address);
+
+// The pictures a style sheet names by plain "http://" addresses, in order; the test and the
+// extension look at each match as it stands, quotes and all. Every shape reads its style sheets
+// so.
+std::vector<PlannedPicture> styleSheetPictures(const Text& styleSheet);
+// A style sheet's address from a page's match, without the thumbnail endings of sheets.
+Text styleSheetAddress(const Text& match);
+// The style sheets the page (as sent) links to by "http" addresses, into the plan.
+void readStyleSheets(const Text& page, PagePlan& plan);
 
 }  // namespace lansong

@@ -1,4 +1,4 @@
-#include "harvest/picture_rules.h"
+#include "sites/picture_rules.h"
 
 #include <gtest/gtest.h>
 

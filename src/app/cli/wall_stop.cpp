@@ -1,0 +1,38 @@
+#include "app/cli/wall_stop.h"
+
+namespace lansong::cli {
+
+std::string shellQuoted(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of(
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789-_./:=@%+,") == std::string::npos;
+#ifdef _WIN32
+    // cmd takes a word in double quotes whole; a double quote can't be in a path there.
+    return plain ? word : "\"" + word + "\"";
+#else
+    if (plain) return word;
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+#endif
+}
+
+std::string wallStopText(Language language, const MetWall& wall, const std::string& jobFolder,
+                         const std::optional<std::string>& cookiesFromBrowser) {
+    std::string command = "lansong-cli --continue=" + shellQuoted(jobFolder);
+    if (cookiesFromBrowser)
+        command += " --cookies-from-browser=" + shellQuoted(*cookiesFromBrowser);
+    const std::string line = std::to_string(wall.line);
+    if (language == Language::chinese) {
+        const std::string what = wall.wall == Wall::login ? "需要登录" : "需要通过验证";
+        const std::string pass = wall.wall == Wall::login ? "登录" : "通过验证";
+        return "第" + line + "行" + what + "，任务已暂停。请在浏览器中打开 " + wall.address + " " +
+               pass + "，然后继续：\n  " + command;
+    }
+    const std::string what = wall.wall == Wall::login ? "login required" : "verification required";
+    const std::string pass = wall.wall == Wall::login ? "log in" : "pass the check";
+    return "line " + line + ": " + what + "; the job stopped there. Open " + wall.address +
+           " in your browser, " + pass + ", then go on with:\n  " + command;
+}
+
+}  // namespace lansong::cli

@@ -1,0 +1,1 @@
+var offer_details={"content":"<div id=\"desc\"><p>\u8bf4\u660e<\/p><img src=\"\/\/@HOST@\/img\/ibank\/D1.jpg\"><img data-src=\"http:\/\/@HOST@\/img\/ibank\/D2.jpg_.webp\" src=\"\/\/@HOST@\/img\/blank.gif\"><\/div>"};
