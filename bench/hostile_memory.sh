@@ -10,8 +10,8 @@
 # three   three such pages as three lines at the default --parallel, all fetched ahead (goal:
 #         under 1.5x one page: the pages fetched ahead wait on disk)
 # today   a page of today's shape (UTF-8, the item's data in one script among many others) of
-#         TODAY_MB (goal: under 1.3x). Until today's shape has its reader it is read as a page of
-#         the old shape: what it saves must be pictures the page names, and nothing else.
+#         TODAY_MB (goal: under 1.3x), which must save every picture its data and description
+#         name.
 #
 # Each run must exit 0; an old page's run must save every picture its page names (as the
 # generator lists them, not as another run of lansong-cli found them), whole, and a package of
@@ -152,10 +152,12 @@ if [[ " $cases " == *" three "* ]]; then
 fi
 if [[ " $cases " == *" today "* ]]; then
     if run today default today &&
-        "$check" names "$tmp/out" "$picture_bytes" "$tmp/pages/today.names" >"$tmp/today.kept"; then
-        echo "  today's shape, $today_kb KB: $(wc -l <"$tmp/today.kept") of" \
-            "$(wc -l <"$tmp/pages/today.names") pictures saved (read as a page of the old shape)"
+        "$check" pictures "$tmp/out" "$picture_bytes" "$tmp/pages/today.names" 2>"$tmp/check.log"; then
+        echo "  today's shape, $today_kb KB: $(wc -l <"$tmp/pages/today.names") pictures saved"
         report "today's shape" "$today_kb" 1.3
-    else goal "today's shape: peak / page" "" 1.3; fi
+    else
+        sed 's/^/    /' "$tmp/check.log" >&2
+        goal "today's shape: peak / page" "" 1.3
+    fi
 fi
 goals_end

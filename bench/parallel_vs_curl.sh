@@ -26,6 +26,9 @@
 #           (goal: within 1.3x)
 # items     ITEMS item pages: lansong-cli vs curl -Z on the addresses their lines fetch
 #           (goal: within 1.3x)
+# today     ITEMS item pages as Taobao serves them today (500 KB of UTF-8, the item's data in one
+#           object, 40 pictures each): lansong-cli vs curl -Z on the addresses their lines fetch
+#           (goal: within 1.3x)
 # mixed     MIXED_LINES lines of a shop's list on a site answering in 2 x MIXED_DELAY_MS (250 ms):
 #           direct picture addresses with an item page every MIXED_EVERY lines; lansong-cli vs
 #           curl -Z on the same addresses, with the transfers in flight on average
@@ -71,7 +74,7 @@ parallel="${PARALLEL:-16}"
 curl_parallel="${CURL_PARALLEL:-16}"
 mixed_every="${MIXED_EVERY:-50}"
 mixed_delay="${MIXED_DELAY_MS:-125}"
-cases="${CASES:-pictures items mixed cpu zero big package one opens}"
+cases="${CASES:-pictures items today mixed cpu zero big package one opens}"
 cli="${LANSONG_CLI:-$repo_root/build/release/bin/lansong-cli}"
 window="${WINDOW_JOB_BENCH:-$repo_root/build/release/bin/window_job_bench}"
 window_parallel="${WINDOW_PARALLEL:-16}"
@@ -218,13 +221,15 @@ list_case() {
         "$per"
 }
 
-# items_files NAME COUNT: the list of COUNT item lines at the site, what they fetch and keep.
+# items_files NAME COUNT [today]: the list of COUNT item lines at the site (of today's shape with
+# `today`), what they fetch and keep.
 items_files() {
-    local name="$1" count="$2"
-    for i in $(seq "$count"); do echo "http://127.0.0.1:$public_port/item/$i.htm?id=$i"; done \
+    local name="$1" count="$2" shape="${3:-}" folder=item
+    [ "$shape" = today ] && folder=today
+    for i in $(seq "$count"); do echo "http://127.0.0.1:$public_port/$folder/$i.htm?id=$i"; done \
         >"$tmp/$name.txt"
-    python3 "$expected" paths 1 "$count" >"$tmp/$name.paths"
-    python3 "$expected" kept 1 "$count" >"$tmp/$name.kept"
+    python3 "$expected" paths 1 "$count" http $shape >"$tmp/$name.paths"
+    python3 "$expected" kept 1 "$count" http $shape >"$tmp/$name.kept"
 }
 
 # against_ideal NAME LABEL PARALLEL REQUESTS: the last run's median time (a_wall) against
@@ -254,6 +259,13 @@ if [[ " $cases " == *" items "* ]]; then
     items_files items "$items"
     list_case items "$tmp/items.txt" "$tmp/items.paths" "$tmp/items.kept" "$items"
     goal "$items items at $((2 * delay)) ms: time / curl -Z" "$wall_ratio" 1.3
+fi
+
+if [[ " $cases " == *" today "* ]]; then
+    start_site "$picture_bytes" "$delay"
+    items_files today "$items" today
+    list_case today "$tmp/today.txt" "$tmp/today.paths" "$tmp/today.kept" "$items"
+    goal "$items items of today's shape at $((2 * delay)) ms: time / curl -Z" "$wall_ratio" 1.3
 fi
 
 if [[ " $cases " == *" mixed "* ]]; then

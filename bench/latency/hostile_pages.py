@@ -15,7 +15,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from site_pages import MAIN_PICTURES, STYLE_SHEETS, item_pictures_kept  # noqa: E402
+from site_pages import (MAIN_PICTURES, STYLE_SHEETS, TODAY_DESCRIPTION_PICTURES,  # noqa: E402
+                        item_pictures_kept)
 
 folder, base = sys.argv[1], sys.argv[2]
 old_mb, today_mb = int(sys.argv[3]), int(sys.argv[4])
@@ -73,7 +74,7 @@ def today_page(name, filler_bytes):
     res = {
         "item": {"itemId": "738001", "title": "夏季新款连衣裙",
                  "images": ["//%s/p/t-m%d.jpg" % (host, k) for k in range(5)],
-                 "pcADescUrl": "//%s/desc/1.js" % host},
+                 "pcADescUrl": "//%s/todaydesc/1" % host},
         "componentsVO": {"headImageVO": {"images": ["//%s/p/t-m0.jpg" % host]}},
         "skuBase": {"props": [{"pid": "1627207", "name": "颜色分类", "values": [
             {"vid": "2832%d" % k, "name": "颜色%d" % k, "image": "//%s/p/t-v%d.jpg" % (host, k)}
@@ -98,4 +99,5 @@ today_page("today-small.htm", 0)
 today_page("today.htm", today_mb << 20)
 with open(os.path.join(folder, "today.names"), "w") as names:
     names.write("".join("t-m%d.jpg\n" % k for k in range(5)) +
-                "".join("t-v%d.jpg\n" % k for k in range(12)))
+                "".join("t-v%d.jpg\n" % k for k in range(12)) +
+                "".join("t1-d%d.jpg\n" % k for k in range(TODAY_DESCRIPTION_PICTURES)))

@@ -79,6 +79,19 @@ TODAY_VALUES = 5
 TODAY_DESCRIPTION_PICTURES = 15
 
 
+def today_pictures(n, scheme="http"):
+    """What item N of today's shape saves, every one under a name of its own: its main
+    pictures and its values' at full size, and its description's (data-src, not the blank src)."""
+    return (["t%d-m%d.jpg" % (n, k) for k in range(TODAY_MAIN_PICTURES)] +
+            ["t%d-v%d.jpg" % (n, k) for k in range(TODAY_VALUES)] +
+            ["t%d-d%d.jpg" % (n, k) for k in range(TODAY_DESCRIPTION_PICTURES)])
+
+
+def today_paths(n, scheme="http"):
+    return (["/today/%d.htm?id=%d" % (n, n), "/todaydesc/%d" % n] +
+            ["/p/" + name for name in today_pictures(n)])
+
+
 def item_pictures(n, scheme="http"):
     """The pictures that item N saves: its main pictures at full size, its description's and
     its style sheets', which are taken from "http://" addresses only."""
