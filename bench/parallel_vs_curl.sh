@@ -285,8 +285,8 @@ if [[ " $cases " == *" mixed "* ]]; then
     done
     item_lines="$(grep -c '/item/' "$list")"
     requests="$(wc -l <"$tmp/mixed.paths")"
-    list_case mixed "$list" "$tmp/mixed.paths" "$tmp/mixed.kept" "$item_lines"
     ideal_ratio="" a_in_flight=""
+    list_case mixed "$list" "$tmp/mixed.paths" "$tmp/mixed.kept" "$item_lines"
     [ -n "$a_wall" ] && against_ideal mixed lansong-cli "$parallel" "$requests"
     goal "mixed list: transfers in flight" "${a_in_flight:-}" 10 at-least
     goal "mixed list: time / requests x round trip / 16" "$ideal_ratio" 1.5
