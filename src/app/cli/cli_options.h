@@ -31,7 +31,7 @@ struct CliOptions {
     double pageWaitLeast = 1;
     double pageWaitMost = 3;
     std::optional<std::string> userAgent;  // --user-agent STRING, or "browser"
-    std::optional<std::string> caFile;              // --ca-file FILE
+    std::optional<std::string> caFile;     // --ca-file FILE
     bool quiet = false;
     bool help = false;
     bool version = false;
