@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "foundation/http_transport.h"
+#include "foundation/observed_transport.h"
 
 namespace lansong {
 namespace {
@@ -161,7 +162,8 @@ struct HttpClient::Machinery {
           pacer(clientOptions.hostWait),
           gate(clientOptions.pagePace),
           userAgent(userAgentOf(clientOptions)),
-          transport(makeHttpTransport(std::move(clientOptions))) {}
+          transport(
+              observedTransport(makeHttpTransport(std::move(clientOptions)), options.onRequest)) {}
 
     const HttpClientOptions options;
     HostPacer pacer;

@@ -25,6 +25,7 @@
 namespace lansong {
 
 class CookieSource;
+struct RequestNotice;
 
 struct HttpLimits {
     long connectTimeoutMs = 30000;
@@ -84,6 +85,9 @@ struct HttpClientOptions {
     // --cacert: with libcurl the system's certificate folder still applies, with WinHTTP the
     // file alone; empty for the system's store. Read once, at the first https connection.
     std::string caFile;
+    // Told after each request the client makes, each try of a fetch on its own, on the thread
+    // that made it: for a log of what was asked and answered. Empty: none.
+    std::function<void(const RequestNotice&)> onRequest;
     WallRules walls;
     PagePace pagePace;
     // The User-Agent sent; empty for the old browser's one.
@@ -135,6 +139,15 @@ struct HttpResponse {
 
     // A whole response with a final status of 200-299.
     bool succeeded() const { return transferred && status >= 200 && status <= 299; }
+};
+
+// One request and its answer, as HttpClientOptions::onRequest is told it. No header is told:
+// cookies and other secrets stay out of any log.
+struct RequestNotice {
+    const Text& address;
+    const HttpResponse& response;  // its status, or why it failed (a transport's failure)
+    std::size_t bodyBytes;         // of the body that arrived, streamed or kept
+    std::chrono::milliseconds took;
 };
 
 // Where a streamed body goes, piece by piece; false stops the transfer (a failed write).

@@ -232,7 +232,7 @@ TEST_P(CliFailuresTest, EachFailingServerGivesItsTreeCountsStandardErrorAndExitS
         if (lineFails) {
             EXPECT_TRUE(listNativeFolder(job).empty()) << "nothing of a failed line is written";
         }
-        const std::string counts = "  新增文件：" + std::to_string(fails ? 0 : 1) + "  下载失败：" +
+        const std::string counts = "\n新增文件：" + std::to_string(fails ? 0 : 1) + "  下载失败：" +
                                    std::to_string(fails && !lineFails ? 1 : 0) +
                                    "  地址处理失败：" + std::to_string(lineFails ? 1 : 0) + "\n";
         EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), counts.size())), counts)

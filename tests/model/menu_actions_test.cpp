@@ -168,7 +168,15 @@ TEST(ContextMenu, TheBrowserLoginEntrySavesThePick) {
     actions.setPicker(
         [&](const Text&, const Text&, const std::vector<Text>& captions, std::size_t current) {
             EXPECT_EQ(utf8OfText(captions.at(0)), "不使用");
+            EXPECT_EQ(utf8OfText(captions.at(1)), "Firefox");
+        // Each browser whose profiles are kept in a known place here: on Windows the
+        // Chinese ones too.
+#ifdef _WIN32
+            EXPECT_EQ(captions.size(), 9u);
+            EXPECT_EQ(utf8OfText(captions.at(6)), "360极速浏览器");
+#else
             EXPECT_EQ(captions.size(), 5u);
+#endif
             shownCurrent.push_back(current);
             return answer;
         });
