@@ -13,7 +13,7 @@
 #
 # Every run must end with the exit status its case gives (1 for failing, 0 for saved) and, for
 # saved, with every picture on disk. A goal missed, or a run that went wrong, makes the script
-# exit 1 after it has printed every figure.
+# exit 1 after it has printed every figure (bench/common.sh's goals).
 #
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release && \
 #       cmake --build build/release -j2 --target lansong-cli
@@ -37,15 +37,14 @@ picture_bytes="${PICTURE_BYTES:-1024}"
 cases="${CASES:-failing saved}"
 cli="${LANSONG_CLI:-$repo_root/build/release/bin/lansong-cli}"
 
-die() {
-    echo "long_list: $*" >&2
-    exit 1
-}
-[ -x "$cli" ] || die "no lansong-cli at $cli (build it, or set LANSONG_CLI)"
-[[ "$lines" =~ ^[1-9][0-9]*$ && "$lines" -le 1000000 ]] || die "LINES must be 1..1000000"
-[[ "$saved" =~ ^[1-9][0-9]*$ && "$saved" -le 1000000 ]] || die "SAVED must be 1..1000000"
+bench_name=long_list
+# shellcheck source=bench/common.sh
+source "$script_dir/common.sh"
+[ -x "$cli" ] || bench_die "no lansong-cli at $cli (build it, or set LANSONG_CLI)"
+[[ "$lines" =~ ^[1-9][0-9]*$ && "$lines" -le 1000000 ]] || bench_die "LINES must be 1..1000000"
+[[ "$saved" =~ ^[1-9][0-9]*$ && "$saved" -le 1000000 ]] || bench_die "SAVED must be 1..1000000"
 for tool in python3 curl /usr/bin/time; do
-    command -v "$tool" >/dev/null || die "$tool is needed"
+    command -v "$tool" >/dev/null || bench_die "$tool is needed"
 done
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 
@@ -59,38 +58,25 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-missed=0
-# ratio A B: A/B with two decimals
-ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
-# check NAME VALUE LIMIT: says whether VALUE is under LIMIT (both numbers), and counts a miss.
-check() {
-    if python3 -c "import sys; sys.exit(0 if $2 < $3 else 1)"; then
-        echo "  $1: $2 (goal under $3): met"
-    else
-        echo "  $1: $2 (goal under $3): MISSED"
-        missed=1
-    fi
-}
-# run STATUS OUT ARGS...: lansong-cli's peak in KB on standard output; its exit must be STATUS.
+# run STATUS OUT ARGS...: lansong-cli, its peak in KB left in `peak`; its exit must be STATUS.
 run() {
     local want="$1" out="$2"
     shift 2
     local status=0
     /usr/bin/time -o "$out.time" -f %M "$cli" -q "$@" >"$out.out" 2>"$out.err" || status=$?
+    peak=$(tail -1 "$out.time")
     if [ "$status" -ne "$want" ]; then
         echo "long_list: lansong-cli $* ended with $status, not $want:" >&2
         tail -5 "$out.err" >&2
-        missed=1
+        case_failed "lansong-cli ended with $want"
     fi
-    tail -1 "$out.time"
 }
 job_folder() { find "$1" -mindepth 1 -maxdepth 1 -type d | head -1; }
 # check_peak NAME PEAK_KB BASE_KB LIST_BYTES
 check_peak() {
-    local beyond=$(( ($2 - $3) * 1024 ))
-    check "$1: (peak - one line's) / list" "$(ratio "$beyond" "$4")" 3
+    goal "$1: (peak - one line's) / list" "$(ratio $((($2 - $3) * 1024)) "$4")" 3
     if [ "$4" -ge 30000000 ]; then
-        check "$1: peak / list" "$(ratio $(($2 * 1024)) "$4")" 3
+        goal "$1: peak / list" "$(ratio $(($2 * 1024)) "$4")" 3
     fi
 }
 
@@ -100,15 +86,18 @@ if [[ " $cases " == *" failing "* ]]; then
     list_bytes=$(stat -c %s "$list")
     mkdir "$tmp/failing" "$tmp/one"
     echo "failing: $lines lines, $list_bytes bytes"
-    base=$(run 1 "$tmp/one-run" --retries 0 -o "$tmp/one" "$(head -1 "$list")")
-    peak=$(run 1 "$tmp/failing-run" --retries 0 -o "$tmp/failing" -i "$list")
+    run 1 "$tmp/one-run" --retries 0 -o "$tmp/one" "$(head -1 "$list")"
+    base=$peak
+    run 1 "$tmp/failing-run" --retries 0 -o "$tmp/failing" -i "$list"
+    failing=$peak
     job="$(job_folder "$tmp/failing")"
     record=$(stat -c %s "$job/.lansong-job")
-    check_peak "run" "$peak" "$base" "$list_bytes"
-    check "record / list" "$(ratio "$record" "$list_bytes")" 1.5
-    again=$(run 1 "$tmp/failing-again" --retries 0 --continue="$job")
+    check_peak "run" "$failing" "$base" "$list_bytes"
+    goal "record / list" "$(ratio "$record" "$list_bytes")" 1.5
+    run 1 "$tmp/failing-again" --retries 0 --continue="$job"
+    again=$peak
     check_peak "continued" "$again" "$base" "$list_bytes"
-    echo "  (peak $((peak / 1024)) MB, continued $((again / 1024)) MB, one line $((base / 1024)) MB," \
+    echo "  (peak $((failing / 1024)) MB, continued $((again / 1024)) MB, one line $((base / 1024)) MB," \
         "record $((record / 1024)) KB, list $((list_bytes / 1024)) KB)"
     rm -rf "$tmp/failing"
 fi
@@ -127,19 +116,20 @@ if [[ " $cases " == *" saved "* ]]; then
     list_bytes=$(stat -c %s "$list")
     mkdir "$tmp/saved" "$tmp/saved-one"
     echo "saved: $saved lines, $list_bytes bytes, pictures of $picture_bytes bytes"
-    base=$(run 0 "$tmp/saved-one-run" -o "$tmp/saved-one" "$(head -1 "$list")")
-    peak=$(run 0 "$tmp/saved-run" -o "$tmp/saved" -i "$list")
+    run 0 "$tmp/saved-one-run" -o "$tmp/saved-one" "$(head -1 "$list")"
+    base=$peak
+    run 0 "$tmp/saved-run" -o "$tmp/saved" -i "$list"
     job="$(job_folder "$tmp/saved")"
     record=$(stat -c %s "$job/.lansong-job")
     pictures=$(find "$job" -maxdepth 1 -type f -name '*.jpg' -size "${picture_bytes}c" | wc -l)
     if [ "$pictures" -ne "$saved" ]; then
         echo "long_list: $pictures of $saved pictures saved whole" >&2
-        missed=1
+        case_failed "every picture saved whole"
     fi
-    check "record / list" "$(ratio "$record" "$list_bytes")" 1.5
+    goal "record / list" "$(ratio "$record" "$list_bytes")" 1.5
     check_peak "run" "$peak" "$base" "$list_bytes"
     echo "  (peak $((peak / 1024)) MB, one line $((base / 1024)) MB, record $((record / 1024)) KB," \
         "list $((list_bytes / 1024)) KB)"
 fi
 
-exit "$missed"
+goals_end

@@ -81,7 +81,9 @@ struct HttpClientOptions {
     // Cookies asked for each host as the client first reaches it (a browser's login), beside
     // those of the file. With neither, no cookie is sent or kept at all.
     std::shared_ptr<CookieSource> cookieSource;
-    // Extra certificate file to trust (tests); empty means the system's store alone.
+    // The certificates to trust (native path, PEM), in place of the system's bundle, as curl's
+    // --cacert: with libcurl the system's certificate folder still applies, with WinHTTP the
+    // file alone; empty for the system's store. Read once, at the first https connection.
     std::string caFile;
     // Told after each request the client makes, each try of a fetch on its own, on the thread
     // that made it: for a log of what was asked and answered. Empty: none.
@@ -91,6 +93,11 @@ struct HttpClientOptions {
     // The User-Agent sent; empty for the old browser's one.
     std::string userAgent;
 };
+
+// The certificate file that the environment names for the system's bundle, as curl's tool
+// takes it: CURL_CA_BUNDLE, else SSL_CERT_FILE; empty for none, and on Windows, where WinHTTP
+// keeps the system's store.
+std::string environmentCaFile();
 
 // Whether a User-Agent can go out as it is: 1 to 1024 bytes of printable ASCII, so nothing of
 // it ends the header or begins another.
@@ -107,9 +114,13 @@ enum class FetchFailure {
     timedOut,       // connecting took too long, or the transfer stalled
     reset,          // the connection broke before the response was whole
     tooLarge,       // the body is over the size cap
-    tls,            // the secure connection failed (certificate, handshake)
-    wall,           // a login or verification wall (the response's wall says which)
-    other,          // anything else; the response's error says what
+    tls,            // the secure connection failed (handshake, no usable certificate file)
+    // The server's certificate was refused:
+    certificateUntrusted,     // no chain to a trusted certificate
+    certificateNameMismatch,  // for another host name
+    certificateExpired,       // past its end date
+    wall,                     // a login or verification wall (the response's wall says which)
+    other,                    // anything else; the response's error says what
 };
 
 struct HttpResponse {

@@ -131,6 +131,7 @@ const std::vector<OptionRow>& optionTable() {
         {"cookies", 0, "FILE", "send the cookies of FILE (Netscape cookies.txt) to their sites", "把 FILE（Netscape 格式的 cookies.txt）中的 Cookie 发给各自的网站", store<&CliOptions::cookieFile>},
         {"cookies-from-browser", 0, "BROWSER[:PROFILE]", "send the cookies of the browser's login (firefox, chromium, chrome, edge, 360se, 360chrome, qqbrowser or sogou; PROFILE a profile's name or folder, default the browser's default profile)", "发送浏览器登录信息中的 Cookie（firefox、chromium、chrome、edge、360se（360安全浏览器）、360chrome（360极速浏览器）、qqbrowser（QQ浏览器）或 sogou（搜狗浏览器）；PROFILE 为配置文件的名字或文件夹，默认为浏览器的默认配置文件）", store<&CliOptions::cookiesFromBrowser>},
         {"list-browsers", 0, nullptr, "list the browsers --cookies-from-browser can read here, each followed by the profiles found, one BROWSER[:PROFILE] a line", "列出 --cookies-from-browser 在本机可以读取的浏览器，各自后面是找到的配置文件，每行一个 BROWSER[:PROFILE]", turnOn<&CliOptions::listBrowsers>},
+        {"ca-file", 0, "FILE", "trust the certificates of FILE (PEM) for https in place of the system's", "https 信任 FILE（PEM 格式）中的证书，代替系统的证书", store<&CliOptions::caFile>},
         {"wait", 0, "SECONDS", "wait between two requests to one host (default 0)", "同一网站的两次请求之间至少等待的秒数（默认 0）", setWait},
         {"page-wait", 0, "MIN[-MAX]", "seconds between two pages of the shop sites' page hosts, random from MIN to MAX (default 1-3, 0 for none); their pictures come at full speed", "购物网站的页面主机上两个页面之间等待的秒数，在 MIN 到 MAX 之间随机（默认 1-3，0 为不等待）；图片照常全速下载", setPageWait},
         {"keep-going", 0, nullptr, "go on past a login or verification page instead of stopping the job at it, and without a browser login whose cookies cannot be read", "遇到登录或验证页面时继续下去，而不是在那里停下任务；浏览器的 Cookie 无法读取时不用它们照常下载", turnOn<&CliOptions::keepGoing>},
@@ -317,17 +318,31 @@ const UsageWords& usageWords(Language language) {
 #ifdef _WIN32
     constexpr const char* kProxies =
         "Proxies: the system's proxy settings apply (its automatic configuration, else\n"
-        "those of netsh winhttp); http_proxy, https_proxy and no_proxy are not read.\n";
+        "those of netsh winhttp); http_proxy, https_proxy and no_proxy are not read.\n"
+        "\n"
+        "Certificates: https trusts the system's store, or with --ca-file the first\n"
+        "certificate of FILE alone; CURL_CA_BUNDLE and SSL_CERT_FILE are not read.\n";
     constexpr const char* kChineseProxies =
         "代理：使用系统的代理设置（其自动配置，否则为 netsh winhttp 的设置）；\n"
-        "不读取 http_proxy、https_proxy 和 no_proxy。\n";
+        "不读取 http_proxy、https_proxy 和 no_proxy。\n"
+        "\n"
+        "证书：https 信任系统的证书存储；给出 --ca-file 时只信任 FILE 中的第一个证书；\n"
+        "不读取 CURL_CA_BUNDLE 和 SSL_CERT_FILE。\n";
 #else
     constexpr const char* kProxies =
         "Proxies: the variables http_proxy, https_proxy, all_proxy and no_proxy apply\n"
-        "(HTTP_PROXY in capitals is ignored for http addresses).\n";
+        "(HTTP_PROXY in capitals is ignored for http addresses).\n"
+        "\n"
+        "Certificates: https trusts the system's bundle, or in its place the file that\n"
+        "--ca-file names, else CURL_CA_BUNDLE, else SSL_CERT_FILE, as curl does; the\n"
+        "system's certificate folder is trusted too.\n";
     constexpr const char* kChineseProxies =
         "代理：使用环境变量 http_proxy、https_proxy、all_proxy 和 no_proxy\n"
-        "（http 地址不使用大写的 HTTP_PROXY）。\n";
+        "（http 地址不使用大写的 HTTP_PROXY）。\n"
+        "\n"
+        "证书：https 信任系统的证书包；与 curl 相同，--ca-file 给出的文件，否则\n"
+        "CURL_CA_BUNDLE，否则 SSL_CERT_FILE 所指的文件代替它；系统的证书文件夹\n"
+        "也受信任。\n";
 #endif
     static const UsageWords english = {
         "Usage: lansong-cli [OPTION]... [LINE]...\n"
@@ -343,8 +358,9 @@ const UsageWords& usageWords(Language language) {
         "Each job keeps its record in the hidden file .lansong-job of its job folder.\n"
         "--continue takes the latest unfinished job there and runs its failed and\n"
         "unfinished lines again; beside it only --cookies, --cookies-from-browser,\n"
-        "--wait, --page-wait, --user-agent, --keep-going, --retries, --parallel, -q and\n"
-        "-v are allowed. A job stopped early prints the command that finishes it.\n",
+        "--ca-file, --wait, --page-wait, --user-agent, --keep-going, --retries,\n"
+        "--parallel, -q and -v are allowed. A job stopped early prints the command that\n"
+        "finishes it.\n",
         "Exit status: 0 when every line and download succeeded, 1 when a line or a\n"
         "download failed, 2 when the job did not start, 3 when it stopped at a login or\n"
         "verification page.\n",
@@ -361,9 +377,9 @@ const UsageWords& usageWords(Language language) {
         kChineseProxies,
         "每个任务把记录保存在其任务文件夹的隐藏文件 .lansong-job 中。--continue\n"
         "取其中最近一个未完成的任务，重新运行失败和未完成的地址；与它同用的只能是\n"
-        "--cookies、--cookies-from-browser、--wait、--page-wait、--user-agent、\n"
-        "--keep-going、--retries、--parallel、-q 和 -v。提前停下的任务会显示完成它\n"
-        "的命令。\n",
+        "--cookies、--cookies-from-browser、--ca-file、--wait、--page-wait、\n"
+        "--user-agent、--keep-going、--retries、--parallel、-q 和 -v。提前停下的任务\n"
+        "会显示完成它的命令。\n",
         "退出状态：0 表示每个地址和下载都成功，1 表示有地址或下载失败，2 表示任务\n"
         "没有开始，3 表示任务停在了登录或验证页面。\n",
     };

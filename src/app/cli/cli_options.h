@@ -32,6 +32,7 @@ struct CliOptions {
     double pageWaitLeast = 1;
     double pageWaitMost = 3;
     std::optional<std::string> userAgent;  // --user-agent STRING, or "browser"
+    std::optional<std::string> caFile;     // --ca-file FILE
     bool quiet = false;
     bool verbose = false;       // -v: each request and its answer on standard error
     bool listBrowsers = false;  // --list-browsers

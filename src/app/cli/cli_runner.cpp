@@ -368,6 +368,21 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         }
         httpOptions.cookieFile = *options.cookieFile;
     }
+    if (options.caFile) {
+        // Only read once a secure connection is made: a file that isn't there is told now.
+        const FileContent certificates =
+            readUserFile(textOfFileName(*options.caFile), kMaxListFileBytes);
+        if (certificates.failure != ReadFailure::None) {
+            streams.err << "lansong-cli: "
+                        << unreadableFileText(*options.caFile, certificates.failure,
+                                              kMaxListFileBytes, language)
+                        << '\n';
+            return 2;
+        }
+        httpOptions.caFile = *options.caFile;
+    } else if (httpOptions.caFile.empty()) {
+        httpOptions.caFile = environmentCaFile();
+    }
     // What the browser's profile can't give is printed once the console is there, before any
     // request is made.
     std::function<void(const std::string&)> printLoginProblem;
