@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "foundation/files.h"
@@ -38,12 +39,18 @@ char separator();
 // A drive ("C:" on Windows; never on POSIX): it names no entry, and as a folder it is its root.
 bool isDrive(const std::string& name);
 
-extern const Error kInvalidName;  // a path that names no file
-extern const Error kNotFound;     // nothing of that name
-extern const Error kCancelled;    // the process is ending
-bool isNotFound(Error error);
-WriteFailure writeFailureOf(Error error);
-ReadFailure readFailureOf(Error error);
+// What the system's error numbers mean to the protocol (file_failures.h names the failures).
+struct ErrorNumbers {
+    Error invalidName;                     // a path that names no file
+    Error cancelled;                       // the process is ending
+    std::span<const Error> notFound;       // nothing of that name; the first stands for them all
+    std::span<const Error> noSpace;        // the disk or the quota is full
+    std::span<const Error> refused;        // not allowed, or the file system is read-only
+    std::span<const Error> noFolder;       // a folder on the way is missing, or no folder
+    std::span<const Error> nothingToRead;  // to a reader, nothing is there
+};
+extern const ErrorNumbers kErrors;
+
 // Whether the file system of `folder` (or, with none, of the folder at `path`) has no inode left
 // for a new file; never where there is no such limit.
 bool noInodesLeft(const Folder* folder, const std::string& path);

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "foundation/file_failures.h"
 #include "foundation/file_system_calls.h"
 #include "foundation/folder_memo.h"
 #include "foundation/folder_walk.h"
@@ -70,7 +71,7 @@ FileContent FolderTree::readFile(const Text& path, std::size_t maxBytes) const {
     os::Error error = 0;
     const os::HeldFolder holder = openHolder(route, error);
     if (!holder) {
-        content.failure = os::readFailureOf(error);
+        content.failure = readFailureOf(error);
         return content;
     }
     return readWhole(os::openToRead(*holder, route.name), maxBytes);
@@ -102,7 +103,7 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
     if (error == 0) error = os::renameInto(*holder, temporary, *holder, route.name);
     if (error != 0) os::removeFile(*holder, temporary);
     forgetTemporaryFile(*holder, temporary);
-    return os::writeFailureOf(error);
+    return writeFailureOf(error);
 }
 
 WriteFailure FolderTree::openToAppend(const Text& path, AppendingFile& file) const {
@@ -140,7 +141,7 @@ WriteFailure AppendingFile::append(const Bytes& bytes, bool waitForDisk) {
     const auto file = static_cast<os::File>(handle_);
     os::Error error = os::writeAll(file, bytes.data(), bytes.size());
     if (error == 0 && waitForDisk) error = os::syncFile(file);
-    return os::writeFailureOf(error);
+    return writeFailureOf(error);
 }
 
 bool AppendingFile::lockExclusively(std::uint64_t key) {

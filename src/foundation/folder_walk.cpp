@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "foundation/file_failures.h"
 #include "foundation/folder_memo.h"
 #include "foundation/native_path.h"
 
@@ -158,7 +159,7 @@ os::HeldFolder openHolder(const Route& route, os::Error& error) {
     for (; next < route.levels.size(); ++next) {
         const std::string key = memo != nullptr ? levelsKey(route, next + 1) : std::string();
         if (memo != nullptr && memo->knownMissing(key)) {
-            error = os::kNotFound;
+            error = os::kErrors.notFound.front();
             return nullptr;
         }
         os::HeldFolder level = os::openLevel(folder, route.levels[next], error);
@@ -170,7 +171,7 @@ os::HeldFolder openHolder(const Route& route, os::Error& error) {
         }
         if (memo != nullptr && memo->wasReached(key)) {
             memo->forgetFolders();
-        } else if (memo != nullptr && os::isNotFound(error)) {
+        } else if (memo != nullptr && isNotFound(error)) {
             memo->markMissing(key);
         }
         return nullptr;
@@ -185,7 +186,7 @@ void markFolderReached(const Route& route) {
 }
 
 void forgetGoneFolder(const Route& route, os::Error error) {
-    if (route.memo != nullptr && os::isNotFound(error)) route.memo->forgetFolders();
+    if (route.memo != nullptr && isNotFound(error)) route.memo->forgetFolders();
 }
 
 std::string nativePathOf(const Route& route, const std::string& name) {
@@ -198,13 +199,6 @@ std::string nativePathOf(const Route& route, const std::string& name) {
 std::string lastNameOf(const std::string& native) {
     const std::size_t slash = lastSeparatorOf(native);
     return slash == std::string::npos ? native : native.substr(slash + 1);
-}
-
-WriteFailure creationFailureOf(os::Error error, const os::Folder* folder, const std::string& path) {
-    const WriteFailure failure = os::writeFailureOf(error);
-    const bool couldBeInodes =
-        failure == WriteFailure::diskFull || failure == WriteFailure::noFolder;
-    return couldBeInodes && os::noInodesLeft(folder, path) ? WriteFailure::noInodes : failure;
 }
 
 }  // namespace lansong

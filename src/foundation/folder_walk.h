@@ -44,9 +44,4 @@ std::string nativePathOf(const Route& route, const std::string& name);
 // The last name of a native path.
 std::string lastNameOf(const std::string& native);
 
-// Why a file could not be made in `folder` (none: the one at `path`). Out of inodes, the system
-// says "no space", and a folder that could not be made shows later as a missing one: both are
-// named for what they are.
-WriteFailure creationFailureOf(os::Error error, const os::Folder* folder, const std::string& path);
-
 }  // namespace lansong

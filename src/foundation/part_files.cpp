@@ -2,6 +2,7 @@
 // held with that folder, then renamed into place there or removed.
 #include <utility>
 
+#include "foundation/file_failures.h"
 #include "foundation/file_system_calls.h"
 #include "foundation/files.h"
 #include "foundation/folder_walk.h"
@@ -29,7 +30,7 @@ PartFile FolderTree::startPartFile(const Text& path) const {
     PartFile part;
     const Route route = routeOf(base_, path, memo_.get());
     if (!route.usable || route.endsWithSeparator) {
-        part.error = os::kInvalidName;
+        part.error = os::kErrors.invalidName;
         return part;
     }
     os::Error error = 0;
@@ -75,18 +76,18 @@ void closePartFile(PartFile& part) {
 
 WriteFailure finishPartFile(PartFile& part, const Text& path) {
     if (part.noInodes) return WriteFailure::noInodes;
-    if (!part.folder) return os::writeFailureOf(part.error != 0 ? part.error : os::kInvalidName);
+    if (!part.folder) return writeFailureOf(part.error != 0 ? part.error : os::kErrors.invalidName);
     os::Error error = part.fd >= 0 ? os::closeFile(part.fd) : 0;
     part.fd = -1;
     const std::string temporary = lastNameOf(part.temporary);
     const std::string name = lastNameOf(nativePath(path));
     if (error == 0) {
-        error = name.empty() ? os::kInvalidName
+        error = name.empty() ? os::kErrors.invalidName
                              : os::renameInto(*part.folder, temporary, *part.folder, name);
     }
     if (error != 0) os::removeFile(*part.folder, temporary);
     letGo(part, temporary);
-    return os::writeFailureOf(error);
+    return writeFailureOf(error);
 }
 
 WriteFailure finishPartFileAt(PartFile& part, const FolderTree& files, const Text& path) {
@@ -96,7 +97,7 @@ WriteFailure finishPartFileAt(PartFile& part, const FolderTree& files, const Tex
     // one rename (which replaces, and never follows, a link of that name).
     const Route route = routeOf(files.base_, path, files.memo_.get());
     os::HeldFolder holder;
-    os::Error error = os::kInvalidName;
+    os::Error error = os::kErrors.invalidName;
     if (route.usable && !route.endsWithSeparator) {
         holder = openHolder(route, error);
         if (holder) error = 0;
@@ -105,7 +106,7 @@ WriteFailure finishPartFileAt(PartFile& part, const FolderTree& files, const Tex
     if (error == 0) error = os::renameInto(*part.folder, temporary, *holder, route.name);
     if (error != 0) {
         discardPartFile(part);
-        return os::writeFailureOf(error);
+        return writeFailureOf(error);
     }
     letGo(part, temporary);
     return WriteFailure::none;
@@ -113,7 +114,7 @@ WriteFailure finishPartFileAt(PartFile& part, const FolderTree& files, const Tex
 
 WriteFailure partFailure(const PartFile& part) {
     if (part.noInodes) return WriteFailure::noInodes;
-    return part.error != 0 ? os::writeFailureOf(part.error) : WriteFailure::other;
+    return part.error != 0 ? writeFailureOf(part.error) : WriteFailure::other;
 }
 
 void discardPartFile(PartFile& part) {

@@ -21,7 +21,7 @@ public:
     os::File made(const os::HeldFolder& folder, const std::string& name, os::Error& error) {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (ending_) {
-            error = os::kCancelled;
+            error = os::kErrors.cancelled;
             return -1;
         }
         const os::File file = os::createNew(*folder, name, error);

@@ -14,7 +14,7 @@ namespace lansong {
 std::string temporaryName();
 
 // Makes the temporary file `name` in `folder` to write and remembers it until forgotten; none,
-// with os::kCancelled, once the process is ending.
+// with os::kErrors.cancelled, once the process is ending.
 os::File makeTemporaryFile(const os::HeldFolder& folder, const std::string& name, os::Error& error);
 // Once the file is renamed into place or removed.
 void forgetTemporaryFile(const os::Folder& folder, const std::string& name);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/file_failures.h"
 #include "foundation/native_path.h"
 
 namespace lansong {
@@ -63,36 +64,17 @@ bool isDrive(const std::string&) {
     return false;
 }
 
-const Error kInvalidName = EINVAL;
-const Error kNotFound = ENOENT;
-const Error kCancelled = ECANCELED;
+namespace {
 
-bool isNotFound(Error error) {
-    return error == ENOENT;
-}
+constexpr Error kNotFound[] = {ENOENT};
+constexpr Error kNoSpace[] = {ENOSPC, EDQUOT};
+constexpr Error kRefused[] = {EACCES, EPERM, EROFS};
+constexpr Error kMissingOnTheWay[] = {ENOENT, ENOTDIR};
 
-WriteFailure writeFailureOf(Error error) {
-    switch (error) {
-        case 0:
-            return WriteFailure::none;
-        case ENOSPC:
-        case EDQUOT:
-            return WriteFailure::diskFull;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return WriteFailure::permission;
-        case ENOENT:
-        case ENOTDIR:
-            return WriteFailure::noFolder;
-        default:
-            return WriteFailure::other;
-    }
-}
+}  // namespace
 
-ReadFailure readFailureOf(Error error) {
-    return error == ENOENT || error == ENOTDIR ? ReadFailure::Missing : ReadFailure::Unreadable;
-}
+const ErrorNumbers kErrors{EINVAL,   ECANCELED,        kNotFound,       kNoSpace,
+                           kRefused, kMissingOnTheWay, kMissingOnTheWay};
 
 // Some file systems keep no count of inodes (f_files is 0).
 bool noInodesLeft(const Folder* folder, const std::string& path) {

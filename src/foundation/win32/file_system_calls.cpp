@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/file_failures.h"
 #include "foundation/native_path.h"
 #include "foundation/win32/wide_text.h"
 
@@ -181,47 +182,21 @@ bool isDrive(const std::string& name) {
     return name.size() == 2 && name[1] == ':';
 }
 
-const Error kInvalidName = ERROR_INVALID_NAME;
-const Error kNotFound = ERROR_PATH_NOT_FOUND;
-const Error kCancelled = ERROR_OPERATION_ABORTED;
+namespace {
 
-bool isNotFound(Error error) {
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
+constexpr Error kNotFound[] = {ERROR_PATH_NOT_FOUND, ERROR_FILE_NOT_FOUND};
+constexpr Error kNoSpace[] = {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL};
+constexpr Error kRefused[] = {ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT};
+constexpr Error kMissingOnTheWay[] = {ERROR_PATH_NOT_FOUND, ERROR_FILE_NOT_FOUND,
+                                      ERROR_INVALID_DRIVE, ERROR_DIRECTORY};
+// To a reader, a name Windows refuses and a network path that is not there hold nothing either.
+constexpr Error kNothingToRead[] = {ERROR_PATH_NOT_FOUND, ERROR_FILE_NOT_FOUND, ERROR_INVALID_DRIVE,
+                                    ERROR_DIRECTORY,      ERROR_INVALID_NAME,   ERROR_BAD_NETPATH};
 
-WriteFailure writeFailureOf(Error error) {
-    switch (static_cast<DWORD>(error)) {
-        case ERROR_SUCCESS:
-            return WriteFailure::none;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return WriteFailure::diskFull;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_WRITE_PROTECT:
-            return WriteFailure::permission;
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_DIRECTORY:
-            return WriteFailure::noFolder;
-        default:
-            return WriteFailure::other;
-    }
-}
+}  // namespace
 
-ReadFailure readFailureOf(Error error) {
-    switch (static_cast<DWORD>(error)) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_BAD_NETPATH:
-        case ERROR_DIRECTORY:
-            return ReadFailure::Missing;
-        default:
-            return ReadFailure::Unreadable;
-    }
-}
+const ErrorNumbers kErrors{ERROR_INVALID_NAME, ERROR_OPERATION_ABORTED, kNotFound,     kNoSpace,
+                           kRefused,           kMissingOnTheWay,        kNothingToRead};
 
 // NTFS and FAT keep no count of files that could run out before the disk does.
 bool noInodesLeft(const Folder*, const std::string&) {
