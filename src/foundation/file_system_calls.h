@@ -32,10 +32,8 @@ using File = int;
 
 // --- paths and errors
 
-// Whether `c` separates names in a native path.
-bool isSeparator(char c);
-// The separator nativePath writes.
-char separator();
+// The characters that separate names in a native path; the first is the one nativePath writes.
+const char* separators();
 // A drive ("C:" on Windows; never on POSIX): it names no entry, and as a folder it is its root.
 bool isDrive(const std::string& name);
 

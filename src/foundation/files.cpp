@@ -184,7 +184,7 @@ bool copyFile(const Text& from, const Text& to) {
 
 bool folderHoldsFiles(const Text& path) {
     std::string native = nativePath(path);
-    while (native.size() > 1 && os::isSeparator(native.back())) native.pop_back();
+    cutTrailingSeparators(native);
     if (native.empty()) return false;
     os::Error error = 0;
     const os::HeldFolder folder = os::openFolder(native, error);

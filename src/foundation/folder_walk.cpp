@@ -1,6 +1,8 @@
 // The walk to the folder that holds a name (see folder_walk.h), over each system's calls.
 #include "foundation/folder_walk.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "foundation/file_failures.h"
@@ -14,26 +16,32 @@ bool endsWithSeparator(const Text& path) {
     return !path.empty() && (path.back() == '\\' || path.back() == '/');
 }
 
-// Removes trailing separators (but keeps a lone root) and says whether there were any.
-bool cutTrailingSeparators(std::string& native) {
-    bool cut = false;
-    while (native.size() > 1 && os::isSeparator(native.back())) {
-        native.pop_back();
-        cut = true;
-    }
-    return cut;
+bool isSeparator(char c) {
+    return std::string_view(os::separators()).find(c) != std::string_view::npos;
 }
 
-std::size_t lastSeparatorOf(const std::string& native) {
-    for (std::size_t p = native.size(); p > 0; --p) {
-        if (os::isSeparator(native[p - 1])) return p - 1;
+// The first separator from `from` on; npos for none.
+std::size_t nextSeparator(const std::string& native, std::size_t from) {
+    std::size_t found = std::string::npos;
+    for (const char separator : std::string_view(os::separators())) {
+        found = std::min(found, native.find(separator, from));
     }
-    return std::string::npos;
+    return found;
 }
 
-// A folder's path as the operations open it: "." for none, a drive as its root.
+// The last separator; npos for none.
+std::size_t lastSeparator(const std::string& native) {
+    std::size_t found = std::string::npos;
+    for (const char separator : std::string_view(os::separators())) {
+        const std::size_t at = native.rfind(separator);
+        if (at != std::string::npos && (found == std::string::npos || at > found)) found = at;
+    }
+    return found;
+}
+
+// A drive as a folder is its root.
 std::string asFolder(std::string native) {
-    if (os::isDrive(native)) native += os::separator();
+    if (os::isDrive(native)) native += os::separators()[0];
     return native;
 }
 
@@ -42,7 +50,7 @@ Route plainRoute(const Text& path) {
     Route route;
     std::string native = nativePath(path);
     route.endsWithSeparator = cutTrailingSeparators(native);
-    const std::size_t slash = lastSeparatorOf(native);
+    const std::size_t slash = lastSeparator(native);
     route.name = slash == std::string::npos ? native : native.substr(slash + 1);
     // A root ("/", "C:\\", "C:") names no entry.
     if (route.name.empty() || os::isDrive(route.name)) return route;
@@ -50,7 +58,7 @@ Route plainRoute(const Text& path) {
         route.base = ".";
     } else {
         route.base = native.substr(0, slash);
-        if (route.base.empty()) route.base = os::separator();
+        if (route.base.empty()) route.base = os::separators()[0];
         route.base = asFolder(route.base);
     }
     route.usable = true;
@@ -77,10 +85,11 @@ std::size_t folderPartLength(const Text& path) {
 std::string nativeBelow(const Text& relative, FolderTree::Memo* memo) {
     const std::size_t cut = memo != nullptr ? folderPartLength(relative) : 0;
     if (cut == 0) return nativePath(relative);
-    // The last name is converted as it stands after a separator (alone, "C:" would be a drive),
-    // so that the folders' form and the name's join as the whole path's would.
-    return memo->nativeFolder(relative.substr(0, cut), nativePath) +
-           nativePath("\\" + relative.substr(cut)).substr(1);
+    // Names are converted one by one, so the folders' form and the last name's join as the
+    // whole path's would; but for a last name that alone would be taken for a drive ("C:").
+    std::string name = nativePath(relative.substr(cut));
+    if (os::isDrive(name)) return nativePath(relative);
+    return memo->nativeFolder(relative.substr(0, cut), nativePath) + name;
 }
 
 // `relative` below `base`: every name of it is walked, and none may climb.
@@ -92,8 +101,8 @@ Route routeBelow(const Text& base, const Text& relative, FolderTree::Memo* memo)
     route.endsWithSeparator = cutTrailingSeparators(native);
     std::size_t from = 0;
     while (from <= native.size()) {
-        std::size_t slash = from;
-        while (slash < native.size() && !os::isSeparator(native[slash])) ++slash;
+        std::size_t slash = nextSeparator(native, from);
+        if (slash == std::string::npos) slash = native.size();
         const std::string name = native.substr(from, slash - from);
         if (name == "." || name == "..") return route;
         if (!name.empty()) route.levels.push_back(name);
@@ -117,7 +126,7 @@ std::string levelsKey(const Route& route, std::size_t count) {
 }
 
 void appendName(std::string& path, const std::string& name) {
-    if (!path.empty() && !os::isSeparator(path.back())) path += os::separator();
+    if (!path.empty() && !isSeparator(path.back())) path += os::separators()[0];
     path += name;
 }
 
@@ -196,8 +205,17 @@ std::string nativePathOf(const Route& route, const std::string& name) {
     return path;
 }
 
+bool cutTrailingSeparators(std::string& native) {
+    bool cut = false;
+    while (native.size() > 1 && isSeparator(native.back())) {
+        native.pop_back();
+        cut = true;
+    }
+    return cut;
+}
+
 std::string lastNameOf(const std::string& native) {
-    const std::size_t slash = lastSeparatorOf(native);
+    const std::size_t slash = lastSeparator(native);
     return slash == std::string::npos ? native : native.substr(slash + 1);
 }
 

@@ -41,6 +41,8 @@ void forgetGoneFolder(const Route& route, os::Error error);
 
 // The route's folders and then `name`, as a native path (for a part file's name).
 std::string nativePathOf(const Route& route, const std::string& name);
+// Removes trailing separators (but keeps a lone root) and says whether there were any.
+bool cutTrailingSeparators(std::string& native);
 // The last name of a native path.
 std::string lastNameOf(const std::string& native);
 

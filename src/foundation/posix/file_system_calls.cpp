@@ -52,12 +52,8 @@ HeldFolder heldOrError(int fd, bool listable, Error& error) {
 
 }  // namespace
 
-bool isSeparator(char c) {
-    return c == '/';
-}
-
-char separator() {
-    return '/';
+const char* separators() {
+    return "/";
 }
 
 bool isDrive(const std::string&) {

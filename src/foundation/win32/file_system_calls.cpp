@@ -170,12 +170,8 @@ private:
     HeldFolder above_;  // held as long as this is
 };
 
-bool isSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
-char separator() {
-    return '\\';
+const char* separators() {
+    return "\\/";
 }
 
 bool isDrive(const std::string& name) {
