@@ -1,8 +1,8 @@
 // What each system gives the file protocol of files.h: folders held open, the files and folders
 // named below them (a link never followed where a call says so), and the few calls around them.
 // The protocol is written once over these (files.cpp, part_files.cpp, folder_walk.cpp,
-// temporary_files.cpp, whole_reads.cpp); foundation/posix/ and foundation/win32/ each give them
-// with their own system's calls, and nothing else of the protocol.
+// temporary_files.cpp, whole_reads.cpp, file_failures.cpp); foundation/posix/ and
+// foundation/win32/ each give them with their own system's calls, and nothing else of it.
 //
 // Names and paths are native (nativePath's form, UTF-8). An Error is the system's number for
 // what failed (errno, or GetLastError on Windows); 0 is none.
@@ -114,7 +114,7 @@ void removeFile(const Folder& folder, const std::string& name);
 // --- processes
 
 unsigned long processId();
-// Whether a process of that number runs (another than this one).
+// Whether another process of that number runs.
 bool processRuns(unsigned long pid);
 
 }  // namespace lansong::os

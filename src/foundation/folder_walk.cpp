@@ -95,7 +95,7 @@ std::string nativeBelow(const Text& relative, FolderTree::Memo* memo) {
 // `relative` below `base`: every name of it is walked, and none may climb.
 Route routeBelow(const Text& base, const Text& relative, FolderTree::Memo* memo) {
     Route route;
-    route.base = memo != nullptr ? memo->nativeBase(base, lansong::nativeBase) : nativeBase(base);
+    route.base = memo != nullptr ? memo->nativeBase(base, nativeBase) : nativeBase(base);
     route.memo = memo;
     std::string native = nativeBelow(relative, memo);
     route.endsWithSeparator = cutTrailingSeparators(native);
