@@ -1,5 +1,6 @@
 #include "model/menu_actions.h"
 
+#include "model/browser_extension_guide.h"
 #include "model/browser_login_setting.h"
 
 #include "foundation/clock.h"
@@ -26,6 +27,7 @@ std::vector<MenuEntry> contextMenuEntries(const MakerAddresses& addresses) {
         {true, MenuCommand::openShop, Text()},
         {false, MenuCommand::continueUnfinishedJob, GBK_TEXT("继续未完成的任务…")},
         {false, MenuCommand::chooseBrowserLogin, browserLoginMenuCaption()},
+        {false, MenuCommand::installBrowserExtension, browserExtensionMenuCaption()},
         {false, MenuCommand::showHelp, GBK_TEXT("使用帮助")},
         {false, MenuCommand::closeProgram, GBK_TEXT("关闭程序")},
     };
@@ -38,7 +40,8 @@ std::vector<MenuEntry> contextMenuEntries(const MakerAddresses& addresses) {
         const bool opensPage = entry.command != MenuCommand::showHelp &&
                                entry.command != MenuCommand::closeProgram &&
                                entry.command != MenuCommand::chooseBrowserLogin &&
-                               entry.command != MenuCommand::continueUnfinishedJob;
+                               entry.command != MenuCommand::continueUnfinishedJob &&
+                               entry.command != MenuCommand::installBrowserExtension;
         if (!opensPage || !menuAddress(entry.command, addresses).empty()) entries.push_back(entry);
     }
     // The last entries are never separators, so none is left at the end.
@@ -61,6 +64,7 @@ Text menuAddress(MenuCommand command, const MakerAddresses& addresses) {
             return addresses.promoted;
         case MenuCommand::chooseBrowserLogin:
         case MenuCommand::continueUnfinishedJob:
+        case MenuCommand::installBrowserExtension:
         case MenuCommand::showHelp:
         case MenuCommand::closeProgram:
             break;
@@ -130,6 +134,9 @@ void MenuActions::run(MenuCommand command) {
             return;
         case MenuCommand::continueUnfinishedJob:
             if (continueJob_) continueJob_();
+            return;
+        case MenuCommand::installBrowserExtension:
+            if (showExtensionGuide_) showExtensionGuide_();
             return;
         default:
             if (const Text address = menuAddress(command, addresses_); !address.empty()) {

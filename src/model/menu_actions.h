@@ -24,6 +24,7 @@ enum class MenuCommand {
     openPromotedProgram,
     chooseBrowserLogin,
     continueUnfinishedJob,
+    installBrowserExtension,
     showHelp,
     closeProgram,
 };
@@ -80,6 +81,11 @@ public:
         continueJob_ = std::move(chooseAndContinue);
     }
 
+    // How the view tells the user how to install the browser extension.
+    void setExtensionGuide(std::function<void()> showGuide) {
+        showExtensionGuide_ = std::move(showGuide);
+    }
+
     // The menu the views build, in its order.
     const std::vector<MenuEntry>& menuEntries() const { return menuEntries_; }
     // A link label is shown only with an address to open.
@@ -98,6 +104,7 @@ private:
     std::function<void()> closeProgram_;
     PickOne pick_;
     std::function<void()> continueJob_;
+    std::function<void()> showExtensionGuide_;
     MakerAddresses addresses_;
     std::vector<MenuEntry> menuEntries_;
 };

@@ -57,6 +57,12 @@ public:
             failure.line, ofLine ? lines_[static_cast<std::size_t>(failure.line - 1)] : Text(),
             failure.subject, chineseWords(failure.reason)});
     }
+    void lineEnded(const LineEnd& end) override {
+        const bool ofLine = end.line > 0 && end.line <= textCount(lines_);
+        if (ofLine && end.state == LineState::finished && !end.downloadFailed && owner_.lineDone_) {
+            owner_.lineDone_(lines_[static_cast<std::size_t>(end.line - 1)]);
+        }
+    }
     // The lines of the job about to run, for the failures' addresses; before its thread starts.
     void setLines(const TextList& lines) { lines_ = lines; }
     void ended(const JobSummary&, const Text&) override { owner_.showEnded(); }
@@ -135,6 +141,13 @@ bool WindowJobs::start() {
     JobSetup setup{splitText(withCrLfLineEnds(input), "\r\n"), model_.text(Control::saveFolderBox),
                    options, lastTag_};
     setup.optionsMayChange = true;  // the boxes apply from the next line
+    return launch(std::move(setup));
+}
+
+bool WindowJobs::startLines(const TextList& lines) {
+    if (!mayStart()) return false;
+    JobSetup setup{lines, model_.text(Control::saveFolderBox), optionsOfBoxes(model_), lastTag_};
+    setup.optionsMayChange = true;
     return launch(std::move(setup));
 }
 
@@ -238,7 +251,11 @@ void WindowJobs::showEnded() {
         const std::lock_guard<std::mutex> lock(mutex_);
         running_ = false;
     }
-    if (wall.wall != Wall::none && wallMet_) wallMet_();
+    if (wall.wall != Wall::none && wallMet_) {
+        wallMet_();
+    } else if (idle_) {
+        idle_();
+    }
 }
 
 WallAnswer WindowJobs::answerWall(Opener& opener) {
@@ -267,7 +284,8 @@ WallAnswer WindowJobs::answerWall(Opener& opener) {
             const std::lock_guard<std::mutex> lock(mutex_);
             lastWall_ = MetWall();
         }
-        if (answer == WallAnswer::goOn) continueJob(folder);
+        const bool continued = answer == WallAnswer::goOn && continueJob(folder);
+        if (!continued && idle_) idle_();
         return answer;
     }
 }
@@ -293,6 +311,11 @@ HttpClient& WindowJobs::clientForJob() {
 bool WindowJobs::running() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return running_;
+}
+
+bool WindowJobs::mayStart() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return !running_ && lastWall_.wall == Wall::none;
 }
 
 void WindowJobs::waitUntilEnded() {

@@ -15,6 +15,7 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
+#include "model/browser_intake.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/settings.h"
@@ -160,6 +161,12 @@ int runDesktop(int argc, char** argv) {
         [&mainWindow](std::function<void()> call) { mainWindow.runOnGuiThread(std::move(call)); });
     QObject::connect(&instance, &SingleInstance::forwardRequested, &mainWindow,
                      &MainWindow::bringForward);
+    // Before anything runs the event loop: a page from the browser may be waiting already.
+    BrowserIntake intake(model, jobs, [&mainWindow](std::function<void()> call) {
+        mainWindow.runOnGuiThread(std::move(call));
+    });
+    instance.setLineTaker(
+        [&intake](const std::vector<std::string>& lines) { return intake.take(lines); });
     QObject::connect(&mainWindow, &MainWindow::closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
 
@@ -210,6 +217,8 @@ int runDesktop(int argc, char** argv) {
         std::fflush(nullptr);
         std::_Exit(status);
     }
+    // A job that just ended may still be telling its end, which reaches the intake.
+    jobs.waitUntilEnded();
     return status;
 }
 

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -20,6 +21,8 @@
 #include <algorithm>
 
 #include "foundation/native_path.h"
+#include "foundation/program_place.h"
+#include "model/browser_extension_guide.h"
 #include "model/browser_login_setting.h"
 #include "model/input_box_rules.h"
 #include "model/log_text.h"
@@ -120,6 +123,7 @@ MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers
                   : std::nullopt;
     });
     actions_.setJobContinuer([this] { chooseJobToContinue(); });
+    actions_.setExtensionGuide([this] { showExtensionGuide(); });
     connectControls();
     applyAll();
     bridge_ = std::make_unique<ModelBridge>(
@@ -464,6 +468,23 @@ void MainWindow::showFailures() {
     failuresDialog_->show();
     failuresDialog_->raise();
     failuresDialog_->activateWindow();
+}
+
+// The path goes on the clipboard and the box stays open beside the browser, its text selectable.
+void MainWindow::showExtensionGuide() {
+    const ExtensionGuide guide = browserExtensionGuide(shippedFilesFolder(), browsersFound());
+    QGuiApplication::clipboard()->setText(qtText(guide.pathToPaste));
+    if (extensionGuide_ == nullptr) {
+        extensionGuide_ = new QMessageBox(QMessageBox::Information,
+                                          qtText(GBK_TEXT("安装浏览器扩展")), QString(),
+                                          QMessageBox::Ok, this);
+        extensionGuide_->setObjectName(QStringLiteral("extensionGuide"));
+        extensionGuide_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        extensionGuide_->setWindowModality(Qt::NonModal);
+    }
+    extensionGuide_->setText(boxText(guide.message));
+    extensionGuide_->show();
+    extensionGuide_->raise();
 }
 
 void MainWindow::copyFailedAddresses() {

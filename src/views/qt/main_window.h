@@ -16,6 +16,7 @@
 
 class QAction;
 class QMenu;
+class QMessageBox;
 class QPlainTextEdit;
 class QTimer;
 
@@ -72,6 +73,8 @@ public:
     void copyFailedAddresses();
     bool retryFailed();
     FailuresDialog* failuresDialog() const { return failuresDialog_; }
+    // 安装浏览器扩展…: how to install the browser extension, its path on the clipboard.
+    void showExtensionGuide();
 
 signals:
     // The window was closed by its close box or the menu; the program ends.
@@ -115,6 +118,7 @@ private:
     QAction* copyFailuresAction_ = nullptr;
     QAction* retryFailedAction_ = nullptr;
     FailuresDialog* failuresDialog_ = nullptr;
+    QMessageBox* extensionGuide_ = nullptr;
     ItemUrlBox* itemUrlBox_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;

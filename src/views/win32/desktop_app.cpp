@@ -21,6 +21,7 @@
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "jobs/line_io.h"
+#include "model/browser_intake.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/settings.h"
@@ -252,6 +253,12 @@ int runDesktop(HINSTANCE instance, int show) {
     HBITMAP picture = servicePicture(instance);
     if (!mainWindow.create(instance, icon, picture)) return 1;
     host.setWindow(mainWindow.handle(), &mainWindow.relay());
+    // Before anything runs the message loop: a page from the browser may be waiting already.
+    BrowserIntake intake(model, jobs, [&mainWindow](std::function<void()> call) {
+        mainWindow.relay().runOnWindowThread(std::move(call));
+    });
+    mainWindow.setLineTaker(
+        [&intake](const std::vector<std::string>& lines) { return intake.take(lines); });
 
     if (!shooting) {
         runUpdateNotice(http, host, opener, GBK_TEXT(settings::updateAddress),
@@ -309,6 +316,8 @@ int runDesktop(HINSTANCE instance, int show) {
         std::fflush(nullptr);
         std::_Exit(status);
     }
+    // A job that just ended may still be telling its end, which reaches the intake.
+    jobs.waitUntilEnded();
     if (com) ::OleUninitialize();
     return status;
 }
