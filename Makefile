@@ -22,10 +22,14 @@ run: deps
 	./build/release/bin/lansong
 
 # Draws the window once on a virtual display and saves it for the README, with a neutral save
-# folder (see the script), at the normal size and at a scale factor of 1.5.
+# folder (see the script), at the normal size and at a scale factor of 1.5, then the whole
+# screen of three common laptops with their taskbars, the window fitted into what is left.
 screenshot: build
 	scripts/screenshot docs/window.png
 	SCALE=1.5 scripts/screenshot docs/window-150.png
+	SCALE=1.25 SCREEN=1366x768 TASKBAR=60 scripts/screenshot docs/screen-1366x768-125.png
+	SCALE=1.5 SCREEN=1280x800 TASKBAR=72 scripts/screenshot docs/screen-1280x800-150.png
+	SCALE=1.5 SCREEN=1920x1080 TASKBAR=72 scripts/screenshot docs/screen-1920x1080-150.png
 
 test: deps
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLANSONG_SANITIZE=ON -DLANSONG_WERROR=ON
@@ -73,11 +77,14 @@ test-windows: windows
 		LANSONG_WINDOW_TESTS=$(CURDIR)/build/windows/bin/window_tests.exe \
 		LANSONG_WINE_GUI_RUN=$(CURDIR)/scripts/wine-gui-run ./build/asan/bin/windows_parity_tests
 
-# lansong.exe's window drawn once under wine on a virtual display, at 96 and at 144 DPI, for the
-# README.
+# lansong.exe's window drawn once under wine on a virtual display, at 96 and at 144 DPI, and on
+# the three laptop screens, for the README.
 screenshot-windows: windows
 	scripts/screenshot-windows docs/window-windows.png
 	scripts/screenshot-windows docs/window-windows-144dpi.png 144
+	SCREEN=1366x768 TASKBAR=60 scripts/screenshot-windows docs/screen-windows-1366x768-125.png 120
+	SCREEN=1280x800 TASKBAR=72 scripts/screenshot-windows docs/screen-windows-1280x800-150.png 144
+	SCREEN=1920x1080 TASKBAR=72 scripts/screenshot-windows docs/screen-windows-1920x1080-150.png 144
 
 # Every benchmark: the Google Benchmark programs, then the end-to-end comparisons with curl and
 # wget on loopback servers, and the window (offscreen, when built with Qt) against lansong-cli.

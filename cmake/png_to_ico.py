@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Writes an icon file (.ico) from a PNG picture, at build time and without an image library.
+"""Writes an icon file (.ico) from PNG pictures, at build time and without an image library.
 
-    png_to_ico.py SOURCE.png OUTPUT.ico
+    png_to_ico.py SOURCE.png... OUTPUT.ico
 
-The picture must be an 8-bit RGB or RGBA PNG without interlacing, as the program's icon is. The
-icon holds it once, as a 32-bit bitmap with its alpha, which every Windows version reads.
+Each picture must be an 8-bit RGB or RGBA PNG without interlacing, as the program's icon is. The
+icon holds each, a size each, as a 32-bit bitmap with its alpha, which every Windows version
+reads.
 """
 import struct
 import sys
@@ -54,8 +55,7 @@ def read_png(path):
     return width, height, channels, rows
 
 
-def main():
-    source, output = sys.argv[1], sys.argv[2]
+def icon_image(source):
     width, height, channels, rows = read_png(source)
     pixels = bytearray()
     for line in reversed(rows):  # bitmaps run bottom-up
@@ -67,10 +67,20 @@ def main():
     mask = bytes(mask_stride * height)  # the alpha decides; the mask shows everything
     info = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 32, 0,
                        len(pixels) + len(mask), 0, 0, 0, 0)
-    image = info + bytes(pixels) + mask
-    entry = struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 32, len(image), 6 + 16)
+    return width, height, info + bytes(pixels) + mask
+
+
+def main():
+    sources, output = sys.argv[1:-1], sys.argv[-1]
+    images = [icon_image(source) for source in sources]
+    entries, offset = b"", 6 + 16 * len(images)
+    for width, height, image in images:
+        entries += struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 32, len(image),
+                               offset)
+        offset += len(image)
     with open(output, "wb") as out:
-        out.write(struct.pack("<HHH", 0, 1, 1) + entry + image)
+        out.write(struct.pack("<HHH", 0, 1, len(images)) + entries +
+                  b"".join(image for _, _, image in images))
 
 
 if __name__ == "__main__":

@@ -1,16 +1,24 @@
-; The Windows installer: both programs, Start menu entries and an uninstaller, for 64-bit Windows,
-; either for the user who runs it (the default: no administrator rights asked) or for every user
-; of the machine. Built by CMake (packaging/windows/CMakeLists.txt), which defines VERSION, SOURCE
-; (the folder of the two programs), ICON and OUTFILE.
+; The Windows installer: both programs, Start menu entries, a desktop shortcut (offered, ticked)
+; and an uninstaller, for 64-bit Windows, either for the user who runs it (the default: no
+; administrator rights asked) or for every user of the machine. Built by CMake
+; (packaging/windows/CMakeLists.txt), which defines VERSION, SOURCE (the folder of the two
+; programs), ICON, SIDE_PICTURE and OUTFILE.
 ;
 ; Command line, for the installer and the uninstaller alike (/S makes either silent):
 ;   /CurrentUser  for this user: %LOCALAPPDATA%\Programs\lansong, Start menu and uninstall entry
 ;                 under HKCU (the default, unless lansong is installed for everyone already)
 ;   /AllUsers     for everyone: %ProgramFiles%\lansong, HKLM; asks for administrator rights,
 ;                 and fails with status 740 when silent without them
+;   /NoDesktopShortcut  no shortcut on the desktop (the installer only)
 ;   /D=FOLDER     another folder (last on the command line)
 ; While lansong.exe's window is open, the uninstaller and an installer replacing lansong.exe ask
 ; the user to close it; silent, they end with status 2 and change nothing.
+; The uninstall entry starts the uninstaller with _?= (its own folder), so that it runs in the
+; process that was started, not in a copy of itself that the first process leaves running: a
+; script or "Apps and features" waiting for it waits for the uninstall, and its status says
+; what happened (0 removed, 1 cancelled, 2 the window was open and nothing changed). Running in
+; its folder, it takes itself out of that folder as its last step (renamed into the temporary
+; folder, removed there at the next start of Windows, as NSIS's own copy would be).
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -54,9 +62,14 @@ Var ForAllButton
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\lansong.exe"
+!define MUI_COMPONENTSPAGE_NODESC
+!insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "..\..\LICENSE"
 Page custom ModePage ModePageLeave
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -237,7 +250,8 @@ Function ModePageLeave
     Call NeedRights
 FunctionEnd
 
-Section "lansong"
+Section "${PRODUCT}" Program
+    SectionIn RO
     ; Replacing a running lansong.exe would fail half-way.
     ${If} ${FileExists} "$INSTDIR\lansong.exe"
         Call WaitForClosedWindow
@@ -263,13 +277,26 @@ Section "lansong"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\lansong.exe,0"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" $0'
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" $0 /S'
+    ; _?= keeps the uninstaller in this process, so that whoever started it waits for its end.
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" $0 _?=$INSTDIR'
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" $0 /S _?=$INSTDIR'
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
     ${GetSize} "$INSTDIR" "/S=0K" $1 $2 $3
     IntFmt $1 "0x%08X" $1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $1
+SectionEnd
+
+; Most users start their programs from the desktop; the shortcut is for the same users as the
+; program (the common desktop when for everyone).
+Section "在桌面上创建快捷方式" DesktopShortcut
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/NoDesktopShortcut" $1
+    ${IfNot} ${Errors}
+        Return
+    ${EndIf}
+    CreateShortcut "$DESKTOP\${PRODUCT}.lnk" "$INSTDIR\lansong.exe"
 SectionEnd
 
 Function un.onInit
@@ -290,16 +317,46 @@ Function un.onInit
     Call un.WaitForClosedWindow
 FunctionEnd
 
+; Started in its folder (with _?=), the uninstaller can't delete itself while it runs. Windows
+; lets a running program be renamed: it moves into the temporary folder, removed there at the
+; next start. Where that is refused (wine), a hidden command removes it and the folder as soon
+; as this process has ended, trying for half a minute.
+Function un.LeaveFolder
+    GetTempFileName $0
+    Delete "$0"
+    ClearErrors
+    Rename "$EXEPATH" "$0"
+    ${IfNot} ${Errors}
+        Delete /REBOOTOK "$0"
+        Return
+    ${EndIf}
+    StrCpy $1 "$0.cmd"
+    FileOpen $2 "$1" w
+    ; Out of the folder it removes.
+    FileWrite $2 '@echo off$\r$\ncd /d "%~dp0"$\r$\nfor /L %%n in (1,1,60) do ($\r$\n'
+    FileWrite $2 '  del /f /q "$EXEPATH" >nul 2>&1$\r$\n'
+    FileWrite $2 '  if not exist "$EXEPATH" goto gone$\r$\n'
+    FileWrite $2 '  ping -n 2 127.0.0.1 >nul$\r$\n)$\r$\n'
+    FileWrite $2 ':gone$\r$\nrmdir "$INSTDIR" >nul 2>&1$\r$\ndel /f /q "%~f0" >nul 2>&1$\r$\n'
+    FileClose $2
+    SetOutPath "$TEMP"
+    ExecShell "" "$SYSDIR\cmd.exe" '/D /Q /C "$1"' SW_HIDE
+FunctionEnd
+
 Section "Uninstall"
     ; The window may have been opened again while the pages were shown.
     Call un.WaitForClosedWindow
     Delete "$INSTDIR\lansong.exe"
     Delete "$INSTDIR\lansong-cli.exe"
     Delete "$INSTDIR\uninstall.exe"
+    ${If} $EXEDIR == $INSTDIR
+        Call un.LeaveFolder
+    ${EndIf}
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk"
     Delete "$SMPROGRAMS\${PRODUCT}\卸载${PRODUCT}.lnk"
     RMDir "$SMPROGRAMS\${PRODUCT}"
+    Delete "$DESKTOP\${PRODUCT}.lnk"
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
     DeleteRegValue SHCTX "${SETTINGS_KEY}" "InstallDir"
     DeleteRegKey /ifempty SHCTX "${SETTINGS_KEY}"

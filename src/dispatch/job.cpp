@@ -196,7 +196,8 @@ void Job::runLine(int line) {
     job_.options = continued_ ? continued_->recorded.optionsOfLine(line) : options();
     // A line continued in the folder it started in keeps its clock-named item folder.
     job_.itemClockName.clear();
-    if (classifyLine(job_.currentLine) == LineKind::ItemPage &&
+    const LineKind kind = classifyLine(job_.currentLine);
+    if ((kind == LineKind::ItemPage || kind == LineKind::SavedPage) &&
         itemFolderNamedByClock(job_.currentLine, job_.options)) {
         job_.itemClockName = recorded != nullptr && recorded->started ? recorded->itemClockName
                                                                       : itemClockName(clock_);
@@ -227,6 +228,9 @@ void Job::runLine(int line) {
             break;
         case LineKind::ItemPage:
             itemPageWorker(context, combinedPackage_, linesAhead_.planOf(line));
+            break;
+        case LineKind::SavedPage:
+            itemPageWorker(context, combinedPackage_);
             break;
         case LineKind::Empty:
             break;  // passed over

@@ -97,6 +97,14 @@ void LinesAhead::tell(const LineContext& context) {
         told_ = std::max(told_, n);
         if (finished) continue;
         if (kind == LineKind::DataPackageFile) intoJobFolder = true;
+        // A saved page names its item only once it is read: it may write any item folder.
+        if (kind == LineKind::SavedPage) {
+            if (!sorted || job.continued) {
+                intoJobFolder = true;
+            } else {
+                clockFolder = true;
+            }
+        }
         if (kind == LineKind::ItemPage) {
             if (!sorted || job.continued) {
                 intoJobFolder = true;

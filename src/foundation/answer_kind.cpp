@@ -1,4 +1,5 @@
 #include "foundation/answer_kind.h"
+#include "foundation/ascii_case.h"
 
 #include <array>
 
@@ -7,14 +8,6 @@ namespace {
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
-}
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 // JPEG, PNG, GIF, WebP, BMP, and the ISO media files (AVIF, MP4 …).
@@ -32,7 +25,7 @@ bool hasMediaSignature(std::string_view head) {
 
 bool isWebPageAnswer(std::string_view head, std::string_view contentType) {
     if (hasMediaSignature(head)) return false;
-    const std::string type = lowered(contentType.substr(0, contentType.find(';')));
+    const std::string type = loweredAscii(contentType.substr(0, contentType.find(';')));
     if (startsWith(type, "image/") || startsWith(type, "video/")) return false;
     for (const std::string_view page :
          {std::string_view("text/"), std::string_view("application/json"),

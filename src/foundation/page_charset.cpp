@@ -4,29 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/ascii_case.h"
 #include "foundation/charset_converter.h"
 #include "foundation/edge_encoding.h"
 
 namespace lansong {
 namespace {
-
-char lowered(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lowered(x) == lowered(y);
-           });
-}
-
-std::size_t findNoCase(std::string_view text, std::string_view needle, std::size_t from = 0) {
-    if (needle.size() > text.size()) return std::string_view::npos;
-    for (std::size_t at = from; at + needle.size() <= text.size(); ++at) {
-        if (equalsNoCase(text.substr(at, needle.size()), needle)) return at;
-    }
-    return std::string_view::npos;
-}
 
 PageCharset charsetNamed(std::string_view name) {
     while (!name.empty() && (name.front() == '"' || name.front() == '\'' || name.front() == ' '))
@@ -35,17 +18,17 @@ PageCharset charsetNamed(std::string_view name) {
     name = name.substr(0, end);
     if (name.empty()) return PageCharset::none;
     for (const char* utf8 : {"utf-8", "utf8"}) {
-        if (equalsNoCase(name, utf8)) return PageCharset::utf8;
+        if (equalsIgnoringCase(name, utf8)) return PageCharset::utf8;
     }
     for (const char* gbk : {"gbk", "gb2312", "gb18030", "x-gbk", "cp936", "gb_2312-80"}) {
-        if (equalsNoCase(name, gbk)) return PageCharset::gbk;
+        if (equalsIgnoringCase(name, gbk)) return PageCharset::gbk;
     }
     return PageCharset::other;
 }
 
 // The charset named after "charset=" in `text`, or none.
 PageCharset charsetParameter(std::string_view text) {
-    const std::size_t at = findNoCase(text, "charset");
+    const std::size_t at = findIgnoringCase(text, "charset");
     if (at == std::string_view::npos) return PageCharset::none;
     std::size_t p = at + 7;
     while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
@@ -55,8 +38,8 @@ PageCharset charsetParameter(std::string_view text) {
 
 // The <meta> tags of the first bytes: the first that names a charset.
 PageCharset charsetOfMeta(std::string_view top) {
-    for (std::size_t at = findNoCase(top, "<meta"); at != std::string_view::npos;
-         at = findNoCase(top, "<meta", at + 5)) {
+    for (std::size_t at = findIgnoringCase(top, "<meta"); at != std::string_view::npos;
+         at = findIgnoringCase(top, "<meta", at + 5)) {
         const std::size_t end = top.find('>', at);
         const std::string_view tag =
             top.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);

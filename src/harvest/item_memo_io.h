@@ -30,6 +30,8 @@ public:
     bool holdsFiles(const Text& folder) override { return inner_.holdsFiles(folder); }
     // What the item has already is not fetched ahead.
     void expect(const std::vector<Download>& upcoming) override;
+    // A body the item holds already (a saved page's document): a fetch of its address is it.
+    void keep(const Text& address, FetchResult body) { bodies_[address] = std::move(body); }
     [[nodiscard]] DownloadResult download(const Text& address, const Text& path) override;
 
 private:

@@ -9,9 +9,12 @@
 #include "foundation/numbers.h"
 #include "foundation/page_charset.h"
 #include "foundation/plain_names.h"
+#include "harvest/item_memo_io.h"
 #include "harvest/package_export.h"
 #include "jobs/failures.h"
+#include "jobs/line_kinds.h"
 #include "sites/page_shape.h"
+#include "sites/saved_page.h"
 #include "sites/site_rules.h"
 #include "sites/walls.h"
 
@@ -110,9 +113,37 @@ void keepUnknownPage(LineContext& line, const Text& pageText, PageCharset charse
     static_cast<void>(line.io.writeFile(line.job.folder + keptPageName(line.job.cursor), content));
 }
 
+// The saved page of the line, its documents kept for the item as if fetched; false when the
+// file can't be read (the line fails).
+bool readSavedPageLine(LineContext& line, ItemMemoIo* memo, ItemPageState& state) {
+    const Text& path = line.job.currentLine;
+    FileContent file = line.io.readInputFile(path);
+    if (file.failure == ReadFailure::None && file.bytes.empty())
+        file.failure = ReadFailure::Unreadable;
+    if (file.failure != ReadFailure::None) {
+        const Reason reason = reasonOf(file.failure);
+        failLine(line,
+                 GBK_TEXT("）保存的宝贝页面无法读取（") + chineseWords(reason) +
+                     GBK_TEXT("），已跳过。"),
+                 path, reason);
+        return false;
+    }
+    SavedPage saved = readSavedPage(file.bytes);
+    for (SavedDocument& document : saved.documents) {
+        if (memo == nullptr) break;
+        memo->keep(document.address, FetchResult{std::move(document.body), Reason(),
+                                                 std::move(document.contentType)});
+    }
+    state.pageAddress = std::move(saved.address);
+    state.savedPage = std::move(saved.page);
+    state.savedContentType = std::move(saved.contentType);
+    state.savedWithoutScripts = saved.withoutScripts;
+    return true;
+}
+
 }  // namespace
 
-bool runItemPageHead(LineContext& line, ItemPageState& state) {
+bool runItemPageHead(LineContext& line, ItemPageState& state, ItemMemoIo* memo) {
     JobReport& report = line.report;
     report.busy(true);
     report.status(GBK_TEXT("）正在分析并下载中，请稍等……"));
@@ -120,9 +151,31 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
     state.newDownloadCount = 0;
     report.counter(std::nullopt);
 
+    // Failures name the line; the page is of the address it is of (a saved page's may be none).
     const Text& address = line.job.currentLine;
+    if (classifyLine(address) == LineKind::SavedPage) {
+        if (!readSavedPageLine(line, memo, state)) return false;
+    } else {
+        state.pageAddress = address;
+    }
+    const Text& pageAddress = state.pageAddress;
     const JobOptions& options = line.options();
-    TextFetchResult page = line.io.fetchText(address);
+    TextFetchResult page;
+    if (!state.savedPage) {
+        page = line.io.fetchText(address);
+    } else {
+        // A page saved without its scripts lacks the data they hold: the page itself, where the
+        // site gives it, else what the browser kept.
+        bool fetched = false;
+        if (state.savedWithoutScripts && !pageAddress.empty()) {
+            page = line.io.fetchText(pageAddress);
+            fetched = page.succeeded();
+        }
+        if (!fetched) {
+            page = TextFetchResult{std::move(*state.savedPage), Reason(), state.savedContentType};
+        }
+        state.savedPage.reset();
+    }
     if (!page.succeeded()) {
         failLine(line,
                  wallOf(page.failure) != Wall::none
@@ -135,17 +188,17 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
     // The page comes as text and is changed in place: a large page is held once.
     state.pageText = std::move(page.text);
     const PageCharset charset = readPageText(state.pageText, page.contentType);
-    const PageReading reading{address, options.otherPictures,
+    const PageReading reading{pageAddress, options.otherPictures,
                               options.package && options.detailPictures};
     state.page = readItemPage(state.pageText, reading);
 
     if (options.sortedSaving) {
-        if (namesItem(address)) state.itemId = itemIdOf(address);
+        if (namesItem(pageAddress)) state.itemId = itemIdOf(pageAddress);
         // The job names it as the line starts, so a continued line finds its folder again.
         const Text& named = line.job.itemClockName;
-        const bool byClock = !namesItem(address) && state.page.itemNumber.empty();
+        const bool byClock = !namesItem(pageAddress) && state.page.itemNumber.empty();
         state.itemFolderName = folderNameBeforeTitle(
-            address, named.empty() && byClock ? itemClockName(line.clock) : named,
+            pageAddress, named.empty() && byClock ? itemClockName(line.clock) : named,
             state.page.itemNumber);
         if (state.page.titled) {
             state.pageTitle = cleanTitle(state.page.title);
@@ -156,7 +209,8 @@ bool runItemPageHead(LineContext& line, ItemPageState& state) {
     // A login or a check in place of the item: the person opens the item's page in a browser.
     const Wall wall = wallOfPage(state.pageText, state.page);
     if (wall != Wall::none) {
-        const Reason reason = wallReason(wall, requestAddress(address));
+        const Reason reason =
+            wallReason(wall, requestAddress(pageAddress.empty() ? address : pageAddress));
         failLine(line, GBK_TEXT("）宝贝页面") + chineseWords(reason) + GBK_TEXT("，已跳过。"),
                  address, reason);
         return false;

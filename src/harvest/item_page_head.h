@@ -10,7 +10,10 @@ namespace lansong {
 // package folder. False when the page can't be had, holds neither a title nor a picture address
 // (a login or verification page) or holds pictures no shape reads and names nothing else: then
 // the line is reported and counted as failed, and no folder is made.
-bool runItemPageHead(LineContext& line, ItemPageState& state);
+// A saved page's line is read from its file; its documents go into `memo`, when given, as
+// fetched already.
+class ItemMemoIo;
+bool runItemPageHead(LineContext& line, ItemPageState& state, ItemMemoIo* memo = nullptr);
 
 // Whether the line's item folder may be named by the clock: sorted saving of an address without
 // an item id (the page may still name its item).

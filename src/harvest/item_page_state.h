@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "foundation/text.h"
 #include "sites/page_plan.h"
@@ -11,6 +13,13 @@ namespace lansong {
 class ItemPlan;
 
 struct ItemPageState {
+    // The address the page is of: the line's, or that a saved page was saved from (empty when
+    // it names none).
+    Text pageAddress;
+    // A saved page's own text and what its file said it is written in, in place of a fetch.
+    std::optional<Text> savedPage;
+    std::string savedContentType;
+    bool savedWithoutScripts = false;
     Text itemId;
     Text itemFolderName;  // empty unless sorted saving was on at the item's start
     Text pageTitle;

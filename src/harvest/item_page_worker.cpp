@@ -10,7 +10,6 @@
 #include "harvest/style_sheet_pictures.h"
 
 namespace lansong {
-
 void itemPageWorker(LineContext& outer, CombinedPackage& combinedPackage,
                     const std::shared_ptr<ItemPlan>& plan) {
     // What waited for the line to be in hand is told now, before the page is taken.
@@ -21,7 +20,7 @@ void itemPageWorker(LineContext& outer, CombinedPackage& combinedPackage,
     ItemPageState state;
     state.ahead = plan;
     // A failed page runs no section: nothing of it is written, no folder and no record.
-    if (runItemPageHead(line, state)) {
+    if (runItemPageHead(line, state, &memo)) {
         if (options.mainPictures) runMainPictures(line, state);
         if (options.detailPictures) {
             runDescriptionPictures(line, state);

@@ -16,6 +16,13 @@ LineKind classifyLine(const Text& line) {
         const Text suffix = ending.suffix;
         if (rightText(line, textLength(suffix)) == suffix) return ending.kind;
     }
+    const Text lowered = asciiLowered(line);
+    if (lowered.rfind("http://", 0) != 0 && lowered.rfind("https://", 0) != 0) {
+        for (const char* saved : {".html", ".htm", ".mhtml", ".mht"}) {
+            const Text suffix = saved;
+            if (rightText(lowered, textLength(suffix)) == suffix) return LineKind::SavedPage;
+        }
+    }
     return line.empty() ? LineKind::Empty : LineKind::ItemPage;
 }
 

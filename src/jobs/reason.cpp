@@ -71,6 +71,22 @@ Reason reasonOf(WriteFailure failure) {
     return reasonOf(ReasonKind::writeFailed);
 }
 
+Reason reasonOf(ReadFailure failure) {
+    switch (failure) {
+        case ReadFailure::None:
+            return Reason{};
+        case ReadFailure::Missing:
+            return reasonOf(ReasonKind::fileMissing);
+        case ReadFailure::NotARegularFile:
+            return reasonOf(ReasonKind::notARegularFile);
+        case ReadFailure::TooLarge:
+            return reasonOf(ReasonKind::fileTooLarge, static_cast<int>(kMaxFileBytes >> 20));
+        case ReadFailure::Unreadable:
+            break;
+    }
+    return reasonOf(ReasonKind::fileUnreadable);
+}
+
 Text chineseWords(const Reason& reason) {
     switch (reason.kind) {
         case ReasonKind::none:

@@ -63,6 +63,8 @@ Reason wallReason(Wall wall, const std::string& address);
 // The wall a reason names; none for any other reason.
 Wall wallOf(const Reason& reason);
 Reason reasonOf(WriteFailure failure);
+// Why a file the user names could not be read (the cap of kMaxFileBytes); none when it could.
+Reason reasonOf(ReadFailure failure);
 inline Reason reasonOf(ReasonKind kind, int number = 0) {
     return Reason{kind, number, {}};
 }

@@ -29,6 +29,7 @@ const char* controlName(Control control) {
         "serviceChatLink1",
         "serviceChatLink2",
         "shopFavouriteLink",
+        "mainWindow",
     };
     return kNames[static_cast<std::size_t>(control)];
 }

@@ -31,10 +31,12 @@ enum class Control {
     serviceChatLink1,
     serviceChatLink2,
     shopFavouriteLink,
+    // The window itself: its caption (text), and the share of the job's lines done (number, 0
+    // to 100), which a desktop shows outside the window.
+    mainWindow,
 };
 
-inline constexpr std::size_t kControlCount =
-    static_cast<std::size_t>(Control::shopFavouriteLink) + 1;
+inline constexpr std::size_t kControlCount = static_cast<std::size_t>(Control::mainWindow) + 1;
 
 // text: an edit box's or label's text, a button's or check box's caption.
 // checked: a check box's state, or whether a radio button is selected.

@@ -1,5 +1,6 @@
 #include "model/desktop_settings.h"
 
+#include <charconv>
 #include <mutex>
 
 #include "foundation/bytes.h"
@@ -13,11 +14,23 @@ namespace {
 constexpr const char* kSaveFolderKey = "save_folder";
 constexpr const char* kHelpPageVersionKey = "help_page_version";
 constexpr const char* kUnfinishedJobKey = "unfinished_job";
+constexpr const char* kWindowPositionKey = "window_position";
 
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) return std::string();
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// "X,Y", each a whole number that may be negative (a monitor left of the primary one).
+std::optional<ScreenPoint> pointOf(const std::string& value) {
+    ScreenPoint point;
+    const char* end = value.data() + value.size();
+    const auto [afterX, xError] = std::from_chars(value.data(), end, point.x);
+    if (xError != std::errc() || afterX == end || *afterX != ',') return std::nullopt;
+    const auto [afterY, yError] = std::from_chars(afterX + 1, end, point.y);
+    if (yError != std::errc() || afterY != end) return std::nullopt;
+    return point;
 }
 
 }  // namespace
@@ -48,6 +61,10 @@ DesktopSettings parseDesktopSettings(const std::string& utf8) {
             settings.unfinishedJob = value.empty() ? Text() : textOfNativePath(value);
             continue;
         }
+        if (key == kWindowPositionKey) {
+            settings.windowPosition = pointOf(value);
+            continue;
+        }
         if (key == kHelpPageVersionKey) {
             settings.helpPageVersion = value;
             continue;
@@ -69,6 +86,10 @@ std::string formatDesktopSettings(const DesktopSettings& settings) {
     };
     addFolder(kSaveFolderKey, settings.saveFolder);
     addFolder(kUnfinishedJobKey, settings.unfinishedJob);
+    if (settings.windowPosition) {
+        text += std::string(kWindowPositionKey) + "=" + std::to_string(settings.windowPosition->x) +
+                "," + std::to_string(settings.windowPosition->y) + "\n";
+    }
     if (!settings.helpPageVersion.empty()) {
         text += std::string(kHelpPageVersionKey) + "=" + settings.helpPageVersion + "\n";
     }
@@ -93,6 +114,11 @@ bool updateDesktopSettings(const std::function<void(DesktopSettings&)>& change) 
     DesktopSettings settings = loadDesktopSettings();
     change(settings);
     return saveDesktopSettings(settings);
+}
+
+void rememberWindowPosition(ScreenPoint outerTopLeft) {
+    static_cast<void>(updateDesktopSettings(
+        [outerTopLeft](DesktopSettings& settings) { settings.windowPosition = outerTopLeft; }));
 }
 
 }  // namespace lansong

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/text.h"
+#include "model/window_placement.h"
 
 namespace lansong {
 
@@ -19,6 +21,8 @@ struct DesktopSettings {
     // The folder of the job that runs, until it ends: set at a start, the last run ended in
     // the middle of that job.
     Text unfinishedJob;
+    // The main window's outer top left when it was last closed, in the view's screen pixels.
+    std::optional<ScreenPoint> windowPosition;
     // Lines of keys this version does not know, kept as they were for a newer one.
     std::vector<std::pair<std::string, std::string>> others;
 };
@@ -37,5 +41,8 @@ DesktopSettings loadDesktopSettings();
 // Loads, changes and saves the settings in one step, one such step at a time in the process (a
 // job's thread may change them while the window's does).
 [[nodiscard]] bool updateDesktopSettings(const std::function<void(DesktopSettings&)>& change);
+
+// Where the window was left, for its next start; not remembered when the file can't be written.
+void rememberWindowPosition(ScreenPoint outerTopLeft);
 
 }  // namespace lansong

@@ -6,6 +6,7 @@
 #include "foundation/files.h"
 #include "foundation/line_ends.h"
 #include "foundation/native_path.h"
+#include "jobs/line_kinds.h"
 #include "jobs/line_steps.h"
 #include "model/input_box_rules.h"
 #include "model/window_helpers.h"
@@ -53,6 +54,21 @@ Text unreadableDropMessage(const Text& path, ReadFailure failure) {
            GBK_TEXT("）");
 }
 
+namespace {
+
+// The paths of a drop when every one is a saved page; none otherwise.
+TextList savedPagesOf(const Text& dropText) {
+    TextList pages;
+    for (const Text& path : splitText(dropText, "\r\n")) {
+        if (path.empty()) continue;
+        if (classifyLine(path) != LineKind::SavedPage) return {};
+        pages.push_back(path);
+    }
+    return pages;
+}
+
+}  // namespace
+
 void takeDroppedFiles(MainWindowModel& model, ItemBoxFocus& focus, const Text& dropText) {
     const Text suffix = rightText(dropText, 4);
     if (suffix == ".txt") {
@@ -72,7 +88,38 @@ void takeDroppedFiles(MainWindowModel& model, ItemBoxFocus& focus, const Text& d
         if (!model.text(Control::itemUrlBox).empty())
             appendToBox(model, Control::itemUrlBox, "\r\n");
         appendToBox(model, Control::itemUrlBox, dropText);
+    } else if (const TextList pages = savedPagesOf(dropText); !pages.empty()) {
+        // Pages a browser saved: each is a line, read as the page it was saved from.
+        giveItemBoxFocus(model, focus);
+        for (const Text& page : pages) {
+            if (!model.text(Control::itemUrlBox).empty())
+                appendToBox(model, Control::itemUrlBox, "\r\n");
+            appendToBox(model, Control::itemUrlBox, page);
+        }
     }
+}
+
+void takeDroppedText(MainWindowModel& model, ItemBoxFocus& focus, const Text& text) {
+    Text lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == Text::npos) end = text.size();
+        const std::size_t first = text.find_first_not_of(" \t", start);
+        if (first != Text::npos && first < end) {
+            const std::size_t last = text.find_last_not_of(" \t", end - 1);
+            if (!lines.empty()) lines += "\r\n";
+            lines += text.substr(first, last - first + 1);
+        }
+        // CR LF is one line end.
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    if (lines.empty()) return;
+    giveItemBoxFocus(model, focus);
+    const Text shown = model.text(Control::itemUrlBox);
+    if (!shown.empty() && rightText(shown, 2) != "\r\n")
+        appendToBox(model, Control::itemUrlBox, "\r\n");
+    appendToBox(model, Control::itemUrlBox, lines);
 }
 
 }  // namespace lansong

@@ -32,7 +32,13 @@ void giveItemBoxFocus(MainWindowModel& model, ItemBoxFocus& focus);
 // Such a drop continues that job rather than adding to the input.
 Text droppedJobFolder(const std::vector<Text>& paths);
 
-// Kinds other than ".txt" and ".csv" (exact, lower case) change nothing. A ".txt" file that
+// Text or links dragged from a browser or an editor: each of their non-empty lines (any line
+// end, spaces around it trimmed) goes to the end of the box on a line of its own, as a paste of
+// them would, the placeholder going first. Nothing but blank lines changes nothing.
+void takeDroppedText(MainWindowModel& model, ItemBoxFocus& focus, const Text& text);
+
+// A ".csv" file, or one or more pages a browser saved (".html", ".htm", ".mhtml", ".mht"), are
+// added as lines; other kinds change nothing. A ".txt" file that
 // can't be read leaves the box as it is and says why on the status line.
 void takeDroppedFiles(MainWindowModel& model, ItemBoxFocus& focus, const Text& dropText);
 

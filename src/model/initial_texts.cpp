@@ -65,6 +65,7 @@ std::vector<std::pair<Control, Text>> initialTexts() {
         {Control::serviceChatLink1, GBK_TEXT(settings::serviceChat1Caption)},
         {Control::serviceChatLink2, GBK_TEXT(settings::serviceChat2Caption)},
         {Control::shopFavouriteLink, GBK_TEXT(settings::shopFavouriteCaption)},
+        {Control::mainWindow, GBK_TEXT(settings::applicationTitle)},
     };
 }
 

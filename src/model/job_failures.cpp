@@ -1,9 +1,11 @@
 #include "model/job_failures.h"
 
+#include <algorithm>
 #include <set>
 
 #include "foundation/edge_encoding.h"
 #include "foundation/numbers.h"
+#include "model/browser_login_setting.h"
 #include "model/main_window_model.h"
 
 namespace lansong {
@@ -32,11 +34,20 @@ const Text& failuresTitle() {
     return GBK_TEXT("失败的项");
 }
 
+Text addressToOpen(const FailedItem& item) {
+    // A wall names the page the browser passes it on.
+    if (!item.why.detail.empty() && (item.why.kind == ReasonKind::loginRequired ||
+                                     item.why.kind == ReasonKind::verificationRequired)) {
+        return textOfUtf8(item.why.detail);
+    }
+    return isAddress(item.subject) ? item.subject : item.lineAddress;
+}
+
 Text failedAddresses(const std::vector<FailedItem>& items) {
     Text text;
     std::set<Text> seen;
     for (const FailedItem& item : items) {
-        const Text& address = isAddress(item.subject) ? item.subject : item.lineAddress;
+        const Text address = addressToOpen(item);
         if (address.empty() || !seen.insert(address).second) continue;
         text += address + "\r\n";
     }
@@ -62,6 +73,35 @@ Text failuresListText(const JobFailures& failures) {
                 "\r\n    " + failureLine(item.subject, item.reason) + "\r\n";
     }
     return text;
+}
+
+std::vector<FailureRemedy> remediesFor(const Reason& reason) {
+    switch (reason.kind) {
+        case ReasonKind::notAnItemPage:
+        case ReasonKind::loginRequired:
+        case ReasonKind::verificationRequired:
+            return {FailureRemedy::openInBrowser, FailureRemedy::useBrowserLogin};
+        default:
+            return {};
+    }
+}
+
+Text remedyCaption(FailureRemedy remedy) {
+    switch (remedy) {
+        case FailureRemedy::openInBrowser:
+            return GBK_TEXT("在浏览器中打开");
+        case FailureRemedy::useBrowserLogin:
+            return browserLoginMenuCaption();
+    }
+    return Text();
+}
+
+const FailedItem* firstOffering(const std::vector<FailedItem>& items, FailureRemedy remedy) {
+    for (const FailedItem& item : items) {
+        const std::vector<FailureRemedy> offered = remediesFor(item.why);
+        if (std::find(offered.begin(), offered.end(), remedy) != offered.end()) return &item;
+    }
+    return nullptr;
 }
 
 }  // namespace lansong

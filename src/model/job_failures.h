@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/text.h"
+#include "jobs/reason.h"
 
 namespace lansong {
 
@@ -13,6 +14,7 @@ struct FailedItem {
     Text lineAddress;  // that line as the job ran it
     Text subject;      // what failed: a picture's address, the line's page, or a file
     Text reason;       // in the window's words
+    Reason why;        // its kind, for what the window offers to get past it
 };
 
 struct JobFailures {
@@ -34,8 +36,23 @@ Text failedAddresses(const std::vector<FailedItem>& items);
 Text lineNumberText(int line);
 // The view's heading: "上次任务有N项失败：" or "上次任务没有失败的项。".
 Text failuresHeading(const JobFailures& failures);
-// Every failure on a line of its own, for a plain text view:
-// "第3行  <line's address>\r\n    【失败】<subject>：<reason>\r\n".
+// Every failure on a line of its own, for a plain text view and the copy of the whole list:
+// "第3行  <line's address>\r\n    【失败】<subject>：<reason>\r\n", every reason whole.
 Text failuresListText(const JobFailures& failures);
+
+// What the window offers to get past a failure: the page in the user's browser (where the user
+// passes a login or a check) and the browser's login for the jobs.
+enum class FailureRemedy { openInBrowser, useBrowserLogin };
+// The remedies a failure of this kind offers, in the order the window shows them; none for
+// most kinds. A login or verification wall offers both, and so does a page that is no item
+// page, which is what a wall of an unknown shape gives.
+std::vector<FailureRemedy> remediesFor(const Reason& reason);
+// "在浏览器中打开" and "使用浏览器的登录信息…".
+Text remedyCaption(FailureRemedy remedy);
+// What 在浏览器中打开 opens for a failure: the wall's own page when it names one, else its
+// subject when that is an address, else its line's.
+Text addressToOpen(const FailedItem& item);
+// The first failure that offers `remedy`, or null.
+const FailedItem* firstOffering(const std::vector<FailedItem>& items, FailureRemedy remedy);
 
 }  // namespace lansong

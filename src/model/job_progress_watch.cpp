@@ -12,7 +12,7 @@ JobProgressWatch::Event JobProgressWatch::onChange(const MainWindowModel& model,
         const bool enabled = model.enabled(Control::startButton);
         if (!enabled && !running_) {
             running_ = true;
-            percent_ = std::clamp(model.number(Control::progressBar), 0, 100);
+            percent_ = std::clamp(model.number(Control::mainWindow), 0, 100);
             return Event::progress;
         }
         if (enabled && running_) {
@@ -22,8 +22,8 @@ JobProgressWatch::Event JobProgressWatch::onChange(const MainWindowModel& model,
         }
         return Event::none;
     }
-    if (control == Control::progressBar && property == Property::number && running_) {
-        const int percent = std::clamp(model.number(Control::progressBar), 0, 100);
+    if (control == Control::mainWindow && property == Property::number && running_) {
+        const int percent = std::clamp(model.number(Control::mainWindow), 0, 100);
         if (percent == percent_) return Event::none;
         percent_ = percent;
         return Event::progress;

@@ -1,7 +1,8 @@
 // What a desktop shows of a job outside the window (the progress on a taskbar button, a flash
 // or a notification when it ends), followed from the window's controls alone: a job runs from
 // the moment the start button is disabled until it is enabled again, and its progress is the
-// progress bar's position. A view hands it each change of the model.
+// share of its lines done (the window's own number), not the line's bar, which starts again at
+// each line. A view hands it each change of the model.
 #pragma once
 
 #include "model/control.h"

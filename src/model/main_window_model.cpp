@@ -141,7 +141,7 @@ void MainWindowModel::unsubscribe(int id) {
 }
 
 void MainWindowModel::reportFailure(const Text& subject, const Text& reason) {
-    reportFailure(FailedItem{0, Text(), subject, reason});
+    reportFailure(FailedItem{0, Text(), subject, reason, Reason{}});
 }
 
 void MainWindowModel::reportFailure(const FailedItem& item) {
@@ -199,6 +199,16 @@ Text failureLine(const Text& subject, const Text& reason) {
         if (c == '\r' || c == '\n') c = ' ';
     }
     return line;
+}
+
+std::optional<MainWindowModel::JobEnd> MainWindowModel::jobEnd() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return jobEnd_;
+}
+
+void MainWindowModel::setJobEnd(const JobSummary& summary) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    jobEnd_ = JobEnd{summary, jobEnd_ ? jobEnd_->serial + 1 : 1};
 }
 
 }  // namespace lansong

@@ -8,8 +8,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "foundation/text.h"
+#include "jobs/job_events.h"
 #include "model/control.h"
 #include "model/job_failures.h"
 #include "model/log_text.h"
@@ -65,6 +67,16 @@ public:
     // known, and no job runs (the start button is enabled).
     bool failuresCanRunAgain() const;
 
+    // The last job's end as it was told, with a number that grows with each end, so that a view
+    // tells each end once; nullopt before the first job ended.
+    struct JobEnd {
+        JobSummary summary;
+        int serial = 0;
+    };
+    std::optional<JobEnd> jobEnd() const;
+    // Before the controls show the end, so that whoever follows them finds it.
+    void setJobEnd(const JobSummary& summary);
+
 private:
     struct State {
         Text text;
@@ -86,6 +98,7 @@ private:
     LogText cssLog_;
     LogText downloadLog_;
     JobFailures failures_;
+    std::optional<JobEnd> jobEnd_;
 
     std::mutex listenersMutex_;
     std::shared_ptr<const std::map<int, Listener>> listeners_;

@@ -8,6 +8,7 @@
 #include "foundation/numbers.h"
 #include "model/browser_login_setting.h"
 #include "model/initial_texts.h"
+#include "model/job_follow.h"
 #include "model/window_helpers.h"
 
 namespace lansong {
@@ -55,7 +56,7 @@ public:
         const bool ofLine = failure.line > 0 && failure.line <= textCount(lines_);
         model_.reportFailure(FailedItem{
             failure.line, ofLine ? lines_[static_cast<std::size_t>(failure.line - 1)] : Text(),
-            failure.subject, chineseWords(failure.reason)});
+            failure.subject, chineseWords(failure.reason), failure.reason});
     }
     void lineEnded(const LineEnd& end) override {
         const bool ofLine = end.line > 0 && end.line <= textCount(lines_);
@@ -65,17 +66,39 @@ public:
     }
     // The lines of the job about to run, for the failures' addresses; before its thread starts.
     void setLines(const TextList& lines) { lines_ = lines; }
-    void ended(const JobSummary&, const Text&) override { owner_.showEnded(); }
+    // How many of its lines are done already (a continued job's), before its thread starts.
+    void countLines(int done, int count) {
+        linesDone_ = done;
+        lineCount_ = count;
+        showLinesDone();
+    }
+    void lineEnded(const LineEnd&) override {
+        ++linesDone_;
+        showLinesDone();
+    }
+    void ended(const JobSummary& summary, const Text&) override {
+        model_.setJobEnd(summary);
+        owner_.showEnded();
+    }
 
 private:
+    void showLinesDone() {
+        model_.setText(Control::mainWindow, jobWindowTitle(linesDone_, lineCount_));
+        model_.setNumber(Control::mainWindow, linesDoneShare(linesDone_, lineCount_));
+    }
+
     WindowJobs& owner_;
     MainWindowModel& model_;
     TextList lines_;
+    int linesDone_ = 0;
+    int lineCount_ = 0;
 };
 
 namespace {
 
 void enableStart(MainWindowModel& model) {
+    model.setText(Control::mainWindow, restingWindowTitle());
+    model.setNumber(Control::mainWindow, 0);
     model.setText(Control::startButton, startCaption());
     model.setEnabled(Control::startButton, true);
     model.setEnabled(Control::itemUrlBox, true);
@@ -206,6 +229,12 @@ bool WindowJobs::launch(JobSetup setup) {
         lastFolder_ = job_->folder();
         running_ = true;
         display_->setLines(job_->lines());
+        int done = 0;
+        for (int line = 1; line <= job_->lineCount(); ++line) {
+            const LineState state = job_->lineState(line);
+            if (state == LineState::finished || state == LineState::failed) ++done;
+        }
+        display_->countLines(done, job_->lineCount());
         model_.startFailures(lastFolder_);
         running = job_.get();
     }

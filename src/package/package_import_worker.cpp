@@ -94,19 +94,7 @@ Reason damageOf(const std::vector<int>& lines) {
 // any package is not read.
 PackageText readPackage(LineIo& io, const Text& path) {
     const FileContent file = io.readInputFile(path);
-    switch (file.failure) {
-        case ReadFailure::None:
-            break;
-        case ReadFailure::Missing:
-            return {Text(), reasonOf(ReasonKind::fileMissing)};
-        case ReadFailure::NotARegularFile:
-            return {Text(), reasonOf(ReasonKind::notARegularFile)};
-        case ReadFailure::TooLarge:
-            return {Text(),
-                    reasonOf(ReasonKind::fileTooLarge, static_cast<int>(kMaxFileBytes >> 20))};
-        case ReadFailure::Unreadable:
-            return {Text(), reasonOf(ReasonKind::fileUnreadable)};
-    }
+    if (file.failure != ReadFailure::None) return {Text(), reasonOf(file.failure)};
     if (file.bytes.empty()) return {Text(), reasonOf(ReasonKind::fileUnreadable)};
     // A character that can't be read is left out, not the rest of the file with it.
     Ucs2Reading reading = readUcs2AsGbk(file.bytes);

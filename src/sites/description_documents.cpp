@@ -3,26 +3,14 @@
 #include <optional>
 #include <string_view>
 
+#include "foundation/ascii_case.h"
 #include "sites/page_data.h"
 #include "sites/picture_addresses.h"
 
 namespace lansong {
 namespace {
 
-char lowered(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Where `needle` (lower case ASCII) starts in `text` at or after `from`, any case; npos if not.
-std::size_t findNoCase(const Text& text, std::string_view needle, std::size_t from) {
-    for (std::size_t at = from; at + needle.size() <= text.size(); ++at) {
-        std::size_t i = 0;
-        while (i < needle.size() && lowered(text[at + i]) == needle[i]) ++i;
-        if (i == needle.size()) return at;
-    }
-    return Text::npos;
-}
-
 struct Attribute {
     std::size_t valueStart = 0;  // in the document
     std::size_t valueEnd = 0;
@@ -63,13 +51,10 @@ Attribute attributeOf(const Text& text, std::size_t tagStart, std::size_t tagEnd
         } else {
             attribute.valueStart = attribute.valueEnd = p;
         }
-        if (nameEnd - nameStart == name.size()) {
-            std::size_t i = 0;
-            while (i < name.size() && lowered(text[nameStart + i]) == name[i]) ++i;
-            if (i == name.size()) {
-                attribute.found = true;
-                return attribute;
-            }
+        if (equalsIgnoringCase(std::string_view(text).substr(nameStart, nameEnd - nameStart),
+                               name)) {
+            attribute.found = true;
+            return attribute;
         }
         if (nameEnd == nameStart) ++p;  // a stray character
     }
@@ -90,8 +75,8 @@ DescriptionDocument htmlDescription(const Text& html, const Text& documentAddres
     Text& text = document.text;
     text.reserve(html.size());
     std::size_t copied = 0;
-    for (std::size_t at = findNoCase(html, "<img", 0); at != Text::npos;
-         at = findNoCase(html, "<img", at + 4)) {
+    for (std::size_t at = findIgnoringCase(html, "<img", 0); at != Text::npos;
+         at = findIgnoringCase(html, "<img", at + 4)) {
         const std::size_t end = html.find('>', at);
         const std::size_t tagEnd = end == Text::npos ? html.size() : end;
         Attribute lazy;

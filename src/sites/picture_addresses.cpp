@@ -1,4 +1,5 @@
 #include "sites/picture_addresses.h"
+#include "foundation/ascii_case.h"
 
 #include <array>
 #include <string_view>
@@ -13,14 +14,6 @@ std::size_t segmentStart(const Text& address) {
     const std::size_t query = address.find('?');
     const std::size_t slash = address.rfind('/', query == Text::npos ? Text::npos : query);
     return slash == Text::npos ? 0 : slash + 1;
-}
-
-Text lowered(std::string_view text) {
-    Text out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 bool isDigit(char c) {
@@ -55,7 +48,7 @@ Text absoluteAddress(const Text& address, const Text& pageAddress) {
 
 Text originalPicture(const Text& address) {
     const std::size_t start = segmentStart(address);
-    const Text segment = lowered(std::string_view(address).substr(start));
+    const Text segment = loweredAscii(std::string_view(address).substr(start));
     // Taobao's variants: the original's name, then "_" and the variant ("_430x430q90.jpg",
     // "_.webp", "_q90.jpg").
     for (std::size_t p = segment.find('.'); p != Text::npos; p = segment.find('.', p + 1)) {
@@ -81,7 +74,7 @@ Text originalPicture(const Text& address) {
 }
 
 bool namesPicture(const Text& address) {
-    const Text segment = lowered(std::string_view(address).substr(segmentStart(address)));
+    const Text segment = loweredAscii(std::string_view(address).substr(segmentStart(address)));
     for (const std::string_view extension : kExtensions) {
         if (segment.find(extension) != Text::npos) return true;
     }
@@ -91,7 +84,7 @@ bool namesPicture(const Text& address) {
 Text originalExtension(const Text& address) {
     const Text original = originalPicture(address);
     const std::size_t query = original.find('?');
-    const Text segment = lowered(std::string_view(original).substr(
+    const Text segment = loweredAscii(std::string_view(original).substr(
         segmentStart(original), query == Text::npos ? Text::npos : query - segmentStart(original)));
     for (const std::string_view extension : kExtensions) {
         if (segment.size() >= extension.size() &&

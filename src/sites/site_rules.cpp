@@ -20,6 +20,15 @@ bool isExportableAddress(const Text& address) {
     return namesItem(address) || findText(address, GBK_TEXT(LANSONG_ALIBABA_DETAIL_HOST)) != -1;
 }
 
+Text newestFirst(const TextList& entries) {
+    std::size_t size = 0;
+    for (const Text& entry : entries) size += entry.size();
+    Text joined;
+    joined.reserve(size);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) joined += *it;
+    return joined;
+}
+
 Text titleWithoutSiteMarks(const Text& title) {
     Text cleaned = title;
     for (const Text& piece :

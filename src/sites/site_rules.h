@@ -30,6 +30,13 @@ bool isAlibabaAddress(const Text& address);
 // An item line whose record goes into the data package.
 bool isExportableAddress(const Text& address);
 
+// --- record columns ----------------------------------------------------------------------------
+
+// A column's entries joined with the last one first, as the record holds its lists: collected in
+// page order and joined once, since putting each in front of the text so far would copy it again
+// for every entry.
+Text newestFirst(const TextList& entries);
+
 // --- page titles ------------------------------------------------------------------------------
 
 #ifndef LANSONG_TMALL_TITLE_SUFFIX

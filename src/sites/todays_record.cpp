@@ -81,15 +81,6 @@ Text attributeValue(const Json& data, std::string_view label) {
     return findAttribute(data, label, 0);
 }
 
-Text newestFirst(const TextList& entries) {
-    std::size_t size = 0;
-    for (const Text& entry : entries) size += entry.size();
-    Text joined;
-    joined.reserve(size);
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) joined += *it;
-    return joined;
-}
-
 void fillCommonFields(RecordFields& fields, const PagePlan& plan, const Text& title,
                       const Json& item, const TextList& propertyValues) {
     fields.title = titleWithoutSiteMarks(title);

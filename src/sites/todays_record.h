@@ -21,9 +21,6 @@ Text lowestPrice(const TextList& prices);
 // name, or an entry that names it ({"name": "品牌", "value": …} and its kin); empty when none.
 Text attributeValue(const data::Json& data, std::string_view label);
 
-// The entries joined with the last one first.
-Text newestFirst(const TextList& entries);
-
 // The record fields every today's page fills alike from what its shape read: the title (cleaned
 // of the sites' marks), the pictures of the plan (its main pictures and property pictures, the
 // latter with their values' "pid:vid"), the item's number, and the brand and model of its data.

@@ -2,19 +2,12 @@
 
 #include <cstdlib>
 
+#include "foundation/ascii_case.h"
 #include "foundation/edge_encoding.h"
 #include "sites/classic/classic_shape.h"
 
 namespace lansong {
 namespace {
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 std::vector<std::string> hostsOf(const char* variable, std::vector<std::string> defaults) {
     const char* value = std::getenv(variable);
@@ -23,7 +16,7 @@ std::vector<std::string> hostsOf(const char* variable, std::vector<std::string> 
     std::string_view rest(value);
     while (!rest.empty()) {
         const std::size_t comma = rest.find(',');
-        std::string host = lowered(rest.substr(0, comma));
+        std::string host = loweredAscii(rest.substr(0, comma));
         while (!host.empty() && host.front() == ' ') host.erase(host.begin());
         while (!host.empty() && host.back() == ' ') host.pop_back();
         if (!host.empty()) hosts.push_back(host);
@@ -38,7 +31,7 @@ bool contains(std::string_view text, std::string_view needle) {
 
 // The words of a verification page's title, in UTF-8 and in GBK.
 bool titleAsksForVerification(std::string_view head) {
-    const std::string low = lowered(head.substr(0, 8192));
+    const std::string low = loweredAscii(head.substr(0, 8192));
     const std::size_t start = low.find("<title");
     if (start == std::string::npos) return false;
     const std::size_t end = low.find("</title", start);
@@ -72,7 +65,7 @@ Wall wallOfLocation(const std::string& location) {
     for (const std::string& login : loginHosts()) {
         if (host == login) return Wall::login;
     }
-    const std::string low = lowered(location);
+    const std::string low = loweredAscii(location);
     if (contains(low, "_____tmd_____/punish") || contains(low, "x5secdata=")) {
         return Wall::verification;
     }
@@ -97,7 +90,7 @@ Wall wallOfPage(const Text& page, const PagePlan& plan) {
     // A login form on a page that no shape reads as an item: the page of the specification's era
     // holds its markers, today's their data.
     if (plan.shape != &classicShape() || !contains(page, "assword")) return Wall::none;
-    const std::string low = lowered(page);
+    const std::string low = loweredAscii(page);
     const bool loginForm = contains(low, "<form") &&
                            (contains(low, "type=\"password\"") ||
                             contains(low, "type='password'") || contains(low, "type=password"));

@@ -19,16 +19,19 @@ TEST(DesktopSettings, ReadsItsKeysKeepsTheRestAndWritesThemBack) {
         "=no key\n"
         "help_page_version=7.1\n"
         "unfinished_job=/home/u/图片/20240506共淘图3个地址\n"
+        "window_position=-1200,35\n"
         "zoom=3");
     EXPECT_EQ(read.saveFolder, textOfNativePath("/home/u/图片/ shop "));
     EXPECT_EQ(read.helpPageVersion, "7.1");
     EXPECT_EQ(read.unfinishedJob, textOfNativePath("/home/u/图片/20240506共淘图3个地址"));
+    EXPECT_EQ(read.windowPosition, (ScreenPoint{-1200, 35}));
     ASSERT_EQ(read.others.size(), 1U);  // the later zoom wins
     EXPECT_EQ(read.others[0], (std::pair<std::string, std::string>("zoom", "3")));
 
     const std::string written = formatDesktopSettings(read);
-    EXPECT_EQ(written, "save_folder=" + nativePath(read.saveFolder) + "\nunfinished_job=" +
-                           nativePath(read.unfinishedJob) + "\nhelp_page_version=7.1\nzoom=3\n");
+    EXPECT_EQ(written, "save_folder=" + nativePath(read.saveFolder) +
+                           "\nunfinished_job=" + nativePath(read.unfinishedJob) +
+                           "\nwindow_position=-1200,35\nhelp_page_version=7.1\nzoom=3\n");
     EXPECT_EQ(formatDesktopSettings(parseDesktopSettings(written)), written);
 }
 
@@ -41,6 +44,11 @@ TEST(DesktopSettings, EmptyValuesAndAFolderThatIsNoLineAreLeftOut) {
     const std::string written = formatDesktopSettings(broken);
     EXPECT_TRUE(written.empty() || written.find('\n') == written.size() - 1) << written;
     EXPECT_EQ(parseDesktopSettings("save_folder=\n").saveFolder, Text());
+    // A place that is no pair of numbers is not taken: the window opens centred.
+    for (const char* place : {"window_position=", "window_position=12", "window_position=1,2,3",
+                              "window_position=a,b", "window_position=1, 2"}) {
+        EXPECT_EQ(parseDesktopSettings(place).windowPosition, std::nullopt) << place;
+    }
 }
 
 }  // namespace

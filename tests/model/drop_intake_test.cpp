@@ -140,3 +140,37 @@ TEST_F(DropIntakeTest, SeveralFilesOtherKindsAndUpperCaseSuffixesChangeNothing) 
 
 }  // namespace
 }  // namespace lansong
+
+namespace lansong {
+namespace {
+
+// Links and text dragged from a browser: their lines go at the end of the box, one a line.
+TEST(DroppedText, AddsItsLinesAtTheEndOfTheBoxOneALine) {
+    const struct {
+        const char* why;
+        Text box;
+        Text dropped;
+        Text after;
+    } cases[] = {
+        {"over the placeholder", placeholderText(), "http://a.cn/item.htm?id=1",
+         "http://a.cn/item.htm?id=1"},
+        {"after a line", "http://a.cn/1.jpg", "http://a.cn/2.jpg",
+         "http://a.cn/1.jpg\r\nhttp://a.cn/2.jpg"},
+        {"after a line end", "http://a.cn/1.jpg\r\n", "http://a.cn/2.jpg",
+         "http://a.cn/1.jpg\r\nhttp://a.cn/2.jpg"},
+        {"any line end, blank lines and spaces", "",
+         "  http://a.cn/1.jpg \n\nhttp://a.cn/2.jpg\r\rhttp://a.cn/3.jpg\r\n\t",
+         "http://a.cn/1.jpg\r\nhttp://a.cn/2.jpg\r\nhttp://a.cn/3.jpg"},
+        {"only blank lines", "http://a.cn/1.jpg", " \r\n\n", "http://a.cn/1.jpg"},
+    };
+    for (const auto& c : cases) {
+        MainWindowModel model;
+        FakeFocus focus;
+        model.setText(Control::itemUrlBox, c.box);
+        takeDroppedText(model, focus, c.dropped);
+        EXPECT_EQ(model.text(Control::itemUrlBox), c.after) << c.why;
+    }
+}
+
+}  // namespace
+}  // namespace lansong

@@ -24,16 +24,17 @@ struct Watched {
     }
 };
 
-TEST(JobProgressWatch, FollowsAJobFromTheStartButtonAndTheProgressBar) {
+TEST(JobProgressWatch, FollowsAJobFromTheStartButtonAndItsLinesDone) {
     Watched w;
-    w.model.setNumber(Control::progressBar, 30);  // no job yet: nothing to show
+    w.model.setNumber(Control::mainWindow, 30);  // no job yet: nothing to show
     w.model.setEnabled(Control::startButton, false);
     EXPECT_TRUE(w.watch.running());
     EXPECT_EQ(w.watch.percent(), 30);
-    w.model.setNumber(Control::progressBar, 70);
+    w.model.setNumber(Control::mainWindow, 70);
     EXPECT_EQ(w.watch.percent(), 70);
-    w.model.setNumber(Control::progressBar, 70);  // no move
-    w.model.setNumber(Control::progressBar, 250);
+    w.model.setNumber(Control::mainWindow, 70);   // no move
+    w.model.setNumber(Control::progressBar, 10);  // the line's own bar starts again: not the job's
+    w.model.setNumber(Control::mainWindow, 250);
     EXPECT_EQ(w.watch.percent(), 100);
     w.model.setEnabled(Control::startButton, true);
     EXPECT_FALSE(w.watch.running());

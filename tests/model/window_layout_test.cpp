@@ -18,7 +18,9 @@ TEST(ControlPlaces, DrawEveryControlOnceInsideTheWindow) {
         EXPECT_LE(place.x + place.width, kWindowWidth) << controlName(place.control);
         EXPECT_LE(place.y + place.height, kWindowHeight) << controlName(place.control);
     }
-    EXPECT_EQ(drawn.size(), kControlCount);
+    // All but the window itself.
+    EXPECT_EQ(drawn.size(), kControlCount - 1);
+    EXPECT_EQ(placeOf(Control::mainWindow), nullptr);
 }
 
 TEST(AppendedEnd, IsTheNewEndOnlyWhenTheShownTextStartsTheNewOne) {

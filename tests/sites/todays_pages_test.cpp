@@ -15,6 +15,7 @@
 #include "harvest/offline_description.h"
 #include "package/package_file.h"
 #include "sites/page_shape.h"
+#include "sites/site_fixtures.h"
 #include "support/failure_entry.h"
 #include "support/temp_folder.h"
 
@@ -40,24 +41,13 @@ Tree treeOf(const std::string& root) {
     return tree;
 }
 
-std::string fixtureFile(const std::string& relative) {
-    return readNativeFile(std::string(LANSONG_SITE_FIXTURES) + "/" + relative);
-}
-
 const std::string kTaobaoItem = "738001_岚松集萃_夏季新款连衣裙 2024 夏/";
 
 class TodaysPagesTest : public ItemPageJobTest {
 protected:
-    // The fixture with its "@HOST@" made this server's, served as the sites serve it.
     void serveFixture(const std::string& path, const std::string& relative,
                       const std::string& contentType = "text/html; charset=utf-8") {
-        std::string text = fixtureFile(relative);
-        const std::string host = "127.0.0.1:" + std::to_string(server.port());
-        for (std::size_t at = text.find("@HOST@"); at != std::string::npos;
-             at = text.find("@HOST@", at + host.size())) {
-            text.replace(at, 6, host);
-        }
-        server.serve(path, text, contentType);
+        testing::serveSiteFixture(server, path, relative, contentType);
     }
     void servePictures(const std::vector<std::string>& paths) {
         for (const std::string& path : paths) servePicture(path);

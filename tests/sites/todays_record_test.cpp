@@ -13,6 +13,7 @@
 #include "package/package_file.h"
 #include "package/package_pictures.h"
 #include "package/package_test_bed.h"
+#include "sites/site_fixtures.h"
 #include "support/temp_folder.h"
 
 namespace lansong {
@@ -23,10 +24,6 @@ using testing::readNativeFile;
 using testing::utf8;
 
 using Row = std::vector<std::string>;
-
-std::string fixtureFile(const std::string& relative) {
-    return readNativeFile(std::string(LANSONG_SITE_FIXTURES) + "/" + relative);
-}
 
 // What every record holds in the columns no page fills, and "" in those a test gives.
 Row fixedColumns() {
@@ -58,14 +55,9 @@ protected:
 
     void serveFixture(const std::string& path, const std::string& relative,
                       const std::string& contentType = "text/html; charset=utf-8") {
-        std::string text = fixtureFile(relative);
-        for (std::size_t at = text.find("@HOST@"); at != std::string::npos;
-             at = text.find("@HOST@", at + host().size())) {
-            text.replace(at, 6, host());
-        }
-        server.serve(path, text, contentType);
+        testing::serveSiteFixture(server, path, relative, contentType);
     }
-    std::string host() const { return "127.0.0.1:" + std::to_string(server.port()); }
+    std::string host() const { return testing::hostOf(server); }
     std::string http(const std::string& path) const { return "http://" + host() + path; }
 
     void serveItems() {

@@ -18,9 +18,11 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "foundation/edge_encoding.h"
 #include "foundation/native_path.h"
+#include "model/settings.h"
 #include "support/fixture_server.h"
 #include "support/temp_folder.h"
 #include "views/qt/failures_dialog.h"
@@ -152,6 +154,114 @@ private slots:
             QTRY_VERIFY2(log().split(QLatin1Char('\n')).contains(line), qPrintable(log()));
         }
         QVERIFY(w.host.shown().empty());
+    }
+
+    // While the job runs the title says its lines done of all; at its end the title is the
+    // program's again, the end is told once with its new files and failures, and a click on
+    // that notice, or the menu's entry, opens the job's folder.
+    void theJobCanBeFollowedFromItsTitleAndFoundFromItsNotice() {
+        FixtureServer server;
+        server.serve("/p/a.jpg", "PICTURE A", "image/jpeg");
+        TempFolder save;
+        WindowFixture w;
+        std::vector<JobEndNotice> notices;
+        w.window.setNoticeShower(
+            [&notices](const JobEndNotice& notice) { notices.push_back(notice); });
+        std::vector<std::string> titles;
+        std::mutex titlesMutex;
+        w.model.subscribe([&](Control control, Property property) {
+            if (control != Control::mainWindow || property != Property::text) return;
+            const std::lock_guard<std::mutex> lock(titlesMutex);
+            titles.push_back(utf8OfText(w.model.text(Control::mainWindow)));
+        });
+        QVERIFY(w.showActive());
+        const QString resting = u8(settings::applicationTitle);
+        QCOMPARE(w.window.windowTitle(), resting);
+        QAction* openFolder = menuEntry(w.window, u8("打开任务文件夹"));
+        QVERIFY(openFolder != nullptr && !openFolder->isEnabled());
+        w.model.setText(Control::saveFolderBox, save.text());
+        w.find<QPlainTextEdit>(Control::itemUrlBox)
+            ->setPlainText(
+                QString::fromStdString(server.url("/p/a.jpg") + "\n" + server.url("/p/gone.jpg")));
+        QTest::mouseClick(w.find<QPushButton>(Control::startButton), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.model.enabled(Control::startButton), kJobLimitMs);
+        w.jobs.waitUntilEnded();
+
+        QTRY_COMPARE(notices.size(), std::size_t{1});
+        QCOMPARE(w.window.windowTitle(), resting);
+        const std::string title = settings::applicationTitle;
+        {
+            const std::lock_guard<std::mutex> lock(titlesMutex);
+            QCOMPARE(titles, (std::vector<std::string>{"（0/2）" + title, "（1/2）" + title,
+                                                       "（2/2）" + title, title}));
+        }
+        const Text folder = w.jobs.lastJobFolder();
+        QCOMPARE(utf8OfText(notices[0].title), std::string("全部下载完毕"));
+        QCOMPARE(utf8OfText(notices[0].message),
+                 std::string("新下载1个文件，有1个图片下载失败。点击这里打开任务文件夹。"));
+        QCOMPARE(notices[0].folder, folder);
+
+        w.window.noticeClicked();
+        QTRY_VERIFY(openFolder->isEnabled());
+        openFolder->trigger();
+        QCOMPARE(w.opener.requests, (std::vector<std::string>{"open " + utf8OfText(folder),
+                                                              "open " + utf8OfText(folder)}));
+        // Nothing more is told until another job ends.
+        w.model.setEnabled(Control::startButton, false);
+        w.model.setEnabled(Control::startButton, true);
+        QCOMPARE(notices.size(), std::size_t{1});
+    }
+
+    // A page that is no item page (a login or verification wall) offers the page in the browser
+    // and the browser's login; a failure of another kind offers neither. Each reason is whole:
+    // on hover and in the copy of the rows.
+    void aWallOffersTheBrowserAndItsLoginAndEveryReasonIsWhole() {
+        FixtureServer server;
+        server.serve("/login.htm", "<html><body>please log in</body></html>", "text/html");
+        const std::string wall = server.url("/login.htm?id=5");
+        const std::string gone = server.url("/gone.jpg");
+        TempFolder save;
+        WindowFixture w;
+        int picks = 0;
+        w.actions.setPicker([&picks](const std::vector<Text>&, std::size_t) {
+            ++picks;
+            return std::optional<std::size_t>();
+        });
+        QVERIFY(w.showActive());
+        w.model.setText(Control::saveFolderBox, save.text());
+        w.find<QPlainTextEdit>(Control::itemUrlBox)
+            ->setPlainText(QString::fromStdString(gone + "\n" + wall));
+        QTest::mouseClick(w.find<QPushButton>(Control::startButton), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.model.enabled(Control::startButton), kJobLimitMs);
+        w.jobs.waitUntilEnded();
+
+        QAction* show = menuEntry(w.window, u8("查看失败的项…"));
+        QTRY_VERIFY(show->isEnabled());
+        show->trigger();
+        qt::FailuresDialog* dialog = w.window.failuresDialog();
+        QTreeWidget* list = dialog->list();
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QPushButton* browser = dialog->remedyButton(FailureRemedy::openInBrowser);
+        QPushButton* login = dialog->remedyButton(FailureRemedy::useBrowserLogin);
+        QCOMPARE(browser->text(), u8("在浏览器中打开"));
+        QCOMPARE(login->text(), u8("使用浏览器的登录信息…"));
+        QVERIFY(browser->isVisible() && browser->isEnabled() && login->isEnabled());
+        const QString wallReason = qt::qtText(chineseWords(reasonOf(ReasonKind::notAnItemPage)));
+        QTreeWidgetItem* wallRow = list->topLevelItem(1);
+        QCOMPARE(wallRow->text(3), wallReason);
+        QCOMPARE(wallRow->toolTip(3), wallReason);
+        QVERIFY(dialog->detailsText().contains(wallReason));
+
+        // The 404 picked: nothing to offer.
+        list->topLevelItem(0)->setSelected(true);
+        QVERIFY(!browser->isEnabled() && !login->isEnabled());
+        list->clearSelection();
+        wallRow->setSelected(true);
+        QTest::mouseClick(browser, Qt::LeftButton);
+        QCOMPARE(w.opener.requests, std::vector<std::string>{"address " + wall});
+        QTest::mouseClick(login, Qt::LeftButton);
+        QCOMPARE(picks, 1);
+        dialog->close();
     }
 
     // The failures are listed apart from the log, their addresses copied, and the one action

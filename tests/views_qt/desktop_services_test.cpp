@@ -1,5 +1,6 @@
 // What the window takes from the desktop: Qt's own dialogs in Chinese, and a message saying
 // where a page or folder is when no program on the desktop opens it.
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -7,12 +8,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "foundation/clock.h"
+#include "foundation/edge_encoding.h"
 #include "model/menu_actions.h"
 #include "support/temp_folder.h"
 #include "views/qt/desktop_opener.h"
+#include "views/qt/qt_host.h"
 #include "views/qt/qt_translations.h"
 #include "window_fixture.h"
 
@@ -51,6 +55,36 @@ private slots:
         auto* buttons = chooser.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
         QVERIFY(buttons != nullptr);
         QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), u8("取消"));
+    }
+
+    // The box of a job stopped at a wall: its three buttons in their order, each answering as
+    // it says.
+    void theWallsBoxAnswersByItsButtons() {
+        const struct {
+            const char* caption;
+            WallAnswer answer;
+        } presses[] = {{"在浏览器中打开", WallAnswer::openInBrowser},
+                       {"继续", WallAnswer::goOn},
+                       {"停止", WallAnswer::stop}};
+        for (const auto& press : presses) {
+            qt::QtHost host;
+            QStringList captions;
+            QTimer::singleShot(0, [&captions, &press] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box != nullptr);
+                for (QAbstractButton* button : box->buttons()) captions.append(button->text());
+                for (QAbstractButton* button : box->buttons()) {
+                    if (button->text() == u8(press.caption)) button->click();
+                }
+            });
+            const WallAnswer answer =
+                host.askAtWall(GBK_TEXT("第1个地址需要登录"), GBK_TEXT("信息："));
+            QCOMPARE(static_cast<int>(answer), static_cast<int>(press.answer));
+            captions.sort();
+            QStringList expected{u8("在浏览器中打开"), u8("继续"), u8("停止")};
+            expected.sort();
+            QCOMPARE(captions, expected);
+        }
     }
 
     void whenNoBrowserStartsTheHelpEntrySaysWhereThePageIs() {

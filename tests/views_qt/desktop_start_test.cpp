@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,14 +151,25 @@ private:
 };
 
 // Drawn at 1.5 times, the window is the same layout in more pixels (the README's picture).
+// On a screen that holds it at 150 %, and on the offscreen platform's own 800x600, where it is
+// drawn at the largest scale that fits.
 TEST(DesktopStartTest, AtAScaleFactorOfOneAndAHalfTheWindowIsDrawnInMorePixels) {
     const Scratch scratch;
-    const std::string picture = scratch.path("window.png");
-    const Started run = runWithoutDisplay({"-platform", "offscreen", "--screenshot", picture},
-                                          {"QT_SCALE_FACTOR=1.5", "HOME=" + scratch.path(),
-                                           "XDG_CONFIG_HOME=" + scratch.path("config")});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(pngSize(picture), (std::pair<unsigned, unsigned>(1602, 972)));
+    const std::string screens = scratch.path("screens.json");
+    std::ofstream(screens) << R"({"screens": [{"name": "large", "x": 0, "y": 0, "width": 2560,
+                                "height": 1600, "logicalDpi": 96, "logicalBaseDpi": 96}]})";
+    const struct {
+        std::string platform;
+        std::pair<unsigned, unsigned> size;
+    } cases[] = {{"offscreen:configfile=" + screens, {1602, 972}}, {"offscreen", {801, 486}}};
+    for (const auto& c : cases) {
+        const std::string picture = scratch.path("window.png");
+        const Started run = runWithoutDisplay({"-platform", c.platform, "--screenshot", picture},
+                                              {"QT_SCALE_FACTOR=1.5", "HOME=" + scratch.path(),
+                                               "XDG_CONFIG_HOME=" + scratch.path("config")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(pngSize(picture), c.size) << c.platform;
+    }
 }
 
 TEST(DesktopStartTest, WhatItDoesNotKnowIsRefusedInChinese) {

@@ -52,15 +52,34 @@ private slots:
                  qt::engineText(first) + "\r\n" + qt::engineText(second));
     }
 
-    void otherDropsChangeNothing() {
+    // From a browser: a link (text/uri-list, the browser's text/plain beside it or not) or a
+    // selection of text; each adds its lines at the end, as a paste would.
+    void textAndLinksDraggedFromABrowserAddTheirLines() {
         auto text = std::make_unique<QMimeData>();
         text->setText(QStringLiteral("http://a.cn/1.jpg"));
-        auto link = std::make_unique<QMimeData>();
-        link->setUrls({QUrl(QStringLiteral("http://a.cn/list.txt"))});
-        // Plain text and web links are refused at the door.
-        QVERIFY(!drop(std::move(text)));
-        QVERIFY(!drop(std::move(link)));
+        QVERIFY(drop(std::move(text)));
+        QCOMPARE(box_->toPlainText(), QStringLiteral("http://a.cn/1.jpg"));
+        QVERIFY(box_->hasFocus());
 
+        auto links = std::make_unique<QMimeData>();
+        links->setUrls({QUrl(QStringLiteral("http://a.cn/item.htm?id=2")),
+                        QUrl(QStringLiteral("http://a.cn/宝贝.jpg"))});
+        QVERIFY(drop(std::move(links)));
+        auto selection = std::make_unique<QMimeData>();
+        selection->setText(QStringLiteral("  http://a.cn/3.jpg\n\nhttp://a.cn/4.jpg \n"));
+        QVERIFY(drop(std::move(selection)));
+        QCOMPARE(w_->model.text(Control::itemUrlBox),
+                 Text("http://a.cn/1.jpg\r\nhttp://a.cn/item.htm?id=2\r\n"
+                      "http://a.cn/%E5%AE%9D%E8%B4%9D.jpg\r\nhttp://a.cn/3.jpg\r\n"
+                      "http://a.cn/4.jpg"));
+
+        // Nothing to add is refused at the door.
+        auto blank = std::make_unique<QMimeData>();
+        blank->setText(QStringLiteral(" \n"));
+        QVERIFY(!drop(std::move(blank)));
+    }
+
+    void otherDropsChangeNothing() {
         // Files are taken, but two at once, upper-case suffixes and other kinds do nothing.
         const QString txt = file("a.txt", "line");
         const QString csv = file("b.csv", "x");

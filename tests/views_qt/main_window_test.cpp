@@ -215,8 +215,8 @@ private slots:
         }
         QCOMPARE(entries,
                  (QStringList{u8("查看失败的项…"), u8("复制失败的地址"), u8("重新下载失败的项"),
-                              u8("继续未完成的任务…"), u8("使用浏览器的登录信息…"), u8("使用帮助"),
-                              u8("关闭程序")}));
+                              u8("打开任务文件夹"), u8("继续未完成的任务…"),
+                              u8("使用浏览器的登录信息…"), u8("使用帮助"), u8("关闭程序")}));
 
         QWidget* picture = w_->window.control(Control::servicePicture);
         QWidget* counter = w_->window.control(Control::counterLabel);
@@ -425,14 +425,15 @@ private slots:
         for (QAction* action : menu->actions()) {
             entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
         }
-        // The failures' entries wait for a job with failures (see desktop_job_test).
+        // The failures' entries wait for a job with failures, the job folder's for a job (see
+        // desktop_job_test).
         const QStringList expected = {
-            u8("查看失败的项…"),     u8("复制失败的地址"),          u8("重新下载失败的项"),
-            QStringLiteral("-"),     u8("打开作者淘宝店"),          u8("收藏作者淘宝店"),
-            u8("收藏客服淘宝店"),    QStringLiteral("-"),           u8("打开官方网站"),
-            u8("下载新版本"),        u8(settings::promotedCaption), QStringLiteral("-"),
-            u8("继续未完成的任务…"), u8("使用浏览器的登录信息…"),   u8("使用帮助"),
-            u8("关闭程序")};
+            u8("查看失败的项…"),  u8("复制失败的地址"),    u8("重新下载失败的项"),
+            u8("打开任务文件夹"), QStringLiteral("-"),     u8("打开作者淘宝店"),
+            u8("收藏作者淘宝店"), u8("收藏客服淘宝店"),    QStringLiteral("-"),
+            u8("打开官方网站"),   u8("下载新版本"),        u8(settings::promotedCaption),
+            QStringLiteral("-"),  u8("继续未完成的任务…"), u8("使用浏览器的登录信息…"),
+            u8("使用帮助"),       u8("关闭程序")};
         QCOMPARE(entries, expected);
 
         QVERIFY(w_->showActive());

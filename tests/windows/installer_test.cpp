@@ -1,8 +1,9 @@
 // The installer and the uninstaller under wine, as a user or an administrator runs them: a silent
-// install for this user (the default) or for everyone puts the programs, the Start menu entries
-// and the uninstall entry in their places and nothing elsewhere, and a silent uninstall takes
-// them all away; while lansong.exe's window is open, a silent uninstall or upgrade fails and
-// changes nothing, and an uninstall with its pages waits until the user has closed the window.
+// install for this user (the default) or for everyone puts the programs, the Start menu entries,
+// the desktop shortcut and the uninstall entry in their places and nothing elsewhere, and the
+// entry's silent uninstall takes them all away before it ends; while lansong.exe's window is
+// open, a silent uninstall or upgrade fails and changes nothing, and an uninstall with its pages
+// waits until the user has closed the window.
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h.
@@ -232,16 +233,19 @@ struct InstallMode {
     HKEY otherRoot;
     std::wstring folder;
     std::wstring menu;
+    std::wstring desktop;
 };
 
 std::vector<InstallMode> installModes() {
     return {
         {"for this user", L"", HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
          knownFolder(FOLDERID_LocalAppData) + L"\\Programs\\lansong",
-         knownFolder(FOLDERID_Programs) + L"\\" + kProduct},
+         knownFolder(FOLDERID_Programs) + L"\\" + kProduct,
+         knownFolder(FOLDERID_Desktop) + L"\\" + kProduct + L".lnk"},
         {"for everyone", L" /AllUsers", HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER,
          knownFolder(FOLDERID_ProgramFiles) + L"\\lansong",
-         knownFolder(FOLDERID_CommonPrograms) + L"\\" + kProduct},
+         knownFolder(FOLDERID_CommonPrograms) + L"\\" + kProduct,
+         knownFolder(FOLDERID_PublicDesktop) + L"\\" + kProduct + L".lnk"},
     };
 }
 
@@ -264,6 +268,7 @@ TEST(Installer, InstallsSilentlyForThisUserOrForEveryoneAndUninstallsCleanly) {
         }
         EXPECT_TRUE(exists(mode.menu + L"\\" + kProduct + L".lnk"));
         EXPECT_TRUE(exists(mode.menu + L"\\卸载" + kProduct + L".lnk"));
+        EXPECT_TRUE(exists(mode.desktop)) << "the desktop shortcut, ticked by default";
         EXPECT_EQ(outputOf(L"\"" + mode.folder + L"\\lansong-cli.exe\" --version"),
                   std::string("lansong-cli ") + LANSONG_EXPECTED_VERSION + "\n");
 
@@ -285,15 +290,22 @@ TEST(Installer, InstallsSilentlyForThisUserOrForEveryoneAndUninstallsCleanly) {
                 << "the program folders, the common Start menu or HKLM changed";
         }
 
-        // As "Apps and features" runs it: the uninstaller copies itself away and ends at once;
-        // the copy removes the folder.
+        // As "Apps and features" or a script runs it: it ends once everything is gone, and says
+        // so by its status.
         const std::wstring quiet = registryText(mode.root, kUninstallKey, L"QuietUninstallString");
         ASSERT_NE(quiet.find(L"/S"), std::wstring::npos) << utf8OfWide(quiet);
         EXPECT_EQ(run(quiet), 0);
-        EXPECT_TRUE(waitFor(kWaitLimitMs, [&] {
-            return !exists(mode.folder) && !exists(mode.menu) &&
-                   !keyExists(mode.root, kUninstallKey) && !keyExists(mode.root, kSettingsKey);
-        })) << "the folder, the Start menu entries or the registry keys are still there";
+        for (const std::wstring& file : installedFiles()) {
+            if (file != L"uninstall.exe") {
+                EXPECT_FALSE(exists(mode.folder + L"\\" + file)) << utf8OfWide(file);
+            }
+        }
+        EXPECT_FALSE(exists(mode.menu));
+        EXPECT_FALSE(exists(mode.desktop));
+        EXPECT_FALSE(keyExists(mode.root, kUninstallKey));
+        EXPECT_FALSE(keyExists(mode.root, kSettingsKey));
+        // The uninstaller itself goes with its folder once it has ended.
+        EXPECT_TRUE(waitFor(kWaitLimitMs, [&] { return !exists(mode.folder); }));
         EXPECT_TRUE(MachineState::now() == before || mode.root == HKEY_LOCAL_MACHINE);
     }
 }
@@ -335,7 +347,8 @@ std::wstring textOf(HWND window) {
 
 TEST(Installer, WaitsForTheRunningWindowAndSilentlyChangesNothingWhileItRuns) {
     const InstallMode mode = installModes().front();
-    ASSERT_EQ(run(L"\"" + setupPath() + L"\" /S"), 0);
+    ASSERT_EQ(run(L"\"" + setupPath() + L"\" /S /NoDesktopShortcut"), 0);
+    EXPECT_FALSE(exists(mode.desktop)) << "the shortcut the command line declined";
     const std::wstring program = mode.folder + L"\\lansong.exe";
     const FILETIME installed = lastWrite(program);
 
@@ -343,9 +356,9 @@ TEST(Installer, WaitsForTheRunningWindowAndSilentlyChangesNothingWhileItRuns) {
     ASSERT_TRUE(window.started());
     ASSERT_TRUE(waitFor(kWaitLimitMs, [&] { return windowOf(window.id(), kWindowClass); }));
 
-    // _?= keeps the uninstaller in place, so that its status is the uninstall's.
-    const std::wstring uninstall = L"\"" + mode.folder + L"\\uninstall.exe\" _?=" + mode.folder;
-    EXPECT_EQ(run(L"\"" + mode.folder + L"\\uninstall.exe\" /S _?=" + mode.folder), 2);
+    // The entry's silent uninstall says that it removed nothing.
+    const std::wstring uninstall = registryText(mode.root, kUninstallKey, L"UninstallString");
+    EXPECT_EQ(run(registryText(mode.root, kUninstallKey, L"QuietUninstallString")), 2);
     EXPECT_EQ(run(L"\"" + setupPath() + L"\" /S"), 2) << "an upgrade in place";
     for (const std::wstring& file : installedFiles()) {
         EXPECT_TRUE(exists(mode.folder + L"\\" + file)) << utf8OfWide(file);
@@ -394,9 +407,8 @@ TEST(Installer, WaitsForTheRunningWindowAndSilentlyChangesNothingWhileItRuns) {
     EXPECT_FALSE(exists(mode.folder + L"\\lansong-cli.exe"));
     EXPECT_FALSE(exists(mode.menu));
     EXPECT_FALSE(keyExists(mode.root, kUninstallKey));
-    // The uninstaller kept in place can't remove itself.
-    ::DeleteFileW((mode.folder + L"\\uninstall.exe").c_str());
-    ::RemoveDirectoryW(mode.folder.c_str());
+    EXPECT_TRUE(waitFor(kWaitLimitMs, [&] { return !exists(mode.folder); }))
+        << "the uninstaller run in its folder left it behind";
 }
 
 }  // namespace

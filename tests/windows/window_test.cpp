@@ -11,6 +11,7 @@
 #include <knownfolders.h>
 #include <objbase.h>
 #include <objidl.h>
+#include <ole2.h>
 #include <propidl.h>
 #include <shlobj.h>
 // After the COM headers, which the lean Windows header leaves out.
@@ -41,9 +42,13 @@
 #include "model/recording_opener.h"
 #include "model/settings.h"
 #include "model/unfinished_job.h"
+#include "model/window_helpers.h"
+#include "model/window_job.h"
 #include "model/window_layout.h"
+#include "support/quick_http.h"
 #include "support/test_maker_addresses.h"
 #include "views/win32/dpi.h"
+#include "views/win32/host.h"
 #include "views/win32/main_window.h"
 #include "views/win32/win32_text.h"
 
@@ -152,8 +157,10 @@ HWND windowOf(DWORD process, const wchar_t* windowClass) {
 // lansong.exe started in a folder; ended when the test leaves it running.
 class Program {
 public:
-    explicit Program(const std::wstring& folder, const std::wstring& arguments = L"") {
-        std::wstring command = L"\"" + programFolder() + L"lansong.exe\"" + arguments;
+    // `command` replaces lansong.exe and its arguments when given.
+    explicit Program(const std::wstring& folder, const std::wstring& arguments = L"",
+                     std::wstring command = L"") {
+        if (command.empty()) command = L"\"" + programFolder() + L"lansong.exe\"" + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         started_ = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -636,6 +643,8 @@ struct Layout {
     int dpi = 0;
     int width = 0;
     int height = 0;
+    RECT outer{};
+    RECT work{};
     std::vector<Drawn> drawn;  // bottom to top
 };
 
@@ -646,6 +655,9 @@ std::optional<Layout> readLayout(const std::wstring& path) {
     Layout layout;
     std::string word;
     file >> word >> layout.dpi >> word >> layout.width >> layout.height;
+    for (RECT* rect : {&layout.outer, &layout.work}) {
+        file >> word >> rect->left >> rect->top >> rect->right >> rect->bottom;
+    }
     Drawn d;
     while (file >> d.name >> d.place.left >> d.place.top >> d.place.right >> d.place.bottom >>
            d.ink.left >> d.ink.top >> d.ink.right >> d.ink.bottom) {
@@ -806,6 +818,63 @@ TEST(WindowLayout, FitsEveryControlInsideWithNothingDrawnOverAnotherAt96And144Dp
     }
 }
 
+// Laptop screens as wine's virtual desktops with its taskbar: the window opens inside the work
+// area, centred, at the largest DPI up to the screen's at which it fits, every control at the
+// table's place at that DPI.
+TEST(WindowLayout, FitsTheWorkAreaOfSmallScreensAtTheLargestScaleThatFits) {
+    const struct {
+        const wchar_t* size;
+        UINT dpi;
+    } screens[] = {{L"1366x768", 120}, {L"1280x800", 144}, {L"1920x1080", 144}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(utf8OfWide(screen.size) + " at " + std::to_string(screen.dpi) + " DPI");
+        const std::wstring folder = freshFolder(L"lansong-fit");
+        const std::wstring layoutFile = folder + L"\\layout.txt";
+        {
+            const SystemDpi system(screen.dpi);
+            // A desktop named "shell" has wine's taskbar.
+            Program desktop(folder, L"",
+                            L"explorer.exe /desktop=shell," + std::wstring(screen.size) + L" \"" +
+                                programFolder() + L"lansong.exe\" --layout \"" + layoutFile +
+                                L"\"");
+            ASSERT_TRUE(desktop.started());
+            ASSERT_TRUE(waitFor(kStartLimitMs, [&] { return !fileText(layoutFile).empty(); }));
+            desktop.waitForExit(kStartLimitMs);
+        }
+        const std::optional<Layout> layout = readLayout(layoutFile);
+        ASSERT_TRUE(layout.has_value());
+        const RECT& work = layout->work;
+        EXPECT_TRUE(holds(work, layout->outer)) << show(layout->outer) << " in " << show(work);
+        EXPECT_LT(work.bottom, std::stoi(utf8OfWide(screen.size).substr(5))) << "no taskbar";
+        // Centred, give or take a pixel.
+        EXPECT_LE(std::abs((layout->outer.left - work.left) - (work.right - layout->outer.right)),
+                  1);
+        const UINT dpi = static_cast<UINT>(layout->dpi);
+        EXPECT_LE(dpi, screen.dpi);
+        EXPECT_EQ(layout->width, scaled(kWindowWidth, dpi));
+        EXPECT_EQ(layout->height, scaled(kWindowHeight, dpi));
+        // The largest: one more DPI would not fit with the frame it has.
+        const int frameHeight = (layout->outer.bottom - layout->outer.top) - layout->height;
+        if (dpi < screen.dpi) {
+            EXPECT_GT(scaled(kWindowHeight, dpi + 1) + frameHeight, work.bottom - work.top);
+        }
+        const std::map<std::string, RECT> table = tablePlaces(dpi);
+        ASSERT_EQ(layout->drawn.size(), table.size());
+        const RECT inside = {0, 0, layout->width, layout->height};
+        for (const Drawn& d : layout->drawn) {
+            // An option's box is the monitor's size: its place may grow about its middle.
+            const RECT& wanted = table.at(d.name);
+            if (!holds(d.place, wanted) || d.place.left != wanted.left ||
+                d.place.right != wanted.right ||
+                std::abs((d.place.top + d.place.bottom) - (wanted.top + wanted.bottom)) > 1) {
+                EXPECT_EQ(show(d.place), show(wanted)) << d.name;
+            }
+            EXPECT_TRUE(holds(inside, d.place)) << d.name;
+            EXPECT_TRUE(holds(d.place, d.ink)) << d.name << " is cut: " << show(d.ink);
+        }
+    }
+}
+
 // The window's own code, in this process: a move to a monitor of another DPI lays it out anew,
 // fonts included, and a link opens its address.
 TEST(WindowLayout, LaysItselfOutAnewWhenItsDpiChanges) {
@@ -852,6 +921,348 @@ TEST(WindowLayout, LaysItselfOutAnewWhenItsDpiChanges) {
     MSG message;
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     }
+}
+
+class SilentHost : public Host {
+public:
+    void showMessage(const Text& message, const Text&) override { shown.push_back(message); }
+    std::vector<Text> shown;
+};
+
+// A job run by the window's own code in this process: the taskbar button follows its lines done
+// of all (not each line's bar), the title says them, and at the end the tray's balloon tells
+// the new files and failures and opens the job folder when clicked; so does the menu's entry.
+TEST(WindowJob, IsFollowedOnTheTaskbarAndInTheTitleAndToldAtItsEnd) {
+    MainWindowModel model;
+    lansong::testing::RecordingOpener opener;
+    const SystemClock clock;
+    MenuActions actions(
+        opener, clock, Bytes(), [] {}, lansong::testing::testMakerAddresses());
+    SilentHost host;
+    HttpClient http(lansong::testing::quickHttpOptions());
+    WindowJobs jobs(model, host, http, clock, 1);
+    const std::wstring folder = freshFolder(L"lansong-follow");
+    model.setText(Control::saveFolderBox, textOfNativePath(utf8OfWide(folder)));
+    {
+        MainWindow window(model, actions, JobHandlers{[&jobs] { jobs.start(); }});
+        ASSERT_TRUE(window.create(::GetModuleHandleW(nullptr), nullptr, nullptr));
+        ASSERT_TRUE(window.installTrayIcon(::LoadIconW(nullptr, IDI_APPLICATION)));
+        std::vector<int> shown;
+        std::vector<std::wstring> titles;
+        // Nothing listens at port 1: each line fails at once.
+        model.setText(Control::itemUrlBox,
+                      "http://127.0.0.1:1/a.jpg\r\nhttp://127.0.0.1:1/b.jpg\r\n"
+                      "http://127.0.0.1:1/c.jpg\r\nhttp://127.0.0.1:1/d.jpg");
+        ASSERT_TRUE(jobs.start());
+        const auto pump = [&] {
+            MSG message;
+            while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                ::TranslateMessage(&message);
+                ::DispatchMessageW(&message);
+            }
+            const int percent = window.taskbar().shownPercent();
+            if (shown.empty() || shown.back() != percent) shown.push_back(percent);
+            std::wstring title(256, L'\0');
+            title.resize(::GetWindowTextW(window.handle(), title.data(), 256));
+            if (titles.empty() || titles.back() != title) titles.push_back(title);
+        };
+        ASSERT_TRUE(waitFor(kJobLimitMs, [&] {
+            pump();
+            return !jobs.running() && window.lastNotice().has_value();
+        }));
+        jobs.waitUntilEnded();
+        pump();
+
+        // Up by lines, never back, and gone at the end.
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown.back(), -1);
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end() - 1)) << shown.size();
+        for (const int percent : shown) {
+            EXPECT_TRUE(percent == -1 || percent % 25 == 0) << percent;
+        }
+        const std::wstring title = wideOfUtf8(settings::applicationTitle);
+        EXPECT_EQ(titles.back(), title);
+        for (const std::wstring& seen : titles) {
+            EXPECT_TRUE(seen == title || (seen.rfind(L"（", 0) == 0 &&
+                                          seen.find(L"/4）" + title) != std::wstring::npos))
+                << utf8OfWide(seen);
+        }
+
+        const Text jobFolder = jobs.lastJobFolder();
+        ASSERT_TRUE(window.lastNotice().has_value());
+        EXPECT_EQ(utf8OfText(window.lastNotice()->title), "全部下载完毕");
+        EXPECT_EQ(utf8OfText(window.lastNotice()->message),
+                  "新下载0个文件，有4个图片下载失败。点击这里打开任务文件夹。");
+        ::SendMessageW(window.handle(), WM_APP + 3, 1, NIN_BALLOONUSERCLICK);
+        ::SendMessageW(window.handle(), WM_COMMAND, 1903, 0);
+        EXPECT_EQ(opener.requests, (std::vector<std::string>{"open " + utf8OfText(jobFolder),
+                                                             "open " + utf8OfText(jobFolder)}));
+    }
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+// Runs `inspect` on this thread's loop every 50 ms while a modal box or dialog of this thread
+// is open, until it returns true; `open` opens it (and returns once it is closed).
+void whileOpen(const std::function<void()>& open, std::function<bool()> inspect) {
+    static std::function<bool()>* current = nullptr;
+    current = &inspect;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (current != nullptr && (*current)()) current = nullptr;
+    });
+    open();
+    ::KillTimer(nullptr, timer);
+    current = nullptr;
+}
+
+// The visible dialog box of this thread titled `title`.
+HWND dialogTitled(const std::wstring& title) {
+    std::pair<std::wstring, HWND> wanted{title, nullptr};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* w = reinterpret_cast<std::pair<std::wstring, HWND>*>(data);
+            if (::IsWindowVisible(window) && textOf(window) == w->first) {
+                w->second = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&wanted));
+    return wanted.second;
+}
+
+int captionWidth(HWND window, const std::wstring& text, bool ofTitle) {
+    HFONT font = reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0));
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (ofTitle) {
+        ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+        font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+    }
+    HDC dc = ::GetDC(window);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(window, dc);
+    if (ofTitle) ::DeleteObject(font);
+    return size.cx;
+}
+
+// The window's message boxes, from its own code in this process: in front, their titles whole,
+// and the failures' box, for a page that is no item page, with buttons that open it in the
+// browser and choose the browser's login, each caption whole.
+TEST(WindowMessages, ComeToTheFrontWithTheirTitlesAndButtonsWhole) {
+    MainWindowModel model;
+    lansong::testing::RecordingOpener opener;
+    const SystemClock clock;
+    MenuActions actions(
+        opener, clock, Bytes(), [] {}, lansong::testing::testMakerAddresses());
+    {
+        MainWindow window(model, actions, JobHandlers{});
+        ASSERT_TRUE(window.create(::GetModuleHandleW(nullptr), nullptr, nullptr));
+        window.show(SW_SHOW);
+        int picks = 0;
+        actions.setPicker([&picks](const std::vector<Text>&, std::size_t) {
+            ++picks;
+            return std::optional<std::size_t>();
+        });
+
+        // A short message: its box is as wide as its title needs.
+        Win32Host host;
+        host.setWindow(window.handle(), &window.relay());
+        bool seen = false;
+        whileOpen([&] { lansong::showMessage(host, GBK_TEXT("完成")); },
+                  [&] {
+                      HWND box = dialogTitled(L"信息：");
+                      if (box == nullptr) return false;
+                      seen = true;
+                      RECT outer{};
+                      ::GetWindowRect(box, &outer);
+                      EXPECT_GE(outer.right - outer.left, captionWidth(box, L"信息：", true) +
+                                                              2 * ::GetSystemMetrics(SM_CXSIZE));
+                      EXPECT_EQ(::GetForegroundWindow(), box);
+                      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+                      return true;
+                  });
+        EXPECT_TRUE(seen);
+
+        model.startFailures("C:\\job");
+        const Text page = "http://127.0.0.1:1/item.htm?id=7";
+        model.reportFailure(FailedItem{1, page, page,
+                                       chineseWords(reasonOf(ReasonKind::notAnItemPage)),
+                                       reasonOf(ReasonKind::notAnItemPage)});
+        for (const int answer : {IDYES, IDNO}) {
+            std::vector<std::wstring> captions;
+            whileOpen([&] { ::SendMessageW(window.handle(), WM_COMMAND, 1900, 0); },
+                      [&] {
+                          HWND box = dialogTitled(L"失败的项");
+                          if (box == nullptr) return false;
+                          LONG lastRight = -1;
+                          for (const int id : {IDYES, IDNO, IDCANCEL}) {
+                              HWND button = ::GetDlgItem(box, id);
+                              const std::wstring caption = textOf(button);
+                              captions.push_back(caption);
+                              RECT at{};
+                              ::GetClientRect(button, &at);
+                              EXPECT_LE(captionWidth(button, caption, false), at.right) << id;
+                              // A row, side by side.
+                              RECT place{};
+                              ::GetWindowRect(button, &place);
+                              if (lastRight >= 0) {
+                                  EXPECT_GT(place.left, lastRight) << id;
+                                  EXPECT_LT(place.left - lastRight, 40) << id;
+                              }
+                              lastRight = place.right;
+                          }
+                          EXPECT_EQ(::GetForegroundWindow(), box);
+                          ::PostMessageW(box, WM_COMMAND, answer, 0);
+                          return true;
+                      });
+            EXPECT_EQ(captions, (std::vector<std::wstring>{L"在浏览器中打开",
+                                                           L"使用浏览器的登录信息…", L"关闭"}));
+        }
+        EXPECT_EQ(opener.requests, std::vector<std::string>{"address " + utf8OfText(page)});
+        EXPECT_EQ(picks, 1);
+
+        // The box of a job stopped at a wall: its three buttons, each answering as it says.
+        const struct {
+            int button;
+            WallAnswer answer;
+        } pressed[] = {{IDYES, WallAnswer::openInBrowser},
+                       {IDNO, WallAnswer::goOn},
+                       {IDCANCEL, WallAnswer::stop}};
+        for (const auto& press : pressed) {
+            std::vector<std::wstring> captions;
+            WallAnswer answer = WallAnswer::stop;
+            whileOpen(
+                [&] { answer = host.askAtWall(GBK_TEXT("第1个地址需要登录"), GBK_TEXT("信息：")); },
+                [&] {
+                    HWND box = dialogTitled(L"信息：");
+                    if (box == nullptr) return false;
+                    for (const int id : {IDYES, IDNO, IDCANCEL})
+                        captions.push_back(textOf(::GetDlgItem(box, id)));
+                    ::PostMessageW(box, WM_COMMAND, press.button, 0);
+                    return true;
+                });
+            EXPECT_EQ(captions, (std::vector<std::wstring>{L"在浏览器中打开", L"继续", L"停止"}));
+            EXPECT_EQ(answer, press.answer);
+        }
+    }
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+// Links and text dragged from a browser, and files from Explorer, through the input box's OLE
+// drop target (fed here with what the clipboard holds, as a drag would carry it).
+TEST(WindowDrops, TextAndLinksFromABrowserAddTheirLinesAndFilesStillCome) {
+    ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+    MainWindowModel model;
+    lansong::testing::RecordingOpener opener;
+    const SystemClock clock;
+    MenuActions actions(
+        opener, clock, Bytes(), [] {}, lansong::testing::testMakerAddresses());
+    const std::wstring folder = freshFolder(L"lansong-drops");
+    const std::wstring csv = folder + L"\\包.csv";
+    if (FILE* file = ::_wfopen(csv.c_str(), L"wb")) std::fclose(file);
+    {
+        MainWindow window(model, actions, JobHandlers{});
+        ASSERT_TRUE(window.create(::GetModuleHandleW(nullptr), nullptr, nullptr));
+        IDropTarget* target = window.dropTarget();
+        ASSERT_NE(target, nullptr);
+        const auto dropClipboard = [&](const std::function<void()>& fill) {
+            ASSERT_TRUE(::OpenClipboard(window.handle()));
+            ::EmptyClipboard();
+            fill();
+            ::CloseClipboard();
+            IDataObject* data = nullptr;
+            ASSERT_EQ(::OleGetClipboard(&data), S_OK);
+            DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+            target->DragEnter(data, MK_LBUTTON, POINTL{10, 10}, &effect);
+            EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+            effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+            target->Drop(data, MK_LBUTTON, POINTL{10, 10}, &effect);
+            data->Release();
+        };
+        const auto put = [](UINT format, const void* bytes, std::size_t size) {
+            HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+            std::memcpy(::GlobalLock(memory), bytes, size);
+            ::GlobalUnlock(memory);
+            ::SetClipboardData(format, memory);
+        };
+        const auto putText = [&](UINT format, const std::wstring& text) {
+            put(format, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        };
+        dropClipboard(
+            [&] { putText(CF_UNICODETEXT, L"  http://a.cn/1.jpg\n\nhttp://a.cn/2.jpg "); });
+        // A link: the browser's link format wins over its text.
+        dropClipboard([&] {
+            putText(::RegisterClipboardFormatW(L"UniformResourceLocatorW"),
+                    L"http://a.cn/item.htm?id=3");
+            putText(CF_UNICODETEXT, L"the link's caption");
+        });
+        EXPECT_EQ(model.text(Control::itemUrlBox),
+                  "http://a.cn/1.jpg\r\nhttp://a.cn/2.jpg\r\nhttp://a.cn/item.htm?id=3");
+        // A data package from Explorer: its path on a line of its own.
+        dropClipboard([&] {
+            std::vector<char> drop(sizeof(DROPFILES) + (csv.size() + 2) * sizeof(wchar_t), 0);
+            auto* files = reinterpret_cast<DROPFILES*>(drop.data());
+            files->pFiles = sizeof(DROPFILES);
+            files->fWide = TRUE;
+            std::memcpy(drop.data() + sizeof(DROPFILES), csv.c_str(), csv.size() * sizeof(wchar_t));
+            put(CF_HDROP, drop.data(), drop.size());
+        });
+        EXPECT_EQ(utf8OfText(model.text(Control::itemUrlBox)),
+                  "http://a.cn/1.jpg\r\nhttp://a.cn/2.jpg\r\nhttp://a.cn/item.htm?id=3\r\n" +
+                      utf8OfWide(csv));
+    }
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    ::OleUninitialize();
+}
+
+// 浏览 opens the folder picker of Vista and later, titled as the window asks; cancelled, it
+// changes nothing.
+TEST(WindowFolders, BrowseOpensTheFolderPickerAndItsCancelKeepsTheFolder) {
+    ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+    MainWindowModel model;
+    lansong::testing::RecordingOpener opener;
+    const SystemClock clock;
+    MenuActions actions(
+        opener, clock, Bytes(), [] {}, lansong::testing::testMakerAddresses());
+    model.setText(Control::saveFolderBox, "C:\\");
+    {
+        MainWindow window(model, actions, JobHandlers{});
+        ASSERT_TRUE(window.create(::GetModuleHandleW(nullptr), nullptr, nullptr));
+        window.show(SW_SHOW);
+        bool seen = false;
+        whileOpen(
+            [&] {
+                ::SendMessageW(
+                    window.handle(), WM_COMMAND,
+                    MAKEWPARAM(controlId(Control::browseButton), BN_CLICKED),
+                    reinterpret_cast<LPARAM>(controlIn(window.handle(), Control::browseButton)));
+            },
+            [&] {
+                HWND picker = dialogTitled(wideText(folderChooserTitle()));
+                if (picker == nullptr) return false;
+                seen = true;
+                // The picker of folders, not the old tree: no tree view of its own.
+                EXPECT_EQ(::FindWindowExW(picker, nullptr, L"SysTreeView32", nullptr), nullptr);
+                ::PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+                return true;
+            });
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(model.text(Control::saveFolderBox), "C:\\");
+    }
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    ::OleUninitialize();
 }
 
 // The list of list.txt (UTF-8, one line each) typed into the box, the start button pressed, and

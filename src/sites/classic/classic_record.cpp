@@ -29,17 +29,6 @@ Text beforeQuote(const Text& piece) {
     return at == -1 ? piece : leftText(piece, at - 1);
 }
 
-// The entries joined with the last one first: collected in page order and joined once, since
-// putting each in front of the text so far would copy it again for every entry.
-Text newestFirst(const TextList& entries) {
-    std::size_t size = 0;
-    for (const Text& entry : entries) size += entry.size();
-    Text joined;
-    joined.reserve(size);
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) joined += *it;
-    return joined;
-}
-
 // The property value lists, newest entry first, and the property pictures of the pieces.
 void readPropertyList(const Text& pageText, RecordFields& fields) {
     const TextList pieces = splitText(pageText, kPropertyPiece);

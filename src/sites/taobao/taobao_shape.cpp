@@ -110,8 +110,8 @@ RecordFields recordOf(const Json& res, const PagePlan& plan,
         valueEntries.push_back(value.valueId + ";");
         if (!value.value.empty()) aliasEntries.push_back(value.valueId + ":" + value.value + ";");
     }
-    fields.propertyValues = todays::newestFirst(valueEntries);
-    fields.propertyAliases = todays::newestFirst(aliasEntries);
+    fields.propertyValues = newestFirst(valueEntries);
+    fields.propertyAliases = newestFirst(aliasEntries);
 
     TextList skuEntries;
     const Json& skus = at(res, "skuBase.skus");
@@ -125,7 +125,7 @@ RecordFields recordOf(const Json& res, const PagePlan& plan,
                                  ";");
         }
     }
-    fields.salesCombinations = todays::newestFirst(skuEntries);
+    fields.salesCombinations = newestFirst(skuEntries);
     fields.sellerNick = firstTextOf(res, {"seller.sellerNick", "seller.nick", "seller.shopName"});
     fields.subtitle = firstTextOf(item, {"subtitle", "subTitle"});
     return fields;

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
+#include <QRegion>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "model/browser_intake.h"
+#include "model/desktop_settings.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/settings.h"
@@ -38,10 +42,25 @@ namespace {
 // The window is drawn after the first passes of the event loop; then it is grabbed.
 constexpr int kScreenshotDelayMs = 500;
 
-QString screenshotPath(const QStringList& arguments) {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--screenshot"));
+QString screenshotPath(const QStringList& arguments,
+                       const QString& option = QStringLiteral("--screenshot")) {
+    const qsizetype at = arguments.indexOf(option);
     if (at < 0 || at + 1 >= arguments.size()) return {};
     return arguments.at(at + 1);
+}
+
+// The whole screen the window opened on, as the user would see it: the part its taskbar and
+// docks take (outside the work area) drawn dark, as a taskbar is.
+QPixmap screenPicture(const QWidget& window) {
+    QScreen* screen = window.screen();
+    if (screen == nullptr) return {};
+    QPixmap shot = screen->grabWindow(0);
+    QPainter painter(&shot);
+    const QRect whole(QPoint(0, 0), screen->geometry().size());
+    const QRect work = screen->availableGeometry().translated(-screen->geometry().topLeft());
+    QRegion taskbar = QRegion(whole).subtracted(work);
+    for (const QRect& part : taskbar) painter.fillRect(part, QColor(0x20, 0x2a, 0x36));
+    return shot;
 }
 
 bool isSet(const char* name) {
@@ -60,6 +79,8 @@ std::optional<int> answerWithoutWindow(int argc, char** argv) {
                          "terminal (lansong-cli --help).\n"
                          "\n"
                          "  --screenshot FILE  draw the window once, save it as a PNG and end\n"
+                         "  --screenshot-screen FILE\n"
+                         "                     the same with the whole screen it opened on\n"
                          "  --print-settings   print the settings the window would start with,\n"
                          "                     one key=value a line, and end\n"
                          "  --help             show this help\n"
@@ -99,7 +120,9 @@ std::optional<int> answerWithoutWindow(int argc, char** argv) {
 // What is left once Qt has taken its own options (-platform, -style, ...) must be ours.
 std::optional<int> refuseUnknownOptions(const QStringList& arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments.at(i) == QStringLiteral("--screenshot") && i + 1 < arguments.size()) {
+        if ((arguments.at(i) == QStringLiteral("--screenshot") ||
+             arguments.at(i) == QStringLiteral("--screenshot-screen")) &&
+            i + 1 < arguments.size()) {
             ++i;
             continue;
         }
@@ -132,7 +155,9 @@ int runDesktop(int argc, char** argv) {
         return *status;
     }
     const QString screenshot = screenshotPath(QApplication::arguments());
-    const bool shooting = !screenshot.isEmpty();
+    const QString screenShot =
+        screenshotPath(QApplication::arguments(), QStringLiteral("--screenshot-screen"));
+    const bool shooting = !screenshot.isEmpty() || !screenShot.isEmpty();
 
     applySkin(app);
 
@@ -159,16 +184,23 @@ int runDesktop(int argc, char** argv) {
     host.setParent(&mainWindow);
     host.setGuiThreadRunner(
         [&mainWindow](std::function<void()> call) { mainWindow.runOnGuiThread(std::move(call)); });
+    // A job stopped at a wall asks what to do, on the GUI thread.
+    jobs.onWall([&mainWindow, &jobs, &opener] {
+        mainWindow.runOnGuiThread([&jobs, &opener] { jobs.answerWall(opener); });
+    });
     QObject::connect(&instance, &SingleInstance::forwardRequested, &mainWindow,
                      &MainWindow::bringForward);
-    // Before anything runs the event loop: a page from the browser may be waiting already.
     BrowserIntake intake(model, jobs, [&mainWindow](std::function<void()> call) {
         mainWindow.runOnGuiThread(std::move(call));
     });
-    instance.setLineTaker(
-        [&intake](const std::vector<std::string>& lines) { return intake.take(lines); });
     QObject::connect(&mainWindow, &MainWindow::closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    if (!shooting) {
+        QObject::connect(&mainWindow, &MainWindow::closed, &mainWindow, [&mainWindow] {
+            const QPoint at = mainWindow.frameGeometry().topLeft();
+            rememberWindowPosition({at.x(), at.y()});
+        });
+    }
 
     if (!shooting) {
         runUpdateNotice(http, host, opener, GBK_TEXT(settings::updateAddress),
@@ -177,20 +209,30 @@ int runDesktop(int argc, char** argv) {
     fillSaveFolder(model);
     if (!shooting) mainWindow.installTrayIcon(QIcon(QStringLiteral(":/lansong/lansong.png")));
 
+    // Where it was left, unless a screenshot is drawn: that one shows a first start.
+    mainWindow.fitToScreens(shooting ? std::nullopt : loadDesktopSettings().windowPosition);
     mainWindow.show();
     if (!shooting) {
         // Asked once the window is up, so the question has the window behind it.
-        QTimer::singleShot(0, &mainWindow, [&model, &jobs, &mainWindow] {
+        // Lines from the browser are taken once the save folder is there and the job left
+        // unfinished had its turn; until then the host is told to try again.
+        QTimer::singleShot(0, &mainWindow, [&model, &jobs, &mainWindow, &instance, &intake] {
             offerUnfinishedJob(model, jobs, [&mainWindow](const Text& question) {
                 return askYesNo(&mainWindow, question);
             });
+            instance.setLineTaker(
+                [&intake](const std::vector<std::string>& lines) { return intake.take(lines); });
         });
     }
     int status = 0;
     if (shooting) {
         QTimer::singleShot(kScreenshotDelayMs, &mainWindow, [&] {
-            if (!mainWindow.grab().save(screenshot, "PNG")) {
+            if (!screenshot.isEmpty() && !mainWindow.grab().save(screenshot, "PNG")) {
                 std::cerr << "lansong：无法写入 " << screenshot.toStdString() << '\n';
+                status = 1;
+            }
+            if (!screenShot.isEmpty() && !screenPicture(mainWindow).save(screenShot, "PNG")) {
+                std::cerr << "lansong：无法写入 " << screenShot.toStdString() << '\n';
                 status = 1;
             }
             QApplication::quit();

@@ -23,6 +23,25 @@ QStringList localFilesOf(const QMimeData* data) {
     return paths;
 }
 
+QString droppedTextOf(const QMimeData* data) {
+    if (data == nullptr || !localFilesOf(data).isEmpty()) return {};
+    // Links as the browser sends them, encoded; Qt's text of them would decode them.
+    QStringList links;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) links.append(url.toString(QUrl::FullyEncoded));
+    }
+    if (!links.isEmpty()) return links.join(QLatin1Char('\n'));
+    return data->hasText() && !data->text().trimmed().isEmpty() ? data->text() : QString();
+}
+
+namespace {
+
+bool takes(const QMimeData* data) {
+    return !localFilesOf(data).isEmpty() || !droppedTextOf(data).isEmpty();
+}
+
+}  // namespace
+
 // A popup menu borrows the focus and gives it back; the box does not count that as leaving.
 void ItemUrlBox::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
@@ -39,7 +58,7 @@ void ItemUrlBox::mouseDoubleClickEvent(QMouseEvent*) {
 }
 
 void ItemUrlBox::dragEnterEvent(QDragEnterEvent* event) {
-    if (localFilesOf(event->mimeData()).isEmpty()) {
+    if (!takes(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -47,7 +66,7 @@ void ItemUrlBox::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void ItemUrlBox::dragMoveEvent(QDragMoveEvent* event) {
-    if (localFilesOf(event->mimeData()).isEmpty()) {
+    if (!takes(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -56,12 +75,19 @@ void ItemUrlBox::dragMoveEvent(QDragMoveEvent* event) {
 
 void ItemUrlBox::dropEvent(QDropEvent* event) {
     const QStringList paths = localFilesOf(event->mimeData());
-    if (paths.isEmpty()) {
+    const QString text = droppedTextOf(event->mimeData());
+    if (paths.isEmpty() && text.isEmpty()) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
-    emit filesDropped(paths);
+    // A browser offers to move a selection; the text is copied, the page keeps it.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (!paths.isEmpty()) {
+        emit filesDropped(paths);
+    } else {
+        emit textDropped(text);
+    }
 }
 
 // Ctrl+Return is not a line break: it starts the job, as in a chat program's input box.

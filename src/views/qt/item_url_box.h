@@ -1,5 +1,6 @@
-// itemUrlBox: the multi-line list of input lines. It reports focus, double clicks, file drops
-// and Ctrl+Return and leaves the rules to the window model; drops other than files are refused.
+// itemUrlBox: the multi-line list of input lines. It reports focus, double clicks, drops of
+// files and of text or links (from a browser), and Ctrl+Return, and leaves the rules to the
+// window model.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -19,6 +20,8 @@ signals:
     void doubleClicked();
     // Local file paths, in the order the drag listed them.
     void filesDropped(const QStringList& paths);
+    // Text or links dragged in, as the drag carries them.
+    void textDropped(const QString& text);
     // Ctrl+Return (or Ctrl+Enter): the job is started from the keyboard.
     void startRequested();
 
@@ -34,5 +37,8 @@ protected:
 
 // The local files of a drag, or nothing when it carries anything else.
 QStringList localFilesOf(const class QMimeData* data);
+// The text of a drag that carries no local files: its links (text/uri-list), one a line, else
+// its plain text; empty when it carries neither.
+QString droppedTextOf(const class QMimeData* data);
 
 }  // namespace lansong::qt

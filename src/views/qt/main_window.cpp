@@ -1,5 +1,6 @@
 #include "views/qt/main_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -14,10 +15,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 #include "foundation/native_path.h"
@@ -36,6 +39,7 @@
 #include "views/qt/model_bridge.h"
 #include "views/qt/qt_text.h"
 #include "views/qt/resources.h"
+#include "views/qt/skin.h"
 
 namespace lansong::qt {
 namespace {
@@ -80,13 +84,31 @@ QString defaultFolderChooser(QWidget* parent, const QString& title, const QStrin
 
 }  // namespace
 
-QFont windowFont() {
+QFont windowFont(double scale) {
     QFont font;
     QStringList families;
     for (const char* family : windowFontFamilies()) families.append(QString::fromUtf8(family));
     font.setFamilies(families);
-    font.setPixelSize(kWindowFontPixels);
+    // Rounded down: a caption never grows past the box it was laid out to fill.
+    font.setPixelSize(std::max(1, static_cast<int>(kWindowFontPixels * scale)));
     return font;
+}
+
+std::vector<MonitorArea> desktopMonitors(QMargins frame) {
+    std::vector<MonitorArea> monitors;
+    QList<QScreen*> screens = QGuiApplication::screens();
+    // The primary screen first: a first start opens there.
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens.removeAll(primary);
+        screens.prepend(primary);
+    }
+    for (const QScreen* screen : screens) {
+        const QRect work = screen->availableGeometry();
+        monitors.push_back({{work.x(), work.y(), work.width(), work.height()},
+                            1.0,
+                            {frame.left(), frame.top(), frame.right(), frame.bottom()}});
+    }
+    return monitors;
 }
 
 MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers handlers,
@@ -177,6 +199,7 @@ void MainWindow::buildControls() {
         label->setObjectName(QStringLiteral("caption"));
         label->setGeometry(caption.x, caption.y, caption.width, caption.height);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        captions_.push_back(label);
     }
     for (const ControlPlace& place : controlPlaces()) {
         QWidget* widget = makeWidget(place.kind);
@@ -249,6 +272,8 @@ void MainWindow::buildMenu() {
     connect(copyFailuresAction_, &QAction::triggered, this, [this] { copyFailedAddresses(); });
     retryFailedAction_ = contextMenu_->addAction(qtText(retryFailedCaption()));
     connect(retryFailedAction_, &QAction::triggered, this, [this] { retryFailed(); });
+    openJobFolderAction_ = contextMenu_->addAction(qtText(openJobFolderCaption()));
+    connect(openJobFolderAction_, &QAction::triggered, this, [this] { openJobFolder(); });
     contextMenu_->addSeparator();
     connect(contextMenu_, &QMenu::aboutToShow, this, [this] { enableFailureActions(); });
     enableFailureActions();
@@ -297,6 +322,8 @@ void MainWindow::connectControls() {
         }
         takeDroppedFiles(model_, *this, dropTextOf(texts));
     });
+    connect(itemUrlBox_, &ItemUrlBox::textDropped, this,
+            [this](const QString& text) { takeDroppedText(model_, *this, textOfBox(text)); });
 
     connect(static_cast<QPushButton*>(control(Control::browseButton)), &QPushButton::clicked, this,
             [this] { chooseSaveFolder(); });
@@ -330,6 +357,101 @@ void MainWindow::connectControls() {
     onPress(Control::contactLabel, [this](QPoint at) { popUpMenu(at); });
 }
 
+// Each edge is scaled, so controls that touch in the table touch at every scale.
+void MainWindow::setLayoutScale(double scale) {
+    if (scale == layoutScale_) return;
+    layoutScale_ = scale;
+    const auto place = [scale](QWidget* widget, int x, int y, int width, int height) {
+        const int left = scaledLength(x, scale);
+        const int top = scaledLength(y, scale);
+        widget->setGeometry(left, top, scaledLength(x + width, scale) - left,
+                            scaledLength(y + height, scale) - top);
+    };
+    const std::vector<CaptionPlace>& captions = staticCaptions();
+    for (std::size_t i = 0; i < captions.size() && i < captions_.size(); ++i) {
+        place(captions_[i], captions[i].x, captions[i].y, captions[i].width, captions[i].height);
+    }
+    for (const ControlPlace& at : controlPlaces()) {
+        place(widgets_[indexOf(at.control)], at.x, at.y, at.width, at.height);
+    }
+    setFont(windowFont(scale));
+    // The sheet's own sizes (the start button's and the site's fonts, borders, padding) too.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        app != nullptr && !app->styleSheet().isEmpty()) {
+        applySkin(*app, scale);
+    }
+    setFixedSize(scaledLength(kWidth, scale), scaledLength(kHeight, scale));
+    applyFonts(scale);
+}
+
+// Every control takes the window's font at the scale (the style sheet's own sizes win where it
+// names them). Glyphs do not shrink exactly with their pixel size: a caption, option or button
+// whose text would be cut at the smaller font takes a pixel less.
+void MainWindow::applyFonts(double scale) {
+    std::vector<QWidget*> fitted = captions_;
+    // The style sheet's polish sets a widget's font when it first runs: it runs first here.
+    for (QWidget* caption : captions_) caption->ensurePolished();
+    for (const ControlPlace& at : controlPlaces()) {
+        QWidget* widget = widgets_[indexOf(at.control)];
+        widget->ensurePolished();
+        // The sheet gives these two their own larger, bold font.
+        if (at.control == Control::startButton || at.control == Control::siteLabel) continue;
+        widget->setFont(windowFont(scale));
+        if (at.kind == ControlKind::checkBox || at.kind == ControlKind::radioButton ||
+            at.kind == ControlKind::button) {
+            fitted.push_back(widget);
+        }
+    }
+    // A button's padding and border, as the sheet gives them.
+    const int buttonEdges = 2 * (static_cast<int>(6 * scale) + 1);
+    const auto needed = [buttonEdges](const QWidget* widget) {
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            return label->fontMetrics().horizontalAdvance(label->text());
+        }
+        if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+            return button->fontMetrics().horizontalAdvance(button->text()) + buttonEdges;
+        }
+        return widget->sizeHint().width();
+    };
+    for (QWidget* widget : fitted) {
+        QFont font = windowFont(scale);
+        widget->setFont(font);
+        while (scale != 1.0 && needed(widget) > widget->width() && font.pixelSize() > 1) {
+            font.setPixelSize(font.pixelSize() - 1);
+            widget->setFont(font);
+        }
+    }
+}
+
+WindowPlacement MainWindow::fitTo(const std::vector<MonitorArea>& monitors,
+                                  std::optional<ScreenPoint> remembered) {
+    const WindowPlacement placement = placeWindow(monitors, remembered);
+    setLayoutScale(placement.scale);
+    move(placement.outer.x, placement.outer.y);
+    return placement;
+}
+
+WindowPlacement MainWindow::fitToScreens(std::optional<ScreenPoint> remembered) {
+    fittedFrom_ = remembered;
+    const QWindow* handle = windowHandle();
+    return fitTo(desktopMonitors(handle != nullptr ? handle->frameMargins() : QMargins()),
+                 remembered);
+}
+
+// The desktop's frame is known only once the window is shown; with it the window may no longer
+// fit where it was put.
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The style sheet's polish at the first show takes the children's fonts back to its own.
+    applyFonts(layoutScale_);
+    if (refitted_ || !fittedFrom_) return;
+    refitted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        const QWindow* handle = windowHandle();
+        if (handle != nullptr && !handle->frameMargins().isNull()) fitToScreens(*fittedFrom_);
+    });
+}
+
 QWidget* MainWindow::control(Control control) const {
     return widgets_[indexOf(control)];
 }
@@ -340,6 +462,10 @@ void MainWindow::applyAll() {
 }
 
 void MainWindow::applyChange(Control control, Property property) {
+    if (control == Control::mainWindow && property == Property::text) {
+        setWindowTitle(qtText(model_.text(Control::mainWindow)));
+    }
+    followJob(control, property);
     QWidget* widget = widgets_[indexOf(control)];
     if (widget == nullptr) return;
     applying_ = true;
@@ -457,12 +583,49 @@ void MainWindow::enableFailureActions() {
     showFailuresAction_->setEnabled(any);
     copyFailuresAction_->setEnabled(any);
     retryFailedAction_->setEnabled(canRetryFailed());
+    openJobFolderAction_->setEnabled(!model_.failures().jobFolder.empty());
+}
+
+void MainWindow::openJobFolder() {
+    const Text folder = model_.failures().jobFolder;
+    if (!folder.empty()) actions_.opener().shellOpen(folder);
+}
+
+// A job's end is told once, when the start button comes back, by the notice of the end the
+// model keeps; a job that could not begin has none.
+void MainWindow::followJob(Control control, Property property) {
+    if (jobWatch_.onChange(model_, control, property) != JobProgressWatch::Event::ended) return;
+    const std::optional<MainWindowModel::JobEnd> end = model_.jobEnd();
+    if (!end || end->serial == noticesTold_) return;
+    noticesTold_ = end->serial;
+    showNotice(jobEndNotice(end->summary));
+}
+
+void MainWindow::noticeClicked() {
+    if (!noticeFolder_.empty()) actions_.opener().shellOpen(noticeFolder_);
+}
+
+void MainWindow::showNotice(const JobEndNotice& notice) {
+    noticeFolder_ = notice.folder;
+    if (showNotice_) {
+        showNotice_(notice);
+        return;
+    }
+    // The taskbar entry asks for attention while the window is in the background.
+    QApplication::alert(this);
+    if (tray_ != nullptr && tray_->isVisible()) {
+        tray_->showMessage(qtText(notice.title), qtText(notice.message),
+                           QSystemTrayIcon::Information);
+    }
 }
 
 void MainWindow::showFailures() {
     if (failuresDialog_ == nullptr) {
-        failuresDialog_ =
-            new FailuresDialog([this] { copyFailedAddresses(); }, [this] { retryFailed(); }, this);
+        failuresDialog_ = new FailuresDialog(
+            FailureActions{[this] { copyFailedAddresses(); }, [this] { retryFailed(); },
+                           [this](const Text& address) { actions_.opener().openAddress(address); },
+                           [this] { actions_.run(MenuCommand::chooseBrowserLogin); }},
+            this);
     }
     failuresDialog_->showFailures(model_.failures(), canRetryFailed());
     failuresDialog_->show();
@@ -536,6 +699,7 @@ bool MainWindow::installTrayIcon(const QIcon& icon) {
     tray_->setContextMenu(contextMenu_);
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { onTrayActivated(reason); });
+    connect(tray_, &QSystemTrayIcon::messageClicked, this, [this] { noticeClicked(); });
     tray_->show();
     return true;
 }

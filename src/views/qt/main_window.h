@@ -8,11 +8,16 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "model/control.h"
 #include "model/drop_intake.h"
+#include "model/job_follow.h"
+#include "model/job_progress_watch.h"
 #include "model/menu_actions.h"
 #include "model/window_layout.h"
+#include "model/window_placement.h"
 
 class QAction;
 class QMenu;
@@ -58,6 +63,17 @@ public:
     bool installTrayIcon(const QIcon& icon);
     void setFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
 
+    // Draws the layout at `scale` of its table: every control, font and picture with it.
+    void setLayoutScale(double scale);
+    double layoutScale() const { return layoutScale_; }
+    // Places the window on `monitors` (work areas in Qt's logical pixels, the primary first) as
+    // the placement rule says, drawn at the scale that fits there.
+    WindowPlacement fitTo(const std::vector<MonitorArea>& monitors,
+                          std::optional<ScreenPoint> remembered);
+    // The same on the desktop's screens, without their taskbars and docks. Once the window is
+    // shown and its frame is known, it is fitted again with that frame.
+    WindowPlacement fitToScreens(std::optional<ScreenPoint> remembered);
+
     // A second start asks the running window to come back: restored, shown and raised.
     void bringForward();
     // The menu near the mouse, 3 pixels right and down.
@@ -76,6 +92,15 @@ public:
     // 安装浏览器扩展…: how to install the browser extension, its path on the clipboard.
     void showExtensionGuide();
 
+    // How a job's end is told outside the window; by default the tray icon's message, whose
+    // click opens the job folder. Tests hear it here.
+    using NoticeShower = std::function<void(const JobEndNotice& notice)>;
+    void setNoticeShower(NoticeShower show) { showNotice_ = std::move(show); }
+    // The last job's folder in the system's file browser (the menu's 打开任务文件夹).
+    void openJobFolder();
+    // A click on the notice of a job's end: its folder opens.
+    void noticeClicked();
+
 signals:
     // The window was closed by its close box or the menu; the program ends.
     void closed();
@@ -83,12 +108,14 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool itemBoxHasFocus() const override;
     void focusItemBox() override;
 
     void buildControls();
+    void applyFonts(double scale);
     void buildMenu();
     void connectControls();
     void chooseSaveFolder();
@@ -102,6 +129,8 @@ private:
     void showDueLogs();
     bool canRetryFailed() const;
     void enableFailureActions();
+    void followJob(Control control, Property property);
+    void showNotice(const JobEndNotice& notice);
     void writeItemBoxBack();
 
     QWidget* makeWidget(ControlKind kind);
@@ -110,6 +139,11 @@ private:
     JobHandlers handlers_;
     MenuActions& actions_;
     std::array<QWidget*, kControlCount> widgets_{};
+    std::vector<QWidget*> captions_;
+    double layoutScale_ = 1.0;
+    // What the window was fitted with, to fit it again once its frame is known.
+    std::optional<std::optional<ScreenPoint>> fittedFrom_;
+    bool refitted_ = false;
     // A log takes the lines that came between two ticks in one insert: a change that finds the
     // tick idle is shown at once and starts it; later ones wait for it.
     QTimer* logTick_ = nullptr;
@@ -117,6 +151,11 @@ private:
     QAction* showFailuresAction_ = nullptr;
     QAction* copyFailuresAction_ = nullptr;
     QAction* retryFailedAction_ = nullptr;
+    QAction* openJobFolderAction_ = nullptr;
+    JobProgressWatch jobWatch_;
+    int noticesTold_ = 0;  // the serial of the last job end told
+    NoticeShower showNotice_;
+    Text noticeFolder_;  // what a click on the tray's message opens
     FailuresDialog* failuresDialog_ = nullptr;
     QMessageBox* extensionGuide_ = nullptr;
     ItemUrlBox* itemUrlBox_ = nullptr;
@@ -127,7 +166,12 @@ private:
     std::unique_ptr<ModelBridge> bridge_;
 };
 
-// The window's font: a CJK sans-serif at 12 pixels, the size the control table is laid out for.
-QFont windowFont();
+// The window's font: a CJK sans-serif at 12 pixels, the size the control table is laid out for,
+// at `scale` of it.
+QFont windowFont(double scale = 1.0);
+
+// The desktop's screens as the placement rule takes them: the primary first, each without its
+// taskbar, with the frame a window gets there (none known yet: `frame`).
+std::vector<MonitorArea> desktopMonitors(QMargins frame);
 
 }  // namespace lansong::qt

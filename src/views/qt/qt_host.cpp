@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "foundation/edge_encoding.h"
+#include "model/initial_texts.h"
 #include "model/window_helpers.h"
 
 #include "views/qt/qt_text.h"
@@ -32,6 +33,20 @@ void QtHost::showMessage(const Text& message, const Text& title) {
     toGuiThread_([parent = parent_, shownMessage, shownTitle] {
         showBox(parent, shownMessage, shownTitle);
     });
+}
+
+WallAnswer QtHost::askAtWall(const Text& message, const Text& title) {
+    QMessageBox box(QMessageBox::Warning, qtText(title), qtText(message), QMessageBox::NoButton,
+                    parent_);
+    QPushButton* open = box.addButton(qtText(openInBrowserCaption()), QMessageBox::ActionRole);
+    QPushButton* goOn = box.addButton(qtText(goOnCaption()), QMessageBox::AcceptRole);
+    QPushButton* stop = box.addButton(qtText(stopCaption()), QMessageBox::RejectRole);
+    box.setDefaultButton(open);
+    box.setEscapeButton(stop);
+    box.exec();
+    if (box.clickedButton() == open) return WallAnswer::openInBrowser;
+    if (box.clickedButton() == goOn) return WallAnswer::goOn;
+    return WallAnswer::stop;
 }
 
 bool askYesNo(QWidget* parent, const Text& question) {

@@ -21,6 +21,8 @@ public:
     // Modal on the GUI thread. Called from another thread, the box is handed to the GUI thread
     // and the caller goes on at once: a worker must never wait for the GUI thread.
     void showMessage(const Text& message, const Text& title) override;
+    // 在浏览器中打开, 继续 and 停止; on the GUI thread only.
+    WallAnswer askAtWall(const Text& message, const Text& title) override;
 
 private:
     QPointer<QWidget> parent_;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPalette>
+#include <QRegularExpression>
 
 #include "model/window_layout.h"
 #include "views/qt/resources.h"
@@ -11,6 +12,23 @@ namespace {
 
 QColor colourOf(Rgb rgb) {
     return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+// Every "12px" of the sheet at `scale`, rounded down as the window's font is, so no text grows
+// past its box; a line that is there stays at least a pixel wide.
+QString scaledLengths(const QString& sheet, double scale) {
+    static const QRegularExpression length(QStringLiteral("(\\d+)px"));
+    QString scaled;
+    qsizetype last = 0;
+    for (auto match = length.globalMatch(sheet); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        const int pixels = found.captured(1).toInt();
+        const int shrunk = pixels == 0 ? 0 : std::max(1, static_cast<int>(pixels * scale));
+        scaled += sheet.mid(last, found.capturedStart() - last) + QString::number(shrunk) +
+                  QStringLiteral("px");
+        last = found.capturedEnd();
+    }
+    return scaled + sheet.mid(last);
 }
 
 }  // namespace
@@ -48,7 +66,7 @@ QPalette skinPalette() {
     return palette;
 }
 
-bool applySkin(QApplication& app) {
+bool applySkin(QApplication& app, double scale) {
     // The desktop's theme may be dark: the window's light backgrounds take the skin's dark text
     // whatever the theme says, the sheet's colours and the palette's alike.
     QApplication::setPalette(skinPalette());
@@ -63,7 +81,7 @@ bool applySkin(QApplication& app) {
                          .arg(colour.green, 2, 16, QLatin1Char('0'))
                          .arg(colour.blue, 2, 16, QLatin1Char('0')));
     }
-    app.setStyleSheet(text);
+    app.setStyleSheet(scale == 1.0 ? text : scaledLengths(text, scale));
     return true;
 }
 

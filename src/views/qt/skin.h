@@ -11,6 +11,8 @@ namespace lansong::qt {
 QPalette skinPalette();
 
 // Sets the palette and the style sheet; false when the sheet is missing (the palette is set).
-bool applySkin(QApplication& app);
+// At a `scale` below 1 (a window drawn smaller to fit its screen) the sheet's lengths and font
+// sizes shrink with it.
+bool applySkin(QApplication& app, double scale = 1.0);
 
 }  // namespace lansong::qt

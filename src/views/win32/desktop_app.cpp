@@ -22,6 +22,7 @@
 #include "foundation/http_client.h"
 #include "jobs/line_io.h"
 #include "model/browser_intake.h"
+#include "model/desktop_settings.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/settings.h"
@@ -34,6 +35,7 @@
 #include "views/win32/host.h"
 #include "views/win32/layout_report.h"
 #include "views/win32/main_window.h"
+#include "views/win32/message_box.h"
 #include "views/win32/resources.h"
 #include "views/win32/single_instance.h"
 #include "views/win32/win32_text.h"
@@ -89,22 +91,42 @@ HBITMAP servicePicture(HINSTANCE instance) {
     return bitmap;
 }
 
-// Saves the window's inside, as the screen shows it, to a PNG file.
-bool saveWindowPicture(HWND window, const std::wstring& path) {
+// Saves the window's inside, as the screen shows it, to a PNG file; or with `wholeScreen` the
+// monitor it is on, the part its taskbar takes (outside the work area) drawn dark.
+bool saveWindowPicture(HWND window, const std::wstring& path, bool wholeScreen = false) {
     // Every control drawn anew, and the drawing done, before the pixels are read.
     ::RedrawWindow(window, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ::GdiFlush();
     RECT area{};
     ::GetClientRect(window, &area);
-    HDC source = ::GetDC(window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    if (wholeScreen) area = monitor.rcMonitor;
+    HWND from = wholeScreen ? nullptr : window;
+    HDC source = ::GetDC(from);
     HDC copy = ::CreateCompatibleDC(source);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(source, area.right, area.bottom);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    HBITMAP bitmap = ::CreateCompatibleBitmap(source, width, height);
     HGDIOBJ old = ::SelectObject(copy, bitmap);
-    ::BitBlt(copy, 0, 0, area.right, area.bottom, source, 0, 0, SRCCOPY);
+    ::BitBlt(copy, 0, 0, width, height, source, area.left, area.top, SRCCOPY);
+    if (wholeScreen) {
+        HBRUSH taskbar = ::CreateSolidBrush(RGB(0x20, 0x2a, 0x36));
+        const RECT& work = monitor.rcWork;
+        const RECT parts[] = {{0, 0, width, work.top - area.top},
+                              {0, work.bottom - area.top, width, height},
+                              {0, 0, work.left - area.left, height},
+                              {work.right - area.left, 0, width, height}};
+        for (const RECT& part : parts) {
+            if (part.right > part.left && part.bottom > part.top) ::FillRect(copy, &part, taskbar);
+        }
+        ::DeleteObject(taskbar);
+    }
     ::SelectObject(copy, old);
     ::DeleteDC(copy);
-    ::ReleaseDC(window, source);
+    ::ReleaseDC(from, source);
     // The PNG encoder's class identifier.
     const CLSID png = {
         0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
@@ -117,12 +139,14 @@ bool saveWindowPicture(HWND window, const std::wstring& path) {
     return saved;
 }
 
-// `--screenshot FILE` and `--layout FILE`: the window is drawn once, saved as a picture and
-// described as laid out (see layout_report.h), and the program ends.
+// `--screenshot FILE`, `--screenshot-screen FILE` and `--layout FILE`: the window is drawn
+// once, saved as a picture (of itself, or of the whole screen it opened on) and described as
+// laid out (see layout_report.h), and the program ends.
 struct Shot {
     std::wstring picture;
+    std::wstring screen;
     std::wstring layout;
-    bool wanted() const { return !picture.empty() || !layout.empty(); }
+    bool wanted() const { return !picture.empty() || !screen.empty() || !layout.empty(); }
 };
 
 Shot shotWanted() {
@@ -132,6 +156,7 @@ Shot shotWanted() {
     for (int i = 1; i + 1 < count; ++i) {
         if (std::wstring(arguments[i]) == L"--screenshot") shot.picture = arguments[i + 1];
         if (std::wstring(arguments[i]) == L"--layout") shot.layout = arguments[i + 1];
+        if (std::wstring(arguments[i]) == L"--screenshot-screen") shot.screen = arguments[i + 1];
     }
     ::LocalFree(arguments);
     return shot;
@@ -150,6 +175,7 @@ bool takeShot(const MainWindow& window, const Shot& shot) {
         ok = saveText(shot.layout, formatLayoutReport(window.layoutReport())) && ok;
     }
     if (!shot.picture.empty()) ok = saveWindowPicture(window.handle(), shot.picture) && ok;
+    if (!shot.screen.empty()) ok = saveWindowPicture(window.handle(), shot.screen, true) && ok;
     return ok;
 }
 
@@ -181,7 +207,9 @@ std::optional<int> answerWithoutWindow() {
     for (int i = 1; i < count; ++i) words.emplace_back(arguments[i]);
     ::LocalFree(arguments);
     for (std::size_t i = 0; i < words.size(); ++i) {
-        if ((words[i] == L"--screenshot" || words[i] == L"--layout") && i + 1 < words.size()) {
+        if ((words[i] == L"--screenshot" || words[i] == L"--screenshot-screen" ||
+             words[i] == L"--layout") &&
+            i + 1 < words.size()) {
             ++i;
         } else if (words[i] == L"--print-settings") {
             writeOut(startupSettingsText());
@@ -189,9 +217,10 @@ std::optional<int> answerWithoutWindow() {
         } else {
             const std::wstring message =
                 wideOfUtf8("未知的选项“") + words[i] +
-                wideOfUtf8("”。可用的选项：--screenshot 文件、--layout 文件、--print-settings。");
-            ::MessageBoxW(nullptr, message.c_str(), wideText(secondStartTitle()).c_str(),
-                          MB_OK | MB_ICONWARNING);
+                wideOfUtf8(
+                    "”。可用的选项：--screenshot 文件、--screenshot-screen 文件、--layout 文件、"
+                    "--print-settings。");
+            messageBox(nullptr, message, wideText(secondStartTitle()), MB_OK | MB_ICONWARNING);
             return 2;
         }
     }
@@ -251,14 +280,20 @@ int runDesktop(HINSTANCE instance, int show) {
     HICON icon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(LANSONG_ICON),
                                                  IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     HBITMAP picture = servicePicture(instance);
-    if (!mainWindow.create(instance, icon, picture)) return 1;
+    // A screenshot shows a first start: centred.
+    if (!mainWindow.create(instance, icon, picture,
+                           shooting ? std::nullopt : loadDesktopSettings().windowPosition)) {
+        return 1;
+    }
+    if (!shooting) mainWindow.rememberPlaceWhenClosed();
     host.setWindow(mainWindow.handle(), &mainWindow.relay());
-    // Before anything runs the message loop: a page from the browser may be waiting already.
     BrowserIntake intake(model, jobs, [&mainWindow](std::function<void()> call) {
         mainWindow.relay().runOnWindowThread(std::move(call));
     });
-    mainWindow.setLineTaker(
-        [&intake](const std::vector<std::string>& lines) { return intake.take(lines); });
+    // A job stopped at a wall asks what to do, on the window thread.
+    jobs.onWall([&mainWindow, &jobs, &opener] {
+        mainWindow.relay().runOnWindowThread([&jobs, &opener] { jobs.answerWall(opener); });
+    });
 
     if (!shooting) {
         runUpdateNotice(http, host, opener, GBK_TEXT(settings::updateAddress),
@@ -274,10 +309,13 @@ int runDesktop(HINSTANCE instance, int show) {
     mainWindow.show(shooting ? SW_SHOWNORMAL : show);
     if (!shooting) {
         offerUnfinishedJob(model, jobs, [&mainWindow](const Text& question) {
-            return ::MessageBoxW(mainWindow.handle(), wideText(question).c_str(),
-                                 wideText(defaultMessageTitle()).c_str(),
-                                 MB_YESNO | MB_ICONQUESTION) == IDYES;
+            return messageBox(mainWindow.handle(), wideText(question),
+                              wideText(defaultMessageTitle()), MB_YESNO | MB_ICONQUESTION) == IDYES;
         });
+        // Lines from the browser are taken once the save folder is there and the job left
+        // unfinished had its turn; until then the host is told to try again.
+        mainWindow.setLineTaker(
+            [&intake](const std::vector<std::string>& lines) { return intake.take(lines); });
     }
 
     int status = 0;
@@ -305,8 +343,8 @@ int runDesktop(HINSTANCE instance, int show) {
     if (!unwritten.empty()) {
         std::cerr << "lansong: " << utf8OfText(unwritten) << '\n';
         // No owner: the main window is gone.
-        ::MessageBoxW(nullptr, wideText(unwritten).c_str(), wideText(defaultMessageTitle()).c_str(),
-                      MB_OK | MB_ICONWARNING);
+        messageBox(nullptr, wideText(unwritten), wideText(defaultMessageTitle()),
+                   MB_OK | MB_ICONWARNING);
     }
     // A job may sit in a long network stall; waiting for it would keep a closed program alive
     // for a minute. Every file is written whole under a temporary name and renamed, so leaving

@@ -34,9 +34,13 @@ RECT scaledPlace(int x, int y, int width, int height, UINT dpi) {
 }
 
 RECT outerRect(int width, int height, DWORD style, DWORD extendedStyle, UINT dpi) {
+    return outerRectOfPixels(scaled(width, dpi), scaled(height, dpi), style, extendedStyle, dpi);
+}
+
+RECT outerRectOfPixels(int width, int height, DWORD style, DWORD extendedStyle, UINT dpi) {
     static const auto adjustForDpi =
         user32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
-    RECT outer = {0, 0, scaled(width, dpi), scaled(height, dpi)};
+    RECT outer = {0, 0, width, height};
     if (adjustForDpi != nullptr) {
         adjustForDpi(&outer, style, FALSE, extendedStyle, dpi);
     } else {

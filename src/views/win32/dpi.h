@@ -23,7 +23,9 @@ inline int scaled(int value, UINT dpi) {
 // A place of the table, at `dpi`.
 RECT scaledPlace(int x, int y, int width, int height, UINT dpi);
 
-// The outer rectangle of a window whose inside is `width` x `height` at `dpi`.
+// The outer rectangle of a window whose inside is `width` x `height` of the table at `dpi`.
 RECT outerRect(int width, int height, DWORD style, DWORD extendedStyle, UINT dpi);
+// The same for an inside of `width` x `height` pixels, with the frame drawn at `dpi`.
+RECT outerRectOfPixels(int width, int height, DWORD style, DWORD extendedStyle, UINT dpi);
 
 }  // namespace lansong::win32

@@ -3,8 +3,10 @@
 #include <shellapi.h>
 
 #include "foundation/native_path.h"
+#include "model/initial_texts.h"
 #include "model/window_helpers.h"
 #include "model/window_layout.h"
+#include "views/win32/message_box.h"
 #include "views/win32/win32_text.h"
 #include "views/win32/window_relay.h"
 
@@ -14,12 +16,21 @@ void Win32Host::showMessage(const Text& message, const Text& title) {
     std::wstring text = wideText(message);
     std::wstring caption = wideText(title);
     if (relay_ == nullptr || relay_->onWindowThread()) {
-        ::MessageBoxW(window_, text.c_str(), caption.c_str(), MB_OK);
+        messageBox(window_, text, caption, MB_OK);
         return;
     }
-    relay_->runOnWindowThread([window = window_, text, caption] {
-        ::MessageBoxW(window, text.c_str(), caption.c_str(), MB_OK);
-    });
+    relay_->runOnWindowThread(
+        [window = window_, text, caption] { messageBox(window, text, caption, MB_OK); });
+}
+
+WallAnswer Win32Host::askAtWall(const Text& message, const Text& title) {
+    const int answer = messageBox(
+        window_, wideText(message), wideText(title),
+        MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1,
+        {wideText(openInBrowserCaption()), wideText(goOnCaption()), wideText(stopCaption())});
+    if (answer == IDYES) return WallAnswer::openInBrowser;
+    if (answer == IDNO) return WallAnswer::goOn;
+    return WallAnswer::stop;
 }
 
 void ShellOpener::openAddress(const Text& address) {

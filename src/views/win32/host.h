@@ -20,6 +20,8 @@ public:
     }
     // On the window thread the box is shown at once; a worker's is shown later, on that thread.
     void showMessage(const Text& message, const Text& title) override;
+    // 在浏览器中打开, 继续 and 停止, on the window thread.
+    WallAnswer askAtWall(const Text& message, const Text& title) override;
 
 private:
     HWND window_ = nullptr;

@@ -1,12 +1,17 @@
 #include "views/win32/layout_report.h"
 
 #include <sstream>
+#include <utility>
 
 namespace lansong::win32 {
 
 std::string formatLayoutReport(const LayoutReport& report) {
     std::ostringstream out;
     out << "dpi " << report.dpi << "\ninside " << report.width << ' ' << report.height << '\n';
+    for (const auto& [name, rect] : {std::pair{"outer", report.outer}, {"work", report.work}}) {
+        out << name << ' ' << rect.left << ' ' << rect.top << ' ' << rect.right << ' '
+            << rect.bottom << '\n';
+    }
     for (const DrawnPlace& drawn : report.places) {
         out << drawn.name << ' ' << drawn.place.left << ' ' << drawn.place.top << ' '
             << drawn.place.right << ' ' << drawn.place.bottom << ' ' << drawn.ink.left << ' '

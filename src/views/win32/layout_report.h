@@ -18,13 +18,16 @@ struct DrawnPlace {
 };
 
 struct LayoutReport {
-    UINT dpi = 0;
+    UINT dpi = 0;   // the layout's
     int width = 0;  // the window's inside
     int height = 0;
+    RECT outer{};  // the window on the screen, frame included
+    RECT work{};   // the work area of its monitor
     std::vector<DrawnPlace> places;
 };
 
-// Text lines: "dpi D", "inside W H", then "NAME L T R B INK-L INK-T INK-R INK-B" per child.
+// Text lines: "dpi D", "inside W H", "outer L T R B", "work L T R B", then
+// "NAME L T R B INK-L INK-T INK-R INK-B" per child.
 std::string formatLayoutReport(const LayoutReport& report);
 
 // Where text drawn with `format` (DrawText's flags, DT_SINGLELINE or DT_WORDBREAK) in `font`

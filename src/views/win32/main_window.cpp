@@ -15,6 +15,7 @@
 #include "foundation/numbers.h"
 #include "foundation/program_place.h"
 #include "model/browser_extension_guide.h"
+#include "model/desktop_settings.h"
 #include "model/input_box_rules.h"
 #include "model/job_failures.h"
 #include "model/log_text.h"
@@ -23,8 +24,11 @@
 #include "model/startup.h"
 #include "model/window_layout.h"
 #include "views/win32/dpi.h"
+#include "views/win32/folder_picker.h"
+#include "views/win32/message_box.h"
 #include "views/win32/scaled_picture.h"
 #include "views/win32/win32_text.h"
+#include "views/win32/window_fit.h"
 
 namespace lansong::win32 {
 namespace {
@@ -36,6 +40,7 @@ constexpr int kMenuBase = 2000;
 constexpr int kShowFailuresId = 1900;
 constexpr int kCopyFailuresId = 1901;
 constexpr int kRetryFailedId = 1902;
+constexpr int kOpenJobFolderId = 1903;
 // The log tick's timer, and how often at most a log takes new lines.
 constexpr UINT_PTR kLogTimerId = 1;
 constexpr UINT kLogTickMs = 50;
@@ -107,32 +112,6 @@ HFONT makeFont(int pixels, bool bold, bool underline = false) {
                          CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, family.c_str());
 }
 
-int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM start) {
-    if (message == BFFM_INITIALIZED && start != 0) {
-        ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, start);
-    }
-    return 0;
-}
-
-Text browseForFolder(HWND owner, const Text& title, const Text& start) {
-    const std::wstring wideTitle = wideText(title);
-    const std::wstring startPath = wideOfUtf8(nativePath(start));
-    BROWSEINFOW info{};
-    info.hwndOwner = owner;
-    info.lpszTitle = wideTitle.c_str();
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
-    info.lpfn = browseCallback;
-    info.lParam = reinterpret_cast<LPARAM>(startPath.c_str());
-    PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&info);
-    if (chosen == nullptr) return Text();
-    std::wstring path(MAX_PATH, L'\0');
-    const bool ok = ::SHGetPathFromIDListW(chosen, path.data()) != 0;
-    ::CoTaskMemFree(chosen);
-    if (!ok) return Text();
-    path.resize(std::wcslen(path.c_str()));
-    return textOfNativePath(utf8OfWide(path));
-}
-
 }  // namespace
 
 MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers handlers)
@@ -141,7 +120,7 @@ MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers
       handlers_(std::move(handlers)),
       relay_(std::make_unique<WindowRelay>(
           model, [this](Control control, Property property) { applyChange(control, property); })),
-      chooseFolder_(browseForFolder) {}
+      chooseFolder_(pickFolder) {}
 
 // The relay goes first: no change may reach the controls while they are being destroyed.
 MainWindow::~MainWindow() {
@@ -155,9 +134,11 @@ MainWindow::~MainWindow() {
           static_cast<HGDIOBJ>(readOnlyBrush_), static_cast<HGDIOBJ>(scaledPicture_)}) {
         if (object != nullptr) ::DeleteObject(object);
     }
+    for (HFONT font : optionFonts_) ::DeleteObject(font);
 }
 
-bool MainWindow::create(HINSTANCE instance, HICON icon, HBITMAP servicePicture) {
+bool MainWindow::create(HINSTANCE instance, HICON icon, HBITMAP servicePicture,
+                        std::optional<ScreenPoint> remembered) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = CS_DBLCLKS;
@@ -171,16 +152,14 @@ bool MainWindow::create(HINSTANCE instance, HICON icon, HBITMAP servicePicture) 
         return false;
     }
 
-    // Made at the system's DPI, then laid out at the DPI of the monitor it landed on.
+    // Made where the placement rule puts it, then laid out at the scale it gives there.
     servicePicture_ = servicePicture;
-    const UINT systemDpi = dpiOf(nullptr);
-    const RECT outer =
-        outerRect(kWindowWidth, kWindowHeight, kWindowStyle, kWindowExtendedStyle, systemDpi);
+    const std::vector<MonitorArea> monitors = desktopMonitors(kWindowStyle, kWindowExtendedStyle);
+    const WindowPlacement placed = placeWindow(monitors, remembered);
     const std::wstring title = wideOfUtf8(settings::applicationTitle);
     window_ = ::CreateWindowExW(kWindowExtendedStyle, kWindowClass, title.c_str(), kWindowStyle,
-                                scaled(kWindowX, systemDpi), scaled(kWindowY, systemDpi),
-                                outer.right - outer.left, outer.bottom - outer.top, nullptr,
-                                nullptr, instance, this);
+                                placed.outer.x, placed.outer.y, placed.outer.width,
+                                placed.outer.height, nullptr, nullptr, instance, this);
     if (window_ == nullptr) return false;
     relay_->attach(window_);
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
@@ -191,14 +170,27 @@ bool MainWindow::create(HINSTANCE instance, HICON icon, HBITMAP servicePicture) 
     boxBrush_ = ::CreateSolidBrush(RGB(255, 255, 255));
     readOnlyBrush_ = ::CreateSolidBrush(kReadOnlyBackground);
     buildControls();
-    layOut(dpiOf(window_));
-    RECT at{};
-    ::GetWindowRect(window_, &at);
-    fitToInside(at.left, at.top);
+    // The DPI the system gives the window itself decides, on the monitor the placement chose.
+    monitorDpi_ = dpiOf(window_);
+    layOut(monitors.empty() ? monitorDpi_
+                            : fittingDpi(monitors[placed.monitor].work, monitorDpi_, kWindowStyle,
+                                         kWindowExtendedStyle));
+    fitToInside(placed.outer.x, placed.outer.y);
     buildMenu();
     applyAll();
-    // Files dropped on the item box reach it as WM_DROPFILES.
-    ::DragAcceptFiles(child(Control::itemUrlBox), TRUE);
+    // The options' captions are there now: they are measured against their places.
+    keepOptionsWhole();
+    // Files, links and text dropped on the item box reach it through OLE; without OLE (not
+    // initialised on this thread) files still come as WM_DROPFILES.
+    auto* target = new ItemBoxDropTarget(
+        [this](const std::vector<Text>& paths) { takeDroppedPaths(paths); },
+        [this](const std::wstring& text) { takeDroppedText(model_, *this, textOfWide(text)); });
+    if (SUCCEEDED(::RegisterDragDrop(child(Control::itemUrlBox), target))) {
+        dropTarget_ = target;
+    } else {
+        target->Release();
+        ::DragAcceptFiles(child(Control::itemUrlBox), TRUE);
+    }
     return true;
 }
 
@@ -309,11 +301,15 @@ void MainWindow::buildControls() {
     }
 }
 
+// Rounded down: a caption laid out to fill its box never grows past it at a DPI between steps.
 void MainWindow::makeFonts(UINT dpi) {
-    font_ = makeFont(scaled(kWindowFontPixels, dpi), false);
-    startFont_ = makeFont(scaled(kStartFontPixels, dpi), true);
-    siteFont_ = makeFont(scaled(kSiteFontPixels, dpi), true);
-    linkFont_ = makeFont(scaled(kWindowFontPixels, dpi), false, true);
+    const auto pixels = [dpi](int size) {
+        return std::max(1, size * static_cast<int>(dpi) / static_cast<int>(kBaseDpi));
+    };
+    font_ = makeFont(pixels(kWindowFontPixels), false);
+    startFont_ = makeFont(pixels(kStartFontPixels), true);
+    siteFont_ = makeFont(pixels(kSiteFontPixels), true);
+    linkFont_ = makeFont(pixels(kWindowFontPixels), false, true);
 }
 
 // Places, sizes and fonts scale with the DPI; the old fonts go once no child uses them.
@@ -342,11 +338,48 @@ void MainWindow::layOut(UINT dpi) {
         put(child(place.control), at, font);
     }
     background_.resize(scaled(kWindowWidth, dpi), scaled(kWindowHeight, dpi));
+    keepOptionsWhole();
     for (HFONT old : oldFonts) {
         if (old != nullptr) ::DeleteObject(old);
     }
     ::RedrawWindow(window_, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
+
+// Glyphs do not shrink exactly with their size: an option whose caption would be cut at a DPI
+// between the usual steps takes a font a pixel smaller, as often as it needs. Its box is drawn
+// at the monitor's DPI whatever the layout's: where that is taller than its place, the place
+// grows about its middle.
+void MainWindow::keepOptionsWhole() {
+    const UINT dpi = dpi_;
+    std::vector<HFONT> old = std::move(optionFonts_);
+    optionFonts_.clear();
+    for (const ControlPlace& place : controlPlaces()) {
+        if (place.kind != ControlKind::checkBox && place.kind != ControlKind::radioButton) continue;
+        HWND option = child(place.control);
+        ::SendMessageW(option, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        RECT at = scaledPlace(place.x, place.y, place.width, place.height, dpi);
+        const auto ideal = [option] {
+            SIZE size{};
+            ::SendMessageW(option, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&size));
+            return size;
+        };
+        for (int pixels =
+                 kWindowFontPixels * static_cast<int>(dpi) / static_cast<int>(kBaseDpi) - 1;
+             pixels > 1 && ideal().cx > at.right - at.left; --pixels) {
+            HFONT smaller = makeFont(pixels, false);
+            optionFonts_.push_back(smaller);
+            ::SendMessageW(option, WM_SETFONT, reinterpret_cast<WPARAM>(smaller), FALSE);
+        }
+        const LONG height = ideal().cy;
+        if (height > at.bottom - at.top) {
+            at.top -= (height - (at.bottom - at.top)) / 2;
+            at.bottom = at.top + height;
+        }
+        ::SetWindowPos(option, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (HFONT font : old) ::DeleteObject(font);
 }
 
 // A bitmap control takes the size of its bitmap, so the picture is set before the place.
@@ -365,10 +398,14 @@ void MainWindow::placePicture(const RECT& place) {
     scaledPicture_ = scaledOne;
 }
 
-// The system suggests where the window goes at its new DPI; its size is the table's, scaled.
+// The system suggests where the window goes at its new DPI; it goes there inside the monitor's
+// work area, at the largest scale up to the DPI's that fits.
 void MainWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
-    layOut(dpi);
-    fitToInside(suggested.left, suggested.top);
+    monitorDpi_ = dpi;
+    const WindowPlacement placed =
+        placementAfterDpiChange(suggested, dpi, kWindowStyle, kWindowExtendedStyle);
+    layOut(layoutDpiOf(placed));
+    fitToInside(placed.outer.x, placed.outer.y);
 }
 
 // The frame's size at the DPI comes from the system; where its frame is drawn otherwise, the
@@ -376,7 +413,7 @@ void MainWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
 void MainWindow::fitToInside(int left, int top) {
     const int width = scaled(kWindowWidth, dpi_);
     const int height = scaled(kWindowHeight, dpi_);
-    RECT outer = outerRect(kWindowWidth, kWindowHeight, kWindowStyle, kWindowExtendedStyle, dpi_);
+    RECT outer = outerRectOfPixels(width, height, kWindowStyle, kWindowExtendedStyle, monitorDpi_);
     for (int attempt = 0; attempt < 2; ++attempt) {
         ::SetWindowPos(window_, nullptr, left, top, outer.right - outer.left,
                        outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -395,6 +432,12 @@ LayoutReport MainWindow::layoutReport() const {
     ::GetClientRect(window_, &inside);
     report.width = inside.right;
     report.height = inside.bottom;
+    ::GetWindowRect(window_, &report.outer);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        report.work = monitor.rcWork;
+    }
     const auto placeOfChild = [this](HWND widget) {
         RECT at{};
         ::GetWindowRect(widget, &at);
@@ -470,6 +513,7 @@ void MainWindow::buildMenu() {
     ::AppendMenuW(menu_, MF_STRING, kCopyFailuresId,
                   wideText(copyFailedAddressesCaption()).c_str());
     ::AppendMenuW(menu_, MF_STRING, kRetryFailedId, wideText(retryFailedCaption()).c_str());
+    ::AppendMenuW(menu_, MF_STRING, kOpenJobFolderId, wideText(openJobFolderCaption()).c_str());
     ::AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
     enableFailureEntries();
     const std::vector<MenuEntry>& entries = actions_.menuEntries();
@@ -493,6 +537,21 @@ bool MainWindow::installTrayIcon(HICON icon) {
     data.hIcon = icon;
     lstrcpynW(data.szTip, wideText(trayTip()).c_str(), ARRAYSIZE(data.szTip));
     return ::Shell_NotifyIconW(NIM_ADD, &data) != 0;
+}
+
+// The tray icon's balloon; a click on it opens the job folder.
+void MainWindow::showNotice(const JobEndNotice& notice) {
+    lastNotice_ = notice;
+    if (trayIcon_ == nullptr) return;
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window_;
+    data.uID = kTrayId;
+    data.uFlags = NIF_INFO;
+    data.dwInfoFlags = NIIF_INFO;
+    lstrcpynW(data.szInfoTitle, wideText(notice.title).c_str(), ARRAYSIZE(data.szInfoTitle));
+    lstrcpynW(data.szInfo, wideText(notice.message).c_str(), ARRAYSIZE(data.szInfo));
+    ::Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 void MainWindow::bringForward() {
@@ -582,9 +641,19 @@ LRESULT MainWindow::handle(UINT message, WPARAM w, LPARAM l) {
             }
             break;
         case WM_CLOSE:
+            if (rememberPlace_) {
+                RECT at{};
+                ::GetWindowRect(window_, &at);
+                rememberWindowPosition({at.left, at.top});
+            }
             ::DestroyWindow(window_);
             return 0;
         case WM_DESTROY: {
+            if (dropTarget_ != nullptr) {
+                ::RevokeDragDrop(child(Control::itemUrlBox));
+                dropTarget_->Release();
+                dropTarget_ = nullptr;
+            }
             NOTIFYICONDATAW data{};
             data.cbSize = sizeof data;
             data.hWnd = window_;
@@ -713,6 +782,9 @@ void MainWindow::onCommand(int id, int code, HWND from) {
             case kRetryFailedId:
                 retryFailed();
                 return;
+            case kOpenJobFolderId:
+                openJobFolder();
+                return;
             default:
                 break;
         }
@@ -769,6 +841,11 @@ void MainWindow::onCommand(int id, int code, HWND from) {
 
 void MainWindow::onTray(LPARAM event) {
     switch (LOWORD(event)) {
+        case NIN_BALLOONUSERCLICK:
+            if (lastNotice_ && !lastNotice_->folder.empty()) {
+                actions_.opener().shellOpen(lastNotice_->folder);
+            }
+            break;
         case WM_LBUTTONDBLCLK:
             if (::IsWindowVisible(window_)) {
                 ::ShowWindow(window_, SW_HIDE);
@@ -817,6 +894,10 @@ void MainWindow::takeDrop(HDROP drop) {
         paths.push_back(textOfNativePath(utf8OfWide(path)));
     }
     ::DragFinish(drop);
+    takeDroppedPaths(paths);
+}
+
+void MainWindow::takeDroppedPaths(const std::vector<Text>& paths) {
     const Text jobFolder = droppedJobFolder(paths);
     if (!jobFolder.empty() && handlers_.continueJob) {
         handlers_.continueJob(jobFolder);
@@ -931,6 +1012,13 @@ void MainWindow::applyAll() {
 
 void MainWindow::applyChange(Control control, Property property) {
     if (window_ == nullptr) return;
+    if (control == Control::mainWindow) {
+        if (property == Property::text) {
+            ::SetWindowTextW(window_, wideText(model_.text(Control::mainWindow)).c_str());
+        }
+        followJob(control, property);
+        return;
+    }
     HWND widget = child(control);
     if (widget == nullptr) return;
     applying_ = true;
@@ -972,6 +1060,12 @@ void MainWindow::followJob(Control control, Property property) {
         case JobProgressWatch::Event::ended:
             taskbar_->clearProgress();
             taskbar_->flashUnlessActive();
+            // Told once for each job that ended; a job that could not begin has no end.
+            if (const std::optional<MainWindowModel::JobEnd> end = model_.jobEnd();
+                end && end->serial != noticesTold_) {
+                noticesTold_ = end->serial;
+                showNotice(jobEndNotice(end->summary));
+            }
             break;
         case JobProgressWatch::Event::none:
             break;
@@ -1091,6 +1185,12 @@ void MainWindow::enableFailureEntries() {
     ::EnableMenuItem(menu_, kShowFailuresId, state(any));
     ::EnableMenuItem(menu_, kCopyFailuresId, state(any));
     ::EnableMenuItem(menu_, kRetryFailedId, state(canRetryFailed()));
+    ::EnableMenuItem(menu_, kOpenJobFolderId, state(!model_.failures().jobFolder.empty()));
+}
+
+void MainWindow::openJobFolder() {
+    const Text folder = model_.failures().jobFolder;
+    if (!folder.empty()) actions_.opener().shellOpen(folder);
 }
 
 // The failures in a message box, the first of them when there are many; the copy holds all.
@@ -1106,8 +1206,22 @@ void MainWindow::showFailures() {
     message += GBK_TEXT(
         "\r\n右键菜单中的“复制失败的地址”复制全部失败的地址，“重新下载失败的项”"
         "在原任务文件夹中只重新下载它们。");
-    ::MessageBoxW(window_, wideText(message).c_str(), wideText(failuresTitle()).c_str(),
-                  MB_OK | MB_ICONINFORMATION);
+    // A failure that the browser gets past offers it: the page there, and its login.
+    const JobFailures all = model_.failures();
+    const FailedItem* wall = firstOffering(all.items, FailureRemedy::openInBrowser);
+    if (wall == nullptr) {
+        messageBox(window_, wideText(message), wideText(failuresTitle()),
+                   MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const Text address = addressToOpen(*wall);
+    message += GBK_TEXT("\r\n\r\n") + address + GBK_TEXT("：") + wall->reason;
+    const int answer = messageBox(
+        window_, wideText(message), wideText(failuresTitle()), MB_YESNOCANCEL | MB_ICONINFORMATION,
+        {wideText(remedyCaption(FailureRemedy::openInBrowser)),
+         wideText(remedyCaption(FailureRemedy::useBrowserLogin)), wideText(GBK_TEXT("关闭"))});
+    if (answer == IDYES) actions_.opener().openAddress(address);
+    if (answer == IDNO) actions_.run(MenuCommand::chooseBrowserLogin);
 }
 
 namespace {
@@ -1139,8 +1253,8 @@ void MainWindow::copyFailedAddresses() {
 void MainWindow::showExtensionGuide() {
     const ExtensionGuide guide = browserExtensionGuide(shippedFilesFolder(), browsersFound());
     putOnClipboard(window_, wideText(guide.pathToPaste));
-    ::MessageBoxW(window_, wideText(guide.message).c_str(),
-                  wideText(GBK_TEXT("安装浏览器扩展")).c_str(), MB_OK | MB_ICONINFORMATION);
+    messageBox(window_, wideText(guide.message), wideText(GBK_TEXT("安装浏览器扩展")),
+               MB_OK | MB_ICONINFORMATION);
 }
 
 // The browser's host hands over lines in one message (model/instance_message.h).

@@ -10,15 +10,19 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/control.h"
 #include "model/drop_intake.h"
 #include "model/instance_message.h"
+#include "model/job_follow.h"
 #include "model/job_progress_watch.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/window_layout.h"
+#include "model/window_placement.h"
+#include "views/win32/item_box_drop.h"
 #include "views/win32/layout_report.h"
 #include "views/win32/taskbar_button.h"
 #include "views/win32/window_background.h"
@@ -54,12 +58,19 @@ public:
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    // Creates the window and its controls, hidden, laid out for the DPI of the place it opens
-    // at; false when the system refuses. `servicePicture` is drawn for 96 DPI and stays the
-    // caller's.
-    bool create(HINSTANCE instance, HICON icon, HBITMAP servicePicture);
+    // Creates the window and its controls, hidden, inside the work area of its monitor (centred,
+    // or where `remembered` says the user left it) and laid out for that monitor's DPI, or at
+    // the largest scale below it that fits; false when the system refuses. `servicePicture` is
+    // drawn for 96 DPI and stays the caller's.
+    bool create(HINSTANCE instance, HICON icon, HBITMAP servicePicture,
+                std::optional<ScreenPoint> remembered = std::nullopt);
     HWND handle() const { return window_; }
+    // The DPI the layout is drawn at: the monitor's, or less where that does not fit.
     UINT dpi() const { return dpi_; }
+    UINT monitorDpi() const { return monitorDpi_; }
+    // Where the window is closed, it is remembered for the next start (the program's window, not
+    // a test's).
+    void rememberPlaceWhenClosed() { rememberPlace_ = true; }
     // Every child as it is placed and drawn now.
     LayoutReport layoutReport() const;
     WindowRelay& relay() { return *relay_; }
@@ -76,6 +87,12 @@ public:
     void setLineTaker(std::function<IntakeAnswer(const std::vector<std::string>&)> take) {
         takeLines_ = std::move(take);
     }
+    // The input box's drop target; null where OLE is not there (the files then come the old way).
+    IDropTarget* dropTarget() const { return dropTarget_; }
+    // What the taskbar button shows of a job.
+    const TaskbarButton& taskbar() const { return *taskbar_; }
+    // The notice of the last job's end that the tray's balloon showed (tests).
+    const std::optional<JobEndNotice>& lastNotice() const { return lastNotice_; }
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -92,19 +109,24 @@ private:
     // The fonts, the children's places and the picture for `dpi`.
     void layOut(UINT dpi);
     void makeFonts(UINT dpi);
+    void keepOptionsWhole();
     void placePicture(const RECT& place);
     void onDpiChanged(UINT dpi, const RECT& suggested);
-    // Sizes the window so that its inside is the table's at the DPI, wherever it stands.
+    // Sizes the window so that its inside is the table's at the layout's DPI, its frame at the
+    // monitor's, wherever it stands.
     void fitToInside(int left, int top);
     void onCommand(int id, int code, HWND from);
     void onTray(LPARAM event);
     void chooseSaveFolder();
     void chooseJobToContinue();
     void takeDrop(HDROP drop);
+    void takeDroppedPaths(const std::vector<Text>& paths);
     void drawStartButton(const DRAWITEMSTRUCT& item);
     void drawLink(const DRAWITEMSTRUCT& item);
     LRESULT colourOf(HWND control, HDC dc);
     void followJob(Control control, Property property);
+    void showNotice(const JobEndNotice& notice);
+    void openJobFolder();
 
     void applyAll();
     void applyChange(Control control, Property property);
@@ -133,6 +155,8 @@ private:
     FolderChooser chooseFolder_;
     HWND window_ = nullptr;
     UINT dpi_ = 96;
+    UINT monitorDpi_ = 96;
+    bool rememberPlace_ = false;
     std::array<HWND, kControlCount> controls_{};
     // The static captions, in the order of staticCaptions().
     std::vector<HWND> captions_;
@@ -145,6 +169,8 @@ private:
     HFONT startFont_ = nullptr;
     HFONT siteFont_ = nullptr;
     HFONT linkFont_ = nullptr;
+    // The smaller fonts of options whose captions would be cut otherwise.
+    std::vector<HFONT> optionFonts_;
     WindowBackground background_;
     HBRUSH logBrush_ = nullptr;
     HBRUSH boxBrush_ = nullptr;
@@ -153,7 +179,11 @@ private:
     // The picture redrawn for the window's DPI; null at 96 DPI.
     HBITMAP scaledPicture_ = nullptr;
     std::unique_ptr<TaskbarButton> taskbar_;
+    // The input box's drop target, while OLE has it; files come as WM_DROPFILES without it.
+    ItemBoxDropTarget* dropTarget_ = nullptr;
     JobProgressWatch jobWatch_;
+    int noticesTold_ = 0;  // the serial of the last job end told
+    std::optional<JobEndNotice> lastNotice_;
     HICON trayIcon_ = nullptr;
     UINT taskbarCreated_ = 0;
     HWND focusBeforeDeactivation_ = nullptr;

@@ -38,6 +38,7 @@ ITaskbarList3* TaskbarButton::list() {
 }
 
 void TaskbarButton::showProgress(int percent) {
+    shown_ = percent;
     if (ITaskbarList3* taskbar = list()) {
         taskbar->SetProgressState(window_, TBPF_NORMAL);
         taskbar->SetProgressValue(window_, static_cast<ULONGLONG>(percent), 100);
@@ -45,6 +46,7 @@ void TaskbarButton::showProgress(int percent) {
 }
 
 void TaskbarButton::clearProgress() {
+    shown_ = -1;
     if (ITaskbarList3* taskbar = list()) taskbar->SetProgressState(window_, TBPF_NOPROGRESS);
 }
 

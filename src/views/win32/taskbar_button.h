@@ -22,6 +22,8 @@ public:
 
     void showProgress(int percent);
     void clearProgress();
+    // What the button was last told: a percent, or -1 for no progress.
+    int shownPercent() const { return shown_; }
     // Flashes the button until the window comes to the front, unless it is in front already.
     void flashUnlessActive();
 
@@ -31,6 +33,7 @@ private:
     HWND window_;
     ITaskbarList3* list_ = nullptr;
     bool tried_ = false;
+    int shown_ = -1;
 };
 
 }  // namespace lansong::win32
