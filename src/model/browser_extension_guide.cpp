@@ -35,10 +35,9 @@ std::vector<Browser> browsersFound() {
 ExtensionGuide browserExtensionGuide(const std::string& shippedFolder,
                                      const std::vector<Browser>& browsers) {
     const std::vector<Browser> named =
-        browsers.empty()
-            ? std::vector<Browser>{Browser::chrome, Browser::edge, Browser::chromium,
-                                   Browser::firefox}
-            : browsers;
+        browsers.empty() ? std::vector<Browser>{Browser::chrome, Browser::edge, Browser::chromium,
+                                                Browser::firefox}
+                         : browsers;
     const std::string folder = joinedPath(shippedFolder, "browser-extension");
     const std::string xpi = joinedPath(shippedFolder, "lansong-browser-extension.xpi");
     bool chromiumFamily = false;
@@ -51,29 +50,33 @@ ExtensionGuide browserExtensionGuide(const std::string& shippedFolder,
             case Browser::chrome:
             case Browser::chromium:
                 text += browser == Browser::chrome ? "Chrome" : "Chromium";
-                text += "：在地址栏打开 chrome://extensions ，打开右上角的“开发者模式”，点“加载已解压"
-                        "的扩展程序”，选择文件夹\r\n    " +
-                        folder + "\r\n";
+                text +=
+                    "：在地址栏打开 chrome://extensions ，打开右上角的“开发者模式”，点“加载已解压"
+                    "的扩展程序”，选择文件夹\r\n    " +
+                    folder + "\r\n";
                 chromiumFamily = true;
                 break;
             case Browser::edge:
-                text += "Edge：在地址栏打开 edge://extensions ，打开“开发人员模式”，点“加载解压缩的"
-                        "扩展”，选择文件夹\r\n    " +
-                        folder + "\r\n";
+                text +=
+                    "Edge：在地址栏打开 edge://extensions ，打开“开发人员模式”，点“加载解压缩的"
+                    "扩展”，选择文件夹\r\n    " +
+                    folder + "\r\n";
                 chromiumFamily = true;
                 break;
             case Browser::firefox:
-                text += "Firefox：在地址栏打开 about:debugging#/runtime/this-firefox ，点“临时载入附加"
-                        "组件…”，选择\r\n    " +
-                        xpi +
-                        "\r\n（这样载入的扩展在 Firefox 关闭后失效。Firefox ESR 和开发者版可在 "
-                        "about:config 中把 xpinstall.signatures.required 设为 false，再在 "
-                        "about:addons 的齿轮菜单中点“从文件安装附加组件…”长期安装。）\r\n";
+                text +=
+                    "Firefox：在地址栏打开 about:debugging#/runtime/this-firefox ，点“临时载入附加"
+                    "组件…”，选择\r\n    " +
+                    xpi +
+                    "\r\n（这样载入的扩展在 Firefox 关闭后失效。Firefox ESR 和开发者版可在 "
+                    "about:config 中把 xpinstall.signatures.required 设为 false，再在 "
+                    "about:addons 的齿轮菜单中点“从文件安装附加组件…”长期安装。）\r\n";
                 break;
         }
     }
     text += "\r\n";
-    text += chromiumFamily ? "文件夹的路径已复制，可以直接粘贴。" : "文件的路径已复制，可以直接粘贴。";
+    text +=
+        chromiumFamily ? "文件夹的路径已复制，可以直接粘贴。" : "文件的路径已复制，可以直接粘贴。";
     text += "装好后，在扩展的选项中可以打开“采集模式”：打开的每个宝贝页都会自动交给岚松采集器。";
     return ExtensionGuide{textOfUtf8(text), textOfUtf8(chromiumFamily ? folder : xpi)};
 }

@@ -51,8 +51,9 @@ IntakeAnswer BrowserIntake::take(const std::vector<std::string>& lines) {
         arrival.push_back(textOfUtf8(line));
     }
     if (!optionsOfBoxes(model_).anyPictures()) {
-        model_.setText(Control::statusLabel,
-                       GBK_TEXT("浏览器发来的宝贝没有下载：请先选择要下载的是主图、细节图还是其他图片。"));
+        model_.setText(
+            Control::statusLabel,
+            GBK_TEXT("浏览器发来的宝贝没有下载：请先选择要下载的是主图、细节图还是其他图片。"));
         return IntakeAnswer::noPictureKinds;
     }
     showInBox(model_, arrival);

@@ -58,12 +58,6 @@ public:
             failure.line, ofLine ? lines_[static_cast<std::size_t>(failure.line - 1)] : Text(),
             failure.subject, chineseWords(failure.reason), failure.reason});
     }
-    void lineEnded(const LineEnd& end) override {
-        const bool ofLine = end.line > 0 && end.line <= textCount(lines_);
-        if (ofLine && end.state == LineState::finished && !end.downloadFailed && owner_.lineDone_) {
-            owner_.lineDone_(lines_[static_cast<std::size_t>(end.line - 1)]);
-        }
-    }
     // The lines of the job about to run, for the failures' addresses; before its thread starts.
     void setLines(const TextList& lines) { lines_ = lines; }
     // How many of its lines are done already (a continued job's), before its thread starts.
@@ -72,9 +66,13 @@ public:
         lineCount_ = count;
         showLinesDone();
     }
-    void lineEnded(const LineEnd&) override {
+    void lineEnded(const LineEnd& end) override {
         ++linesDone_;
         showLinesDone();
+        const bool ofLine = end.line > 0 && end.line <= textCount(lines_);
+        if (ofLine && end.state == LineState::finished && !end.downloadFailed && owner_.lineDone_) {
+            owner_.lineDone_(lines_[static_cast<std::size_t>(end.line - 1)]);
+        }
     }
     void ended(const JobSummary& summary, const Text&) override {
         model_.setJobEnd(summary);

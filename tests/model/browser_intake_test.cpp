@@ -43,7 +43,8 @@ public:
         std::deque<std::function<void()>> calls;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            if (!posted_.wait_for(lock, std::chrono::seconds(30), [this] { return !calls_.empty(); }))
+            if (!posted_.wait_for(lock, std::chrono::seconds(30),
+                                  [this] { return !calls_.empty(); }))
                 return false;
             calls.swap(calls_);
         }
@@ -149,9 +150,8 @@ TEST_F(BrowserIntakeTest, WhatIsNeitherAnAddressNorASavedPageIsRefusedWhole) {
     for (const std::string& line :
          {std::string("javascript:alert(1)"), std::string("file:///etc/passwd"),
           std::string("/etc/passwd"), elsewhere, missing,
-          folder + "/../page-0123456789abcdef0123456789abcdef.mhtml",
-          folder + "/list.txt", std::string("ftp://item.taobao.com/item.htm?id=1"),
-          std::string("http://a b/item.htm")}) {
+          folder + "/../page-0123456789abcdef0123456789abcdef.mhtml", folder + "/list.txt",
+          std::string("ftp://item.taobao.com/item.htm?id=1"), std::string("http://a b/item.htm")}) {
         EXPECT_EQ(intake.take({picture("1.jpg"), line}), IntakeAnswer::badLine) << line;
     }
     EXPECT_EQ(intake.take({}), IntakeAnswer::badMessage);
@@ -182,8 +182,9 @@ TEST_F(BrowserIntakeTest, ASavedPageWhoseLineFailedStaysToBeContinued) {
     const std::string folder = browserPagesFolder();
     ASSERT_TRUE(testing::makeNativeFolder(folder));
     std::string error;
-    const std::string page = writeNewPrivateFile(folder, std::string(kBrowserPagePrefix),
-                                                 std::string(kBrowserPageSuffix), "not a page", error);
+    const std::string page =
+        writeNewPrivateFile(folder, std::string(kBrowserPagePrefix),
+                            std::string(kBrowserPageSuffix), "not a page", error);
     ASSERT_FALSE(page.empty()) << error;
 
     EXPECT_EQ(intake.take({page}), IntakeAnswer::started);

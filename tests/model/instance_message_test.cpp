@@ -21,8 +21,9 @@ ChannelMessageReader readWhole(const std::string& bytes) {
 }
 
 TEST(InstanceMessageTest, LinesComeBackWholeHoweverTheBytesArrive) {
-    const std::vector<std::string> lines = {"https://item.taobao.com/item.htm?id=738001",
-                                            "/home/用户/.local/share/lansong/browser-pages/p.mhtml"};
+    const std::vector<std::string> lines = {
+        "https://item.taobao.com/item.htm?id=738001",
+        "/home/用户/.local/share/lansong/browser-pages/p.mhtml"};
     const std::string message = linesMessage(lines);
     EXPECT_EQ(message.rfind("lansong-lines 1 ", 0), 0u);
 

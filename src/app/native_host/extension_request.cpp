@@ -18,7 +18,7 @@ const std::string kFirefoxId = LANSONG_FIREFOX_EXTENSION_ID;
 std::optional<Json> strictObject(const std::string& json) {
     bool tooDeep = false;
     const Json::parser_callback_t depthGuard = [&tooDeep](int depth, Json::parse_event_t event,
-                                                           Json&) {
+                                                          Json&) {
         if ((event == Json::parse_event_t::object_start ||
              event == Json::parse_event_t::array_start) &&
             depth >= kMaxDepth) {

@@ -15,9 +15,9 @@ namespace lansong {
 struct ExtensionRequest {
     enum class Kind { page, links };
     Kind kind = Kind::page;
-    std::string url;          // the page's address
-    std::string html;         // a page's document, after its scripts ran
-    std::string description;  // the description as the page shows it; empty when not loaded
+    std::string url;                 // the page's address
+    std::string html;                // a page's document, after its scripts ran
+    std::string description;         // the description as the page shows it; empty when not loaded
     std::vector<std::string> items;  // the item addresses of a links request, in page order
 };
 

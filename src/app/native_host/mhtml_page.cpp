@@ -18,7 +18,8 @@ std::string mailDate(std::time_t when) {
     gmtime_r(&when, &utc);
 #endif
     char text[64];
-    const std::size_t length = std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S +0000", &utc);
+    const std::size_t length =
+        std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S +0000", &utc);
     return std::string(text, length);
 }
 

@@ -9,8 +9,8 @@
 namespace lansong {
 
 struct ShownPage {
-    std::string address;  // http or https, printable ASCII
-    std::string html;     // UTF-8
+    std::string address;             // http or https, printable ASCII
+    std::string html;                // UTF-8
     std::string descriptionAddress;  // empty: no description part
     std::string descriptionHtml;     // UTF-8
 };

@@ -45,10 +45,9 @@ std::string savePage(const ExtensionRequest& request, std::string& error) {
         error = "无法建立文件夹 " + folder;
         return {};
     }
-    const std::string path =
-        writeNewPrivateFile(folder, std::string(kBrowserPagePrefix),
-                            std::string(kBrowserPageSuffix), mhtmlOfPage(page, std::time(nullptr)),
-                            error);
+    const std::string path = writeNewPrivateFile(folder, std::string(kBrowserPagePrefix),
+                                                 std::string(kBrowserPageSuffix),
+                                                 mhtmlOfPage(page, std::time(nullptr)), error);
     if (path.empty()) error = "无法保存页面：" + error;
     return path;
 }
@@ -81,10 +80,9 @@ int runNativeHost(const std::vector<std::string>& arguments, std::FILE* in, std:
     }
     // Nothing of a stranger's message is read.
     if (!startedByExtension(arguments)) {
-        return answer(out,
-                      refusalJson("foreign-caller",
-                                  "岚松采集器只接受它自己的浏览器扩展发来的内容。"),
-                      1);
+        return answer(
+            out, refusalJson("foreign-caller", "岚松采集器只接受它自己的浏览器扩展发来的内容。"),
+            1);
     }
     std::string message;
     std::uint32_t announced = 0;
@@ -92,13 +90,12 @@ int runNativeHost(const std::vector<std::string>& arguments, std::FILE* in, std:
         case FrameRead::message:
             break;
         case FrameRead::tooLarge:
-            return answer(out,
-                          refusalJson("too-large", "这个页面太大了（" +
-                                                       std::to_string(announced >> 20) +
-                                                       " MB），岚松采集器最多接收 " +
-                                                       std::to_string(kMaxRequestBytes >> 20) +
-                                                       " MB。"),
-                          1);
+            return answer(
+                out,
+                refusalJson("too-large", "这个页面太大了（" + std::to_string(announced >> 20) +
+                                             " MB），岚松采集器最多接收 " +
+                                             std::to_string(kMaxRequestBytes >> 20) + " MB。"),
+                1);
         default:
             return 1;  // nobody waits for an answer
     }

@@ -149,9 +149,10 @@ std::optional<IntakeAnswer> handToWindow(const std::string& message, std::string
             started = startWindow(error);
             if (started < 0) return std::nullopt;
         } else if (int status = 0; ::waitpid(started, &status, WNOHANG) == started) {
-            error = "岚松采集器的窗口没有启动（退出状态 " +
-                    std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) +
-                    "）。";
+            error =
+                "岚松采集器的窗口没有启动（退出状态 " +
+                std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) +
+                "）。";
             return std::nullopt;
         } else if (Clock::now() > deadline) {
             error = "岚松采集器的窗口启动后没有应答。";

@@ -61,10 +61,11 @@ bool ensurePrivateFolder(const std::string& path) {
         BOOL present = FALSE;
         BOOL defaulted = FALSE;
         PACL acl = nullptr;
-        ok = realFolder && ::GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted) &&
-             ::SetNamedSecurityInfoW(const_cast<LPWSTR>(wide.c_str()), SE_FILE_OBJECT,
-                                     DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                     nullptr, nullptr, acl, nullptr) == ERROR_SUCCESS;
+        ok =
+            realFolder && ::GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted) &&
+            ::SetNamedSecurityInfoW(const_cast<LPWSTR>(wide.c_str()), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, acl, nullptr) == ERROR_SUCCESS;
     }
     ::LocalFree(descriptor);
     return ok;
@@ -85,7 +86,8 @@ std::string writeNewPrivateFile(const std::string& folder, const std::string& pr
     std::size_t written = 0;
     DWORD failure = 0;
     while (written < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1 << 20));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1 << 20));
         DWORD done = 0;
         if (!::WriteFile(file, bytes.data() + written, chunk, &done, nullptr) || done == 0) {
             failure = ::GetLastError();

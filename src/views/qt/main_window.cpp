@@ -8,8 +8,8 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProgressBar>
@@ -638,9 +638,9 @@ void MainWindow::showExtensionGuide() {
     const ExtensionGuide guide = browserExtensionGuide(shippedFilesFolder(), browsersFound());
     QGuiApplication::clipboard()->setText(qtText(guide.pathToPaste));
     if (extensionGuide_ == nullptr) {
-        extensionGuide_ = new QMessageBox(QMessageBox::Information,
-                                          qtText(GBK_TEXT("安装浏览器扩展")), QString(),
-                                          QMessageBox::Ok, this);
+        extensionGuide_ =
+            new QMessageBox(QMessageBox::Information, qtText(GBK_TEXT("安装浏览器扩展")), QString(),
+                            QMessageBox::Ok, this);
         extensionGuide_->setObjectName(QStringLiteral("extensionGuide"));
         extensionGuide_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         extensionGuide_->setWindowModality(Qt::NonModal);

@@ -136,12 +136,11 @@ TEST_F(NativeHostTest, APageBecomesAnMhtmlFileOfItsOwnHandedOverAsALine) {
 }
 
 TEST_F(NativeHostTest, WithoutADescriptionOrAPlaceToFileItThePageStandsAlone) {
-    for (const Json& request :
-         {Json{{"kind", "page"}, {"url", kPageAddress}, {"html", kPage}},
-          Json{{"kind", "page"},
-               {"url", "http://127.0.0.1:8080/item.htm?id=5"},
-               {"html", "<html><title>无描述</title></html>"},
-               {"description", "<p>shown</p>"}}}) {
+    for (const Json& request : {Json{{"kind", "page"}, {"url", kPageAddress}, {"html", kPage}},
+                                Json{{"kind", "page"},
+                                     {"url", "http://127.0.0.1:8080/item.htm?id=5"},
+                                     {"html", "<html><title>无描述</title></html>"},
+                                     {"description", "<p>shown</p>"}}}) {
         const Run done = run(kFirefox, framed(request.dump()));
         EXPECT_EQ(done.status, 0) << done.err;
         ASSERT_EQ(handed.size(), 1u);
@@ -155,21 +154,21 @@ TEST_F(NativeHostTest, WithoutADescriptionOrAPlaceToFileItThePageStandsAlone) {
 }
 
 TEST_F(NativeHostTest, TheLinksOfAPageAreHandedOverAsLines) {
-    const Json request = {{"kind", "links"},
-                          {"url", "https://shop1.taobao.com/search.htm"},
-                          {"items",
-                           {"https://item.taobao.com/item.htm?id=1",
-                            "https://detail.tmall.com/item.htm?id=2",
-                            "https://detail.1688.com/offer/3.html"}}};
+    const Json request = {
+        {"kind", "links"},
+        {"url", "https://shop1.taobao.com/search.htm"},
+        {"items",
+         {"https://item.taobao.com/item.htm?id=1", "https://detail.tmall.com/item.htm?id=2",
+          "https://detail.1688.com/offer/3.html"}}};
     windowAnswer = IntakeAnswer::queued;
     const Run done = run(kChromium, framed(request.dump()));
 
     EXPECT_EQ(done.status, 0);
     EXPECT_EQ(done.answer, (Json{{"ok", true}, {"state", "queued"}}));
-    EXPECT_EQ(handed, std::vector<std::string>{linesMessage(
-                          {"https://item.taobao.com/item.htm?id=1",
-                           "https://detail.tmall.com/item.htm?id=2",
-                           "https://detail.1688.com/offer/3.html"})});
+    EXPECT_EQ(handed,
+              std::vector<std::string>{linesMessage({"https://item.taobao.com/item.htm?id=1",
+                                                     "https://detail.tmall.com/item.htm?id=2",
+                                                     "https://detail.1688.com/offer/3.html"})});
     EXPECT_EQ(savedPages(), std::vector<std::string>{});
 }
 
@@ -247,7 +246,8 @@ const BadRequest kBadRequests[] = {
      R"({"kind":"links","url":"https://a.example/","items":["/etc/passwd"]})"},
     {"an item in an array", R"({"kind":"links","url":"https://a.example/","items":[["x"]]})"},
     {"a deep nest", "{\"kind\":\"links\",\"items\":" + std::string(10000, '[') + "}"},
-    {"bytes that are not UTF-8", "{\"kind\":\"page\",\"url\":\"https://a.example/\",\"html\":\"\xB0\xA1\"}"},
+    {"bytes that are not UTF-8",
+     "{\"kind\":\"page\",\"url\":\"https://a.example/\",\"html\":\"\xB0\xA1\"}"},
 };
 
 std::string caseName(const ::testing::TestParamInfo<BadRequest>& bad) {
@@ -258,8 +258,7 @@ std::string caseName(const ::testing::TestParamInfo<BadRequest>& bad) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, NativeHostRefusalTest, ::testing::ValuesIn(kBadRequests),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Forms, NativeHostRefusalTest, ::testing::ValuesIn(kBadRequests), caseName);
 
 TEST_F(NativeHostTest, APageTheWindowDoesNotTakeIsNotKept) {
     const Json request = {{"kind", "page"}, {"url", kPageAddress}, {"html", kPage}};
@@ -267,9 +266,9 @@ TEST_F(NativeHostTest, APageTheWindowDoesNotTakeIsNotKept) {
         std::optional<IntakeAnswer> window;
         const char* reason;
     };
-    for (const Case& c : {Case{IntakeAnswer::noPictureKinds, "no-picture-kinds"},
-                          Case{IntakeAnswer::badLine, "bad-line"},
-                          Case{std::nullopt, "no-window"}}) {
+    for (const Case& c :
+         {Case{IntakeAnswer::noPictureKinds, "no-picture-kinds"},
+          Case{IntakeAnswer::badLine, "bad-line"}, Case{std::nullopt, "no-window"}}) {
         windowAnswer = c.window;
         const Run done = run(kChromium, framed(request.dump()));
         EXPECT_EQ(done.status, 1);
