@@ -17,7 +17,7 @@
 
 #include "app/native_host/extension_request.h"
 #include "app/native_host/mhtml_page.h"
-#include "mhtml_reading.h"
+#include "foundation/mime_parts.h"
 #include "model/browser_pages.h"
 #include "support/environment_override.h"
 #include "support/temp_folder.h"
@@ -31,6 +31,16 @@ const std::vector<std::string> kChromium = {"chrome-extension://" LANSONG_CHROMI
                                             "/"};
 const std::vector<std::string> kFirefox = {"/home/u/.mozilla/native-messaging-hosts/x.json",
                                            LANSONG_FIREFOX_EXTENSION_ID};
+
+std::string textOf(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+MimeDocument mimeOf(const std::string& path) {
+    const std::optional<MimeDocument> document = readMimeDocument(testing::readNativeFile(path));
+    EXPECT_TRUE(document.has_value()) << path;
+    return document.value_or(MimeDocument());
+}
 
 std::string framed(const std::string& message) {
     const auto length = static_cast<std::uint32_t>(message.size());
@@ -123,16 +133,16 @@ TEST_F(NativeHostTest, APageBecomesAnMhtmlFileOfItsOwnHandedOverAsALine) {
     EXPECT_EQ(modeOf(path), 0600);
     EXPECT_EQ(modeOf(browserPagesFolder()), 0700);
 
-    const testing::Mhtml saved = testing::readMhtml(testing::readNativeFile(path));
-    EXPECT_EQ(saved.header("Snapshot-Content-Location"), kPageAddress);
-    EXPECT_EQ(saved.header("Content-Type").rfind("multipart/related;", 0), 0u);
+    const MimeDocument saved = mimeOf(path);
+    EXPECT_EQ(saved.header("snapshot-content-location"), kPageAddress);
+    EXPECT_EQ(saved.header("content-type").rfind("multipart/related;", 0), 0u);
     ASSERT_EQ(saved.parts.size(), 2u);
-    EXPECT_EQ(saved.parts[0].header("Content-Type"), "text/html; charset=utf-8");
-    EXPECT_EQ(saved.parts[0].header("Content-Location"), kPageAddress);
-    EXPECT_EQ(saved.parts[0].body, kPage);
+    EXPECT_EQ(saved.parts[0].header("content-type"), "text/html; charset=utf-8");
+    EXPECT_EQ(saved.parts[0].header("content-location"), kPageAddress);
+    EXPECT_EQ(textOf(saved.parts[0].body), kPage);
     // Filed under the address a job would fetch the description from.
-    EXPECT_EQ(saved.parts[1].header("Content-Location"), "https://desc.example/d?id=738001");
-    EXPECT_EQ(saved.parts[1].body, "<img src=\"//img.example/d/1.jpg\"> 描述");
+    EXPECT_EQ(saved.parts[1].header("content-location"), "https://desc.example/d?id=738001");
+    EXPECT_EQ(textOf(saved.parts[1].body), "<img src=\"//img.example/d/1.jpg\"> 描述");
 }
 
 TEST_F(NativeHostTest, WithoutADescriptionOrAPlaceToFileItThePageStandsAlone) {
@@ -146,9 +156,9 @@ TEST_F(NativeHostTest, WithoutADescriptionOrAPlaceToFileItThePageStandsAlone) {
         ASSERT_EQ(handed.size(), 1u);
         const std::string path =
             handed[0].substr(handed[0].find('\n') + 1, handed[0].size() - handed[0].find('\n') - 2);
-        const testing::Mhtml saved = testing::readMhtml(testing::readNativeFile(path));
+        const MimeDocument saved = mimeOf(path);
         ASSERT_EQ(saved.parts.size(), 1u);
-        EXPECT_EQ(saved.parts[0].body, request["html"].get<std::string>());
+        EXPECT_EQ(textOf(saved.parts[0].body), request["html"].get<std::string>());
         handed.clear();
     }
 }
@@ -305,7 +315,7 @@ TEST(QuotedPrintableTest, KeepsEveryByteAndNoLineIsLongerThanSeventySix) {
             if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
             expected += text[i] == '\n' ? std::string("\r\n") : std::string(1, text[i]);
         }
-        EXPECT_EQ(testing::decodeQuotedPrintable(encoded), expected) << text;
+        EXPECT_EQ(textOf(decodeQuotedPrintable(encoded)), expected) << text;
         for (const char c : encoded) {
             EXPECT_TRUE(c == '\r' || c == '\n' || (c >= ' ' && c <= '~')) << text;
         }
