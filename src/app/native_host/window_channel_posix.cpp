@@ -22,7 +22,7 @@ extern char** environ;
 namespace lansong {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // A window that starts takes a few seconds (more under a sanitizer); it is waited for this long.
 constexpr auto kStartWait = std::chrono::seconds(60);
@@ -64,10 +64,10 @@ bool sendAll(int fd, const std::string& bytes) {
 // The answer's word, up to its line feed.
 std::optional<std::string> answerLine(int fd) {
     std::string line;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(kAnswerWaitMs);
     while (line.size() < 64) {
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
         pollfd wait{fd, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
         char c = 0;
@@ -129,7 +129,7 @@ std::optional<IntakeAnswer> handToWindow(const std::string& message, std::string
         return std::nullopt;
     }
     pid_t started = -1;
-    const auto deadline = Clock::now() + kStartWait;
+    const auto deadline = SteadyClock::now() + kStartWait;
     for (;;) {
         Socket socket;
         if (connectTo(socket, path)) {
@@ -144,7 +144,7 @@ std::optional<IntakeAnswer> handToWindow(const std::string& message, std::string
                 error = "岚松采集器的窗口没有应答。";
                 return std::nullopt;
             }
-            if (*answer != IntakeAnswer::notReady || Clock::now() > deadline) return answer;
+            if (*answer != IntakeAnswer::notReady || SteadyClock::now() > deadline) return answer;
         } else if (started < 0) {
             started = startWindow(error);
             if (started < 0) return std::nullopt;
@@ -154,7 +154,7 @@ std::optional<IntakeAnswer> handToWindow(const std::string& message, std::string
                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) +
                 "）。";
             return std::nullopt;
-        } else if (Clock::now() > deadline) {
+        } else if (SteadyClock::now() > deadline) {
             error = "岚松采集器的窗口启动后没有应答。";
             return std::nullopt;
         }

@@ -11,7 +11,7 @@
 namespace lansong {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr auto kStartWait = std::chrono::seconds(60);
 constexpr UINT kAnswerWaitMs = 15000;
@@ -22,8 +22,10 @@ constexpr auto kRetryEvery = std::chrono::milliseconds(100);
 bool startWindow(std::string& error) {
     const std::wstring program = wideOfUtf8(programFolder()) + L"\\lansong.exe";
     std::wstring command = L"\"" + program + L"\"";
+    // None of the host's streams, which belong to the browser: the browser waits for their end.
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION info{};
     for (const DWORD flags : {DWORD{CREATE_BREAKAWAY_FROM_JOB}, DWORD{0}}) {
         if (::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE,
@@ -41,7 +43,7 @@ bool startWindow(std::string& error) {
 
 std::optional<IntakeAnswer> handToWindow(const std::string& message, std::string& error) {
     bool started = false;
-    const auto deadline = Clock::now() + kStartWait;
+    const auto deadline = SteadyClock::now() + kStartWait;
     for (;;) {
         if (HWND window = ::FindWindowW(win32::kWindowClass, nullptr)) {
             COPYDATASTRUCT data{kChannelCopyDataTag, static_cast<DWORD>(message.size()),
@@ -55,14 +57,14 @@ std::optional<IntakeAnswer> handToWindow(const std::string& message, std::string
             const std::optional<IntakeAnswer> answer = intakeAnswerOfResult(result);
             // A window that is still starting (or one that takes no lines) answers nothing yet.
             if (answer && *answer != IntakeAnswer::notReady) return answer;
-            if (Clock::now() > deadline) {
+            if (SteadyClock::now() > deadline) {
                 error = "岚松采集器的窗口没有接收：请把它更新到与浏览器扩展相同的版本。";
                 return std::nullopt;
             }
         } else if (!started) {
             if (!startWindow(error)) return std::nullopt;
             started = true;
-        } else if (Clock::now() > deadline) {
+        } else if (SteadyClock::now() > deadline) {
             error = "岚松采集器的窗口启动后没有应答。";
             return std::nullopt;
         }
