@@ -7,6 +7,7 @@
 //   the host starts one); the button's badge says so.
 // - The toolbar button on a list page sends its item addresses, each once, in page order.
 // - Another extension that the host's registration lets in is still refused by the host itself.
+// - Without the host registered, the button says so and opens the page that says what to do.
 // Skipped where a browser is not installed.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -527,6 +528,36 @@ TEST_F(ChromiumExtensionTest, TheButtonOnAListPageSendsItsItemAddressesOnceInPag
         button = buttonOn(*chromium, options, list);
         return button.is_object() && button["text"] == "排队";
     })) << button.dump();
+}
+
+// Without lansong on the computer, the button says so and a click opens the page that says
+// how to install it.
+TEST_F(ChromiumExtensionTest, WithoutTheHostTheButtonSaysWhatToDo) {
+    std::filesystem::remove(
+        home.native(".config/chromium/NativeMessagingHosts/" LANSONG_NATIVE_HOST_NAME ".json"));
+    auto chromium = startChromium({LOOPBACK_EXTENSION});
+    const std::string item = url("/item.htm?id=738001");
+    const std::string tab = openTab(*chromium, item);
+    ASSERT_FALSE(tab.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const Json clicked = chromium->call(
+        "Extensions.triggerAction", {{"id", kExtensionId}, {"targetId", tabOf(*chromium, tab)}});
+    ASSERT_TRUE(clicked.is_object() && !clicked.contains("error")) << clicked.dump();
+
+    const std::string help = "chrome-extension://" + kExtensionId + "/not_installed.html";
+    EXPECT_TRUE(waitUntil([&] {
+        const Json all = chromium->call("Target.getTargets");
+        for (const Json& target : all.value("targetInfos", Json::array())) {
+            if (target.value("url", "") == help) return true;
+        }
+        return false;
+    })) << "no page says how to install lansong";
+    const std::string options = optionsPage(*chromium, kExtensionId);
+    const Json button = buttonOn(*chromium, options, item);
+    EXPECT_EQ(button.value("text", ""), "失败") << button.dump();
+    EXPECT_NE(button.value("title", "").find("没有装好岚松采集器"), std::string::npos)
+        << button.dump();
+    EXPECT_EQ(savedPages(), std::vector<std::string>{});
 }
 
 TEST_F(ChromiumExtensionTest, AnotherExtensionIsRefusedByTheHostEvenWhereTheBrowserLetsItIn) {
