@@ -643,6 +643,8 @@ void MainWindow::showExtensionGuide() {
                             QMessageBox::Ok, this);
         extensionGuide_->setObjectName(QStringLiteral("extensionGuide"));
         extensionGuide_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Wide enough for a folder's path on a line of its own.
+        extensionGuide_->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: 620px; }"));
         extensionGuide_->setWindowModality(Qt::NonModal);
     }
     extensionGuide_->setText(boxText(guide.message));
