@@ -87,17 +87,24 @@ screenshot-windows: windows
 	SCREEN=1920x1080 TASKBAR=72 scripts/screenshot-windows docs/screen-windows-1920x1080-150.png 144
 
 # Every benchmark: the Google Benchmark programs, then the end-to-end comparisons with curl and
-# wget on loopback servers, and the window (offscreen, when built with Qt) against lansong-cli.
-# BENCH_SHORT=1 is a quick look: short runs, one round, fewer items.
+# wget on loopback servers (http and https), and the window (offscreen, when built with Qt)
+# against lansong-cli. Each script runs even when one before it missed a goal; at the end every
+# goal is listed with whether it held, and the target fails when one was missed or a script
+# failed. BENCH_SHORT=1 is a quick look: short runs, one round, fewer items.
 BENCH_PROGRAMS := foundation_bench harvest_bench package_bench hostile_page_bench
 BENCH_MIN_TIME := $(if $(BENCH_SHORT),--benchmark_min_time=0.01,)
+BENCH_SCRIPTS := parallel_vs_curl https_vs_curl direct_pictures_vs_wget \
+	description_pictures_scale hostile_memory \
+	$(if $(wildcard build/release/bin/window_job_bench),window_vs_cli,)
 bench: build
 	set -e; for program in $(BENCH_PROGRAMS); do ./build/release/bin/$$program $(BENCH_MIN_TIME); done
-	BENCH_SHORT=$(BENCH_SHORT) bench/parallel_vs_curl.sh
-	BENCH_SHORT=$(BENCH_SHORT) bench/direct_pictures_vs_wget.sh
-	BENCH_SHORT=$(BENCH_SHORT) bench/description_pictures_scale.sh
-	BENCH_SHORT=$(BENCH_SHORT) bench/hostile_memory.sh
-	if [ -x build/release/bin/window_job_bench ]; then BENCH_SHORT=$(BENCH_SHORT) bench/window_vs_cli.sh; fi
+	@goals=$(CURDIR)/build/bench-goals.txt; : >$$goals; failed=""; \
+	for script in $(BENCH_SCRIPTS); do \
+		BENCH_SHORT=$(BENCH_SHORT) BENCH_GOALS=$$goals bench/$$script.sh || failed="$$failed $$script"; \
+	done; \
+	echo; echo "make bench: the goals"; cat $$goals; \
+	if [ -n "$$failed" ]; then echo "make bench: missed a goal or failed:$$failed"; exit 1; fi; \
+	echo "make bench: every goal held"
 
 # The Debian package (.deb) of a release build of the two programs, in build/package/.
 package: deps

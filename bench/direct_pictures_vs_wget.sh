@@ -6,11 +6,12 @@
 # curl   the same pictures at once: lansong-cli at its default against curl -Z --fail
 #        --parallel-max 16 (goal: within 1.5x)
 # many   MANY pictures of MANY_BYTES at once: lansong-cli at its default against curl -Z
-#        (goal: within 1.5x), and lansong-cli on the first tenth of them, for how time grows
+#        (goal: within 1.2x), and lansong-cli on the first tenth of them, for how time grows
 #        with the lines (goal: 10,000 lines within 12x the time of 1,000)
 #
 # Every run's exit status and every file it saved are checked (count, sizes, bytes): when a run
-# got anything wrong, the script says what and stops before printing any ratio (exit 1).
+# got anything wrong, the script says what and stops before printing any ratio (exit 1). It
+# exits 1 too when a goal it prints is missed.
 #
 # How to run (from anywhere; installs nginx-light and wget with apt-get when they are missing):
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release && \
@@ -30,8 +31,11 @@
 # Ratio below 1 means lansong-cli is faster.
 set -euo pipefail
 
+bench_name=direct_pictures_vs_wget
 script_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo_root="$(cd "$script_dir/.." && pwd)"
+# shellcheck source=bench/common.sh
+source "$script_dir/common.sh"
 if [ -n "${BENCH_SHORT:-}" ]; then
     rounds="${ROUNDS:-1}"
     count="${PICTURES:-200}"
@@ -60,29 +64,13 @@ command -v curl >/dev/null || die "curl is needed"
 # Everything goes to 127.0.0.1: no proxy may step in for either tool.
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 
-install_missing() {
-    local missing=()
-    command -v wget >/dev/null || missing+=(wget)
-    command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || missing+=(nginx-light)
-    [ ${#missing[@]} -eq 0 ] && return 0
-    echo "direct_pictures_vs_wget: installing ${missing[*]}" >&2
-    local sudo=""
+if ! command -v wget >/dev/null; then
+    echo "direct_pictures_vs_wget: installing wget" >&2
+    sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    # The package's own service must not start: this script runs its own nginx.
-    local policy_added=""
-    if [ ! -e /usr/sbin/policy-rc.d ]; then
-        printf '#!/bin/sh\nexit 101\n' | $sudo tee /usr/sbin/policy-rc.d >/dev/null
-        $sudo chmod 755 /usr/sbin/policy-rc.d
-        policy_added=1
-    fi
-    local rc=0
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || rc=$?
-    [ -n "$policy_added" ] && $sudo rm -f /usr/sbin/policy-rc.d
-    return "$rc"
-}
-install_missing
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends wget
+fi
+ensure_nginx || die "could not install nginx-light"
 nginx_bin="$(command -v nginx || echo /usr/sbin/nginx)"
 
 tmp="$(mktemp -d "${TMPDIR:-/tmp}/lansong-bench.XXXXXX")"
@@ -306,28 +294,35 @@ run_case() {
     printf '\n'
 }
 
-# ratio LABEL A B: the medians' ratio A / B, wall and cpu
-ratio() {
-    awk -v l="$1" -v a="${med[$2]}" -v b="${med[$3]}" -v ca="${med_cpu[$2]}" -v cb="${med_cpu[$3]}" \
-        'BEGIN { printf "ratio %-34s %6.2f  (cpu %6.2f)\n", l, (b > 0 ? a / b : 0), (cb > 0 ? ca / cb : 0) }'
+# medians_ratio LABEL A B: the medians' ratio A / B, wall and cpu ("none" from a zero); sets
+# `wall_ratio`.
+medians_ratio() {
+    wall_ratio="$(ratio "${med[$2]}" "${med[$3]}")"
+    local cpu_ratio
+    cpu_ratio="$(ratio "${med_cpu[$2]}" "${med_cpu[$3]}")"
+    printf 'ratio %-34s %6s  (cpu %6s)\n' "$1" "${wall_ratio:-none}" "${cpu_ratio:-none}"
 }
 
 set_up pictures a "$count" "$picture_bytes"
 if [[ " $cases " == *" wget "* ]]; then
     run_case wget lansong-cli-1:pictures wget:pictures wget-nka:pictures
-    ratio "lansong-cli --parallel 1 / wget" lansong-cli-1:pictures wget:pictures
-    ratio "lansong-cli --parallel 1 / wget-nka" lansong-cli-1:pictures wget-nka:pictures
+    medians_ratio "lansong-cli --parallel 1 / wget" lansong-cli-1:pictures wget:pictures
+    medians_ratio "lansong-cli --parallel 1 / wget-nka" lansong-cli-1:pictures wget-nka:pictures
 fi
 if [[ " $cases " == *" curl "* ]]; then
     run_case curl lansong-cli:pictures curl-Z:pictures
-    ratio "lansong-cli / curl -Z" lansong-cli:pictures curl-Z:pictures
+    medians_ratio "lansong-cli / curl -Z" lansong-cli:pictures curl-Z:pictures
+    goal "$count pictures: time / curl -Z" "$wall_ratio" 1.5
 fi
 if [[ " $cases " == *" many "* ]]; then
     set_up many b "$many" "$many_bytes"
     set_up tenth b $((many / 10)) "$many_bytes"
     run_case many lansong-cli:many curl-Z:many lansong-cli:tenth curl-Z:tenth
-    ratio "lansong-cli / curl -Z, $many lines" lansong-cli:many curl-Z:many
-    ratio "lansong-cli $many / $((many / 10)) lines" lansong-cli:many lansong-cli:tenth
-    ratio "curl -Z $many / $((many / 10)) lines" curl-Z:many curl-Z:tenth
+    medians_ratio "lansong-cli / curl -Z, $many lines" lansong-cli:many curl-Z:many
+    goal "$many lines of $many_bytes bytes: time / curl -Z" "$wall_ratio" 1.2
+    medians_ratio "lansong-cli $many / $((many / 10)) lines" lansong-cli:many lansong-cli:tenth
+    goal "$many lines / $((many / 10)) lines: time" "$wall_ratio" 12
+    medians_ratio "curl -Z $many / $((many / 10)) lines" curl-Z:many curl-Z:tenth
 fi
 printf '(median seconds; below 1: the first is faster)\n'
+goals_end

@@ -6,7 +6,8 @@
 # its resident memory is printed before the first and after each, for whether it comes back.
 #
 # Every run's exit status and saved pictures are checked (count and bytes); a run that got
-# anything wrong stops the script before any ratio is printed (exit 1).
+# anything wrong stops the script before any ratio is printed (exit 1). It exits 1 too when the
+# goal is missed.
 #
 # How to run (installs nginx-light and wget with apt-get when they are missing):
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release && \
@@ -24,8 +25,11 @@
 # Ratio below 1 means the window is faster.
 set -euo pipefail
 
+bench_name=window_vs_cli
 script_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo_root="$(cd "$script_dir/.." && pwd)"
+# shellcheck source=bench/common.sh
+source "$script_dir/common.sh"
 if [ -n "${BENCH_SHORT:-}" ]; then
     rounds="${ROUNDS:-1}"
     count="${PICTURES:-500}"
@@ -192,8 +196,9 @@ window_median="$(median "${window_times[@]}")"
 
 echo "window_vs_cli: $count direct pictures of $picture_bytes bytes, $rounds round(s), medians"
 printf '  lansong-cli   %8.3f s\n' "$cli_median"
-printf '  window        %8.3f s   ratio %.2f (goal: within 1.2)\n' "$window_median" \
-    "$(echo "$window_median / $cli_median" | bc -l)"
+window_ratio="$(ratio "$window_median" "$cli_median")"
+printf '  window        %8.3f s   ratio %s (goal: within 1.2)\n' "$window_median" \
+    "${window_ratio:-none}"
 
 # Memory: JOBS jobs in a row in one window.
 out="$tmp/runs/memory"
@@ -202,3 +207,5 @@ mkdir -p "$out"
 for job in $(seq "$jobs"); do check_folder "$out/$job" "the window (job $job)"; done
 echo "  the window over $jobs jobs (wall time, the window thread's cpu, resident memory):"
 sed 's/, status.*//; s/^/    /' "$tmp/runs/memory.txt"
+goal "the window / lansong-cli: time" "$window_ratio" 1.2
+goals_end

@@ -10,8 +10,13 @@ wrong (exit 1) or nothing (exit 0).
         Every file in DIR's tree with a picture's suffix or pattern is a whole picture named in
         the file SERVED; prints the names found, one a line (what a run of the program keeps).
     check_files.py fetched DIR SIZE MANIFEST SITE
-        Every "FILE<TAB>PATH" line of MANIFEST: DIR/FILE holds what SITE (http://host:port)
-        serves for PATH; pictures are checked against their pattern without asking the site."""
+        Every "FILE<TAB>PATH" line of MANIFEST: DIR/FILE holds what SITE (http://host:port, or
+        the folder a web server serves) serves for PATH; pictures are checked against their
+        pattern without asking the site.
+    check_files.py package DIR RECORDS
+        DIR's tree holds one combined data package (GBK CSV) of RECORDS records of 58 columns."""
+import csv
+import io
 import os
 import sys
 import urllib.request
@@ -85,18 +90,38 @@ def check_fetched(folder, size, manifest, site):
             if not holds_picture(target, name_of_picture_path(path), size):
                 problems.append("%s is not the whole picture %s" % (target, path))
             continue
-        with urllib.request.urlopen(site + path) as answer:
-            wanted = answer.read()
+        if site.startswith("http"):
+            with urllib.request.urlopen(site + path) as answer:
+                wanted = answer.read()
+        else:
+            with open(os.path.join(site, path.split("?")[0].lstrip("/")), "rb") as served:
+                wanted = served.read()
         with open(target, "rb") as f:
             if f.read() != wanted:
                 problems.append("%s differs from what the site serves for %s" % (target, path))
     return problems
 
 
+def check_package(folder, records):
+    packages = [os.path.join(root, name) for root, _, files in os.walk(folder)
+                for name in files if name.endswith(".csv")]
+    if len(packages) != 1:
+        return ["%d data package files in %s, not one" % (len(packages), folder)]
+    with open(packages[0], "rb") as f:
+        rows = list(csv.reader(io.StringIO(f.read().decode("gbk"), newline="")))[3:]
+    problems = []
+    if len(rows) != records:
+        problems.append("%s holds %d records, not %d" % (packages[0], len(rows), records))
+    short = [i for i, row in enumerate(rows) if len(row) != 58]
+    if short:
+        problems.append("%s: record %d has not 58 columns" % (packages[0], short[0] + 1))
+    return problems
+
+
 def main():
     mode = sys.argv[1]
     size_arg = sys.argv[3]
-    size = int(size_arg[:-1]) << 20 if size_arg.endswith("M") else int(size_arg)
+    size = int(size_arg[:-1]) << 20 if size_arg.endswith("M") else int(size_arg or 0)
     if mode == "pictures":
         problems = check_pictures(sys.argv[2], size, sys.argv[4])
     elif mode == "names":
@@ -107,6 +132,8 @@ def main():
             print("\n".join(sorted(found)))
     elif mode == "fetched":
         problems = check_fetched(sys.argv[2], size, sys.argv[4], sys.argv[5])
+    elif mode == "package":
+        problems = check_package(sys.argv[2], int(sys.argv[3]))
     else:
         sys.exit("check_files.py: unknown mode %s" % mode)
     for problem in problems[:5]:

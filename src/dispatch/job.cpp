@@ -185,6 +185,8 @@ void Job::takeFinishedLine(int line, const RecordedLine& recorded) {
     for (const Text& record : recorded.packageRecords)
         combinedPackage_.restore(record, packagePath);
     tally_.newFiles += recorded.newFiles;
+    newFilesBefore_ += recorded.newFiles;
+    ++linesDone_;
     const std::lock_guard<std::mutex> lock(mutex_);
     states_[static_cast<std::size_t>(line - 1)] = LineState::finished;
 }
@@ -212,6 +214,10 @@ void Job::runLine(int line) {
         const std::lock_guard<std::mutex> lock(mutex_);
         states_[static_cast<std::size_t>(line - 1)] = LineState::running;
     }
+    // What an earlier run of the line saved stays the line's: its record counts it on.
+    const int earlierFiles = recorded != nullptr && recorded->ended ? recorded->newFiles : 0;
+    tally_.newFiles += earlierFiles;
+    newFilesBefore_ += earlierFiles;
     const int failedLinesBefore = tally_.failedLines;
     const int wallsBefore = tally_.walls;
     const int failedDownloadsBefore = tally_.failedDownloads;
@@ -239,12 +245,13 @@ void Job::runLine(int line) {
     end.line = line;
     end.state = tally_.failedLines > failedLinesBefore ? LineState::failed : LineState::finished;
     end.downloadFailed = tally_.failedDownloads > failedDownloadsBefore;
+    if (end.state == LineState::finished && !end.downloadFailed) ++linesDone_;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         states_[static_cast<std::size_t>(line - 1)] = end.state;
     }
     if (record_) {
-        static_cast<void>(record_->lineEnded(end, tally_.newFiles - newFilesBefore,
+        static_cast<void>(record_->lineEnded(end, earlierFiles + tally_.newFiles - newFilesBefore,
                                              combinedPackage_.recordsFrom(packageRecordsBefore)));
         tellRecordFailure();
     }
@@ -298,6 +305,9 @@ JobSummary Job::summary() const {
     summary.newFiles = tally_.newFiles;
     summary.failedDownloads = tally_.failedDownloads;
     summary.failedLines = tally_.failedLines;
+    summary.continued = continued_.has_value();
+    summary.newFilesThisRun = tally_.newFiles - newFilesBefore_;
+    summary.linesDone = linesDone_;
     if (stoppedAtWall_) summary.stoppedAt = tally_.firstWall;
     return summary;
 }

@@ -3,6 +3,7 @@
 // calls run(), hands each to the worker of its kind, and tells its listeners what happens.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -87,6 +88,8 @@ public:
     // 1-based; from any thread.
     LineState lineState(int line) const;
     const JobTally& tally() const { return tally_; }
+    // Of the tally's new files, those that earlier runs of a continued job fetched.
+    int newFilesBefore() const { return newFilesBefore_; }
     const Text& saveFolder() const { return saveFolder_; }
     // The job folder's name and path (no separator at the end); empty before begin().
     const Text& folderName() const { return job_.jobFolderName; }
@@ -114,6 +117,8 @@ private:
     Text folder_;
     DownloadJob job_;
     JobTally tally_;
+    std::atomic<int> newFilesBefore_{0};
+    std::atomic<int> linesDone_{0};  // finished with nothing failed
     JobReport report_;
     CombinedPackage combinedPackage_;
     LinesAhead linesAhead_;  // what the lines to come fetch ahead

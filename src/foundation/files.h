@@ -63,7 +63,8 @@ struct PartFile {
     // The folder that holds it, when a FolderTree made it: it is renamed and removed there
     // rather than by path. -1 otherwise.
     int folder = -1;
-    // Where folders can't be held by a descriptor (Windows): the folders on its way, held open
+    // What holds `folder` open (POSIX: its descriptor, shared with the tree that made it), or
+    // where folders can't be held by a descriptor (Windows) the folders on its way, held open
     // so that none of them can be renamed or replaced until it is finished or discarded.
     std::shared_ptr<void> heldFolders;
 };
@@ -105,11 +106,12 @@ private:
 // name is never followed when it is a symlink.
 //
 // A tree and its copies remember the folders ensureFolder made or found and, on POSIX, the
-// system's form of the folders they reached and the base as first opened, so that none of them
-// is worked out again for each file of a folder. That skips no check on the way to a file:
-// every operation still walks the levels below the base as above. A folder that went missing
-// since is made again, and the base opened anew, once a write below the base found a level
-// missing.
+// system's form of the folders they reached, the base as first opened and the last folders
+// below it they walked to, held open, so that none of them is worked out or walked again for
+// each file of a folder. Each folder is walked to as above once; the tree then goes on in the
+// folder it holds, wherever it is moved, so nothing put at its name later (a link) is reached.
+// A folder that went missing since is made again, and the base opened anew, once an operation
+// below the base found a level it had reached missing.
 class FolderTree {
 public:
     explicit FolderTree(Text base = Text());
@@ -147,6 +149,8 @@ public:
     struct Memo;
 
 private:
+    // Reaches the folder that will hold a part file made elsewhere the way this tree does.
+    friend WriteFailure finishPartFileAt(PartFile& part, const FolderTree& files, const Text& path);
     // ensureFolder's work on the disk.
     [[nodiscard]] bool makeOrFindFolder(const Text& path) const;
     // The folders made or found are forgotten: one of them may be gone.

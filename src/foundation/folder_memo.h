@@ -1,9 +1,10 @@
 // What a FolderTree and its copies remember during a job (see files.h): the folders made or
-// found, the system's form of the folders below the base, and the base held open. Shared
-// between threads.
+// found, the system's form of the folders below the base, the base held open and, where the
+// platform does it, the folders below it last used held open too. Shared between threads.
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,56 @@ struct FolderTree::Memo {
         const std::lock_guard<std::mutex> lock(mutex);
         folders.clear();
         openBase.reset();  // the base itself may have been replaced
+        held.clear();
+        heldOrder.clear();
+        reached.clear();
+        missing.clear();
+    }
+
+    // A folder below the base as held open, by its levels (native, joined with "/"); none when
+    // it is not held. An operation keeps its copy until done.
+    std::shared_ptr<void> heldFolder(const std::string& levels) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const auto found = held.find(levels);
+        return found != held.end() ? found->second : std::shared_ptr<void>();
+    }
+
+    // Holds the folder, the oldest one held let go past a few: a job works in a handful of
+    // folders at a time, and each held one costs a descriptor.
+    void holdFolder(const std::string& levels, std::shared_ptr<void> folder) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!held.emplace(levels, std::move(folder)).second) return;
+        heldOrder.push_back(levels);
+        if (heldOrder.size() > kMostHeld) {
+            held.erase(heldOrder.front());
+            heldOrder.pop_front();
+        }
+        rememberReached(levels);
+    }
+
+    // Whether the tree reached that folder below the base: when it is missing now, it went.
+    bool wasReached(const std::string& levels) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return reached.count(levels) != 0;
+    }
+
+    void markReached(const std::string& levels) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        missing.erase(levels);
+        rememberReached(levels);
+    }
+
+    // Folders that a walk found missing and the tree has not made since: what is fetched
+    // ahead of its folder asks for them often, and each ask would be a system call.
+    bool knownMissing(const std::string& levels) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return missing.count(levels) != 0;
+    }
+
+    void markMissing(const std::string& levels) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (missing.size() >= kMostRemembered) missing.clear();
+        missing.insert(levels);
     }
 
     // The base as held open (POSIX: its descriptor), made by `open` when none is held, so that
@@ -72,8 +123,19 @@ struct FolderTree::Memo {
         return convertedBase;
     }
 
+    static constexpr std::size_t kMostHeld = 64;
+
+    void rememberReached(const std::string& levels) {
+        if (reached.size() >= kMostRemembered) reached.clear();
+        reached.insert(levels);
+    }
+
     std::mutex mutex;
     std::unordered_set<Text> folders;
+    std::unordered_map<std::string, std::shared_ptr<void>> held;
+    std::deque<std::string> heldOrder;  // oldest first
+    std::unordered_set<std::string> reached;
+    std::unordered_set<std::string> missing;
     std::unordered_map<Text, std::string> nativeFolders;
     bool baseKnown = false;
     std::string convertedBase;

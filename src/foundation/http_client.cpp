@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "foundation/http_transport.h"
+#include "foundation/observed_transport.h"
 
 namespace lansong {
 namespace {
@@ -161,7 +162,8 @@ struct HttpClient::Machinery {
           pacer(clientOptions.hostWait),
           gate(clientOptions.pagePace),
           userAgent(userAgentOf(clientOptions)),
-          transport(makeHttpTransport(std::move(clientOptions))) {}
+          transport(
+              observedTransport(makeHttpTransport(std::move(clientOptions)), options.onRequest)) {}
 
     const HttpClientOptions options;
     HostPacer pacer;
@@ -240,6 +242,12 @@ const WallRules& HttpClient::wallRules() const {
 
 const std::string& HttpClient::userAgent() const {
     return machinery_->userAgent;
+}
+
+bool isSendableUserAgent(const std::string& agent) {
+    constexpr std::size_t kMostBytes = 1024;
+    if (agent.empty() || agent.size() > kMostBytes) return false;
+    return std::all_of(agent.begin(), agent.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
 
 std::string userAgentOf(const HttpClientOptions& options) {

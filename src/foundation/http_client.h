@@ -25,6 +25,7 @@
 namespace lansong {
 
 class CookieSource;
+struct RequestNotice;
 
 struct HttpLimits {
     long connectTimeoutMs = 30000;
@@ -80,13 +81,27 @@ struct HttpClientOptions {
     // Cookies asked for each host as the client first reaches it (a browser's login), beside
     // those of the file. With neither, no cookie is sent or kept at all.
     std::shared_ptr<CookieSource> cookieSource;
-    // Extra certificate file to trust (tests); empty means the system's store alone.
+    // The certificates to trust (native path, PEM), in place of the system's bundle, as curl's
+    // --cacert: with libcurl the system's certificate folder still applies, with WinHTTP the
+    // file alone; empty for the system's store. Read once, at the first https connection.
     std::string caFile;
+    // Told after each request the client makes, each try of a fetch on its own, on the thread
+    // that made it: for a log of what was asked and answered. Empty: none.
+    std::function<void(const RequestNotice&)> onRequest;
     WallRules walls;
     PagePace pagePace;
     // The User-Agent sent; empty for the old browser's one.
     std::string userAgent;
 };
+
+// The certificate file that the environment names for the system's bundle, as curl's tool
+// takes it: CURL_CA_BUNDLE, else SSL_CERT_FILE; empty for none, and on Windows, where WinHTTP
+// keeps the system's store.
+std::string environmentCaFile();
+
+// Whether a User-Agent can go out as it is: 1 to 1024 bytes of printable ASCII, so nothing of
+// it ends the header or begins another.
+bool isSendableUserAgent(const std::string& agent);
 
 // Why a fetch brought no good body.
 enum class FetchFailure {
@@ -99,9 +114,13 @@ enum class FetchFailure {
     timedOut,       // connecting took too long, or the transfer stalled
     reset,          // the connection broke before the response was whole
     tooLarge,       // the body is over the size cap
-    tls,            // the secure connection failed (certificate, handshake)
-    wall,           // a login or verification wall (the response's wall says which)
-    other,          // anything else; the response's error says what
+    tls,            // the secure connection failed (handshake, no usable certificate file)
+    // The server's certificate was refused:
+    certificateUntrusted,     // no chain to a trusted certificate
+    certificateNameMismatch,  // for another host name
+    certificateExpired,       // past its end date
+    wall,                     // a login or verification wall (the response's wall says which)
+    other,                    // anything else; the response's error says what
 };
 
 struct HttpResponse {
@@ -120,6 +139,15 @@ struct HttpResponse {
 
     // A whole response with a final status of 200-299.
     bool succeeded() const { return transferred && status >= 200 && status <= 299; }
+};
+
+// One request and its answer, as HttpClientOptions::onRequest is told it. No header is told:
+// cookies and other secrets stay out of any log.
+struct RequestNotice {
+    const Text& address;
+    const HttpResponse& response;  // its status, or why it failed (a transport's failure)
+    std::size_t bodyBytes;         // of the body that arrived, streamed or kept
+    std::chrono::milliseconds took;
 };
 
 // Where a streamed body goes, piece by piece; false stops the transfer (a failed write).

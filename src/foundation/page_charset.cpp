@@ -49,22 +49,6 @@ PageCharset charsetOfMeta(std::string_view top) {
     return PageCharset::none;
 }
 
-// Whether the body is valid UTF-8 that holds a character beyond ASCII.
-bool isUtf8BeyondAscii(std::string_view body) {
-    bool beyond = false;
-    for (std::size_t p = 0; p < body.size();) {
-        if (static_cast<unsigned char>(body[p]) < 0x80) {
-            ++p;
-            continue;
-        }
-        const std::size_t length = utf8CharacterLength(body, p);
-        if (length == 0) return false;
-        beyond = true;
-        p += length;
-    }
-    return beyond;
-}
-
 const std::string& replacementCharacter() {
     static const std::string replacement = [] {
         std::string out;
@@ -121,6 +105,21 @@ void convertUtf8InPlace(Text& body) {
 }
 
 }  // namespace
+
+bool isUtf8BeyondAscii(std::string_view body) {
+    bool beyond = false;
+    for (std::size_t p = 0; p < body.size();) {
+        if (static_cast<unsigned char>(body[p]) < 0x80) {
+            ++p;
+            continue;
+        }
+        const std::size_t length = utf8CharacterLength(body, p);
+        if (length == 0) return false;
+        beyond = true;
+        p += length;
+    }
+    return beyond;
+}
 
 PageCharset charsetOfContentType(std::string_view contentType) {
     return charsetParameter(contentType);

@@ -28,4 +28,7 @@ PageCharset charsetDeclaredIn(std::string_view body);
 // invalid sequence becomes U+FFFD), left as it is otherwise. Returns the set it was read in.
 PageCharset readPageText(Text& body, std::string_view contentType);
 
+// Whether the body is valid UTF-8 that holds a character beyond ASCII.
+bool isUtf8BeyondAscii(std::string_view body);
+
 }  // namespace lansong

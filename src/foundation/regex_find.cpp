@@ -26,16 +26,21 @@ const boost::regex* compiled(const Text& pattern) {
 
 }  // namespace
 
-TextList regexFindAll(const Text& pattern, const Text& text) {
-    TextList matches;
+void regexForEachMatch(const Text& pattern, const Text& text,
+                       const std::function<void(const Text& match)>& take) {
     const boost::regex* expression = compiled(pattern);
-    if (expression == nullptr || text.empty()) return matches;
+    if (expression == nullptr || text.empty()) return;
     try {
         boost::sregex_iterator it(text.begin(), text.end(), *expression);
-        for (const boost::sregex_iterator end; it != end; ++it) matches.push_back(it->str());
+        for (const boost::sregex_iterator end; it != end; ++it) take(it->str());
     } catch (const std::runtime_error&) {
         // Boost gives up on patterns that would take too long; what was found so far stands.
     }
+}
+
+TextList regexFindAll(const Text& pattern, const Text& text) {
+    TextList matches;
+    regexForEachMatch(pattern, text, [&matches](const Text& match) { matches.push_back(match); });
     return matches;
 }
 

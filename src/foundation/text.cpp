@@ -49,15 +49,15 @@ Text replaceIgnoringCase(const Text& text, const Text& needle, const Text& repla
 
 }  // namespace
 
-int findText(const Text& haystack, const Text& needle) {
+int findText(std::string_view haystack, const Text& needle) {
     if (needle.empty()) return haystack.empty() ? -1 : 1;
     detail::CharacterScanner scanner(haystack);
     const std::size_t at = scanner.find(needle, 0);
     return at == std::string_view::npos ? -1 : static_cast<int>(at) + 1;
 }
 
-TextList splitText(const Text& text, const Text& separator) {
-    TextList pieces;
+std::vector<std::string_view> splitTextInPlace(std::string_view text, const Text& separator) {
+    std::vector<std::string_view> pieces;
     if (text.empty()) return pieces;
     if (separator.empty()) {
         pieces.push_back(text);
@@ -68,11 +68,16 @@ TextList splitText(const Text& text, const Text& separator) {
     for (;;) {
         const std::size_t at = scanner.find(separator, pieceStart);
         if (at == std::string_view::npos) break;
-        pieces.emplace_back(text, pieceStart, at - pieceStart);
+        pieces.push_back(text.substr(pieceStart, at - pieceStart));
         pieceStart = at + separator.size();
     }
-    if (pieceStart < text.size()) pieces.emplace_back(text, pieceStart, Text::npos);
+    if (pieceStart < text.size()) pieces.push_back(text.substr(pieceStart));
     return pieces;
+}
+
+TextList splitText(const Text& text, const Text& separator) {
+    const std::vector<std::string_view> views = splitTextInPlace(text, separator);
+    return TextList(views.begin(), views.end());
 }
 
 Text replaceText(const Text& text, const Text& needle, const Text& replacement,
@@ -173,7 +178,7 @@ Text trimText(const Text& text) {
     return text.substr(begin, end - begin);
 }
 
-Text textBetween(const Text& text, const Text& start, const Text& end) {
+Text textBetween(std::string_view text, const Text& start, const Text& end) {
     if (start.empty()) return Text();
     detail::CharacterScanner scanner(text);
     const std::size_t at = scanner.find(start, 0);
@@ -187,7 +192,7 @@ Text textBetween(const Text& text, const Text& start, const Text& end) {
         const std::size_t found = rest.find(*marker, from);
         if (found != std::string_view::npos && found < cut) cut = found;
     }
-    return text.substr(from, cut - from);
+    return Text(text.substr(from, cut - from));
 }
 
 int charCode(const Text& text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lansong {
@@ -21,8 +22,11 @@ inline int textCount(const TextList& list) {
     return static_cast<int>(list.size());
 }
 
-int findText(const Text& haystack, const Text& needle);
+int findText(std::string_view haystack, const Text& needle);
 TextList splitText(const Text& text, const Text& separator);
+// splitText's pieces as views into `text`, which must outlive them: a page is not copied to
+// be taken apart.
+std::vector<std::string_view> splitTextInPlace(std::string_view text, const Text& separator);
 Text replaceText(const Text& text, const Text& needle, const Text& replacement,
                  bool caseSensitive = true);
 Text removeText(const Text& text, const Text& needle, bool caseSensitive = true);
@@ -41,7 +45,7 @@ Text trimText(const Text& text);
 
 // The text after the first `start` up to the first following `end` or the next `start`,
 // whichever comes first, or to the end; empty when `text` does not contain `start`.
-Text textBetween(const Text& text, const Text& start, const Text& end);
+Text textBetween(std::string_view text, const Text& start, const Text& end);
 
 // The length of the character that starts at byte `at` (0-based): 2 for a byte 0x80 or above
 // with a byte after it, else 1. Every walk over Text by characters steps with it.

@@ -60,13 +60,14 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionPlan& d
     if (description.progressBeforePictures != 0)
         line.report.progress(description.progressBeforePictures);
     std::vector<TextReplacement> localAddresses;
-    savePictures(
-        line, state, document.pictures, naming, state.descFolder, state.descFolder,
-        [&](std::size_t i, const Text& name) {
-            if (state.sortedSaving()) {
-                localAddresses.push_back({document.written[i], fileUrlOf(state.descFolder + name)});
-            }
-        });
+    savePictures(line, state, document.pictures, naming, state.descFolder, state.descFolder,
+                 [&](std::size_t i, const Text& name) {
+                     if (state.sortedSaving()) {
+                         localAddresses.push_back(
+                             {document.written[i],
+                              relativeFileAddress(state.descFolder, state.descFolder + name)});
+                     }
+                 });
     // In one pass at the end: a pass per picture made a long description quadratic.
     state.descriptionText = replaceEach(state.descriptionText, localAddresses);
 

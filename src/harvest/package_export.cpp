@@ -1,6 +1,7 @@
 #include "harvest/package_export.h"
 
 #include "foundation/edge_encoding.h"
+#include "harvest/description_file_urls.h"
 #include "harvest/item_plan.h"
 #include "jobs/download_plan.h"
 #include "jobs/failures.h"
@@ -52,6 +53,11 @@ void exportItemPackage(LineContext& line, ItemPageState& state, CombinedPackage&
     ItemRecordHooks hooks;
     hooks.showStatus = [&line](const Text& message) { line.report.status(message); };
     hooks.takeDescription = [&line, &state]() {
+        // The offline description's pictures are relative to its folder; the package's are not.
+        if (state.sortedSaving()) {
+            state.descriptionText =
+                descriptionWithFileUrls(state.descriptionText, state.descFolder);
+        }
         if (line.options().stripLinks) {
             line.report.status(GBK_TEXT("）正在删除CSV数据包中的超链接，很快就可以完成了。"));
             state.descriptionText = stripHyperlinks(state.descriptionText);

@@ -37,9 +37,14 @@ struct JobFailure {
 struct JobSummary {
     Text folder;  // the job folder (logic path, no trailing separator)
     int lines = 0;
-    int newFiles = 0;
+    int newFiles = 0;  // the job's, over every run of it
     int failedDownloads = 0;
     int failedLines = 0;
+    // A continued job: what this run fetched (the earlier runs of the job fetched the rest of
+    // newFiles), and the lines done with nothing failed.
+    bool continued = false;
+    int newFilesThisRun = 0;
+    int linesDone = 0;
     // The job stopped at this wall, its lines after it not started; none when it ran to its end
     // (or went on past walls).
     MetWall stoppedAt;

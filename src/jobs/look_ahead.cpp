@@ -188,7 +188,9 @@ LookAhead::EntryPointer LookAhead::nextToStart() {
     // The line in hand takes its results as they come: what it waits for is never held back by
     // what the lines after it have waiting.
     if (!next || next->line <= lineInHand_) return next;
-    if (ahead_.done + ahead_.running >= mostWaiting_ || bytesAhead_ >= kMostBytesAhead) {
+    // The lines to come hold twice as many: results taken in the lines' order come in bursts
+    // at each line's end, and a window of one line's worth left the transfers idle there.
+    if (ahead_.done + ahead_.running >= 2 * mostWaiting_ || bytesAhead_ >= kMostBytesAhead) {
         return nullptr;
     }
     return next;

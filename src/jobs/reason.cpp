@@ -27,6 +27,12 @@ Reason reasonOf(const HttpResponse& response) {
             return reasonOf(ReasonKind::tooLarge);
         case FetchFailure::tls:
             return reasonOf(ReasonKind::tls);
+        case FetchFailure::certificateUntrusted:
+            return reasonOf(ReasonKind::certificateUntrusted);
+        case FetchFailure::certificateNameMismatch:
+            return reasonOf(ReasonKind::certificateNameMismatch);
+        case FetchFailure::certificateExpired:
+            return reasonOf(ReasonKind::certificateExpired);
         case FetchFailure::wall:
             return wallReason(response.wall, response.wallAddress);
         case FetchFailure::other:
@@ -109,6 +115,12 @@ Text chineseWords(const Reason& reason) {
             return GBK_TEXT("内容太大");
         case ReasonKind::tls:
             return GBK_TEXT("安全连接失败");
+        case ReasonKind::certificateUntrusted:
+            return GBK_TEXT("证书不受信任");
+        case ReasonKind::certificateNameMismatch:
+            return GBK_TEXT("证书与网站名称不符");
+        case ReasonKind::certificateExpired:
+            return GBK_TEXT("证书已过期");
         case ReasonKind::network:
             return GBK_TEXT("网络错误：") + textOfUtf8(reason.detail);
         case ReasonKind::emptyBody:
@@ -178,6 +190,12 @@ std::string englishWords(const Reason& reason) {
             return "too large";
         case ReasonKind::tls:
             return "secure connection failed";
+        case ReasonKind::certificateUntrusted:
+            return "certificate not trusted";
+        case ReasonKind::certificateNameMismatch:
+            return "name does not match";
+        case ReasonKind::certificateExpired:
+            return "expired";
         case ReasonKind::network:
             return "network error: " + reason.detail;
         case ReasonKind::emptyBody:

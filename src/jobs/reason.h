@@ -22,6 +22,9 @@ enum class ReasonKind {
     reset,
     tooLarge,
     tls,
+    certificateUntrusted,
+    certificateNameMismatch,
+    certificateExpired,
     network,    // anything else the transport names; `detail` holds its words
     emptyBody,  // a 2xx answer without a body
     // writing

@@ -19,10 +19,11 @@ Text browserLoginMenuCaption() {
 }
 
 std::vector<BrowserLoginOffer> browserLoginOffers() {
-    return {
-        {GBK_TEXT("不使用"), ""},    {"Firefox", "firefox"},     {"Chromium", "chromium"},
-        {"Google Chrome", "chrome"}, {"Microsoft Edge", "edge"},
-    };
+    std::vector<BrowserLoginOffer> offers = {{GBK_TEXT("不使用"), ""}};
+    for (const Browser browser : browsersWithKnownPlaces()) {
+        offers.push_back({textOfUtf8(browserTitle(browser)), browserName(browser)});
+    }
+    return offers;
 }
 
 std::optional<BrowserChoice> savedBrowserLogin() {
@@ -62,6 +63,11 @@ Text browserProblemText(const BrowserCookieProblem& problem) {
                    GBK_TEXT("的Cookie密钥（钥匙环已锁定？）：请解锁后重试，") + instead;
         case BrowserCookieProblem::Kind::undecryptable:
             break;
+    }
+    if (!encryptsAsChrome(problem.browser)) {
+        return textOfUtf8(browserTitle(problem.browser)) +
+               GBK_TEXT(
+                   "用它自己的方式加密Cookie，本程序无法读取：请改用Firefox，或导出cookies.txt。");
     }
     return browser + GBK_TEXT("的") + textOfInt(problem.count) + GBK_TEXT("个Cookie无法解密：请") +
            instead;

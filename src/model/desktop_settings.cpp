@@ -15,6 +15,9 @@ constexpr const char* kSaveFolderKey = "save_folder";
 constexpr const char* kHelpPageVersionKey = "help_page_version";
 constexpr const char* kUnfinishedJobKey = "unfinished_job";
 constexpr const char* kWindowPositionKey = "window_position";
+constexpr const char* kVideoKey = "video";
+constexpr const char* kKeepGoingKey = "keep_going";
+constexpr const char* kUserAgentKey = "user_agent";
 
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r");
@@ -65,6 +68,18 @@ DesktopSettings parseDesktopSettings(const std::string& utf8) {
             settings.windowPosition = pointOf(value);
             continue;
         }
+        if (key == kVideoKey && (value == "yes" || value == "no")) {
+            settings.video = value == "yes";
+            continue;
+        }
+        if (key == kKeepGoingKey && (value == "yes" || value == "no")) {
+            settings.keepGoing = value == "yes";
+            continue;
+        }
+        if (key == kUserAgentKey) {
+            settings.userAgent = value;
+            continue;
+        }
         if (key == kHelpPageVersionKey) {
             settings.helpPageVersion = value;
             continue;
@@ -92,6 +107,13 @@ std::string formatDesktopSettings(const DesktopSettings& settings) {
     }
     if (!settings.helpPageVersion.empty()) {
         text += std::string(kHelpPageVersionKey) + "=" + settings.helpPageVersion + "\n";
+    }
+    // Only what differs from the defaults, so a later default reaches those who never chose.
+    if (!settings.video) text += std::string(kVideoKey) + "=no\n";
+    if (settings.keepGoing) text += std::string(kKeepGoingKey) + "=yes\n";
+    if (!settings.userAgent.empty() &&
+        settings.userAgent.find_first_of("\r\n") == std::string::npos) {
+        text += std::string(kUserAgentKey) + "=" + settings.userAgent + "\n";
     }
     for (const auto& [key, value] : settings.others) text += key + "=" + value + "\n";
     return text;

@@ -23,6 +23,12 @@ struct DesktopSettings {
     Text unfinishedJob;
     // The main window's outer top left when it was last closed, in the view's screen pixels.
     std::optional<ScreenPoint> windowPosition;
+    // What each job the window starts takes beside its boxes: the main pictures' video, running
+    // on past a login or a check, and the User-Agent ("" the program's, "browser" the login
+    // browser's, else the text itself).
+    bool video = true;
+    bool keepGoing = false;
+    std::string userAgent;
     // Lines of keys this version does not know, kept as they were for a newer one.
     std::vector<std::pair<std::string, std::string>> others;
 };

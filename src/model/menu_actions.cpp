@@ -7,9 +7,29 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "model/desktop_settings.h"
+#include "model/job_settings.h"
 #include "model/settings.h"
 
 namespace lansong {
+
+namespace {
+
+// The entries that open one of the maker's pages, left out when it has no address.
+bool opensPage(MenuCommand command) {
+    switch (command) {
+        case MenuCommand::openShop:
+        case MenuCommand::favouriteShop:
+        case MenuCommand::favouriteServiceShop:
+        case MenuCommand::openSite:
+        case MenuCommand::downloadNewVersion:
+        case MenuCommand::openPromotedProgram:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 const Text& contextMenuTitle() {
     return GBK_TEXT("右键菜单");
@@ -26,7 +46,12 @@ std::vector<MenuEntry> contextMenuEntries(const MakerAddresses& addresses) {
         {false, MenuCommand::openPromotedProgram, GBK_TEXT(settings::promotedCaption)},
         {true, MenuCommand::openShop, Text()},
         {false, MenuCommand::continueUnfinishedJob, GBK_TEXT("继续未完成的任务…")},
+        {true, MenuCommand::openShop, Text()},
         {false, MenuCommand::chooseBrowserLogin, browserLoginMenuCaption()},
+        {false, MenuCommand::chooseVideo, videoMenuCaption()},
+        {false, MenuCommand::chooseAtWall, atWallMenuCaption()},
+        {false, MenuCommand::chooseUserAgent, userAgentMenuCaption()},
+        {true, MenuCommand::openShop, Text()},
         {false, MenuCommand::installBrowserExtension, browserExtensionMenuCaption()},
         {false, MenuCommand::showHelp, GBK_TEXT("使用帮助")},
         {false, MenuCommand::closeProgram, GBK_TEXT("关闭程序")},
@@ -37,12 +62,8 @@ std::vector<MenuEntry> contextMenuEntries(const MakerAddresses& addresses) {
             if (!entries.empty() && !entries.back().separator) entries.push_back(entry);
             continue;
         }
-        const bool opensPage = entry.command != MenuCommand::showHelp &&
-                               entry.command != MenuCommand::closeProgram &&
-                               entry.command != MenuCommand::chooseBrowserLogin &&
-                               entry.command != MenuCommand::continueUnfinishedJob &&
-                               entry.command != MenuCommand::installBrowserExtension;
-        if (!opensPage || !menuAddress(entry.command, addresses).empty()) entries.push_back(entry);
+        if (menuAddress(entry.command, addresses).empty() && opensPage(entry.command)) continue;
+        entries.push_back(entry);
     }
     // The last entries are never separators, so none is left at the end.
     return entries;
@@ -62,11 +83,7 @@ Text menuAddress(MenuCommand command, const MakerAddresses& addresses) {
             return addresses.download;
         case MenuCommand::openPromotedProgram:
             return addresses.promoted;
-        case MenuCommand::chooseBrowserLogin:
-        case MenuCommand::continueUnfinishedJob:
-        case MenuCommand::installBrowserExtension:
-        case MenuCommand::showHelp:
-        case MenuCommand::closeProgram:
+        default:
             break;
     }
     return Text();
@@ -132,6 +149,15 @@ void MenuActions::run(MenuCommand command) {
         case MenuCommand::chooseBrowserLogin:
             chooseBrowserLogin();
             return;
+        case MenuCommand::chooseVideo:
+            lansong::chooseVideo(pick_, tell_);
+            return;
+        case MenuCommand::chooseAtWall:
+            lansong::chooseAtWall(pick_, tell_);
+            return;
+        case MenuCommand::chooseUserAgent:
+            lansong::chooseUserAgent(pick_, ask_, tell_);
+            return;
         case MenuCommand::continueUnfinishedJob:
             if (continueJob_) continueJob_();
             return;
@@ -162,7 +188,9 @@ void MenuActions::chooseBrowserLogin() {
         captions.push_back(offers[i].caption);
         if (saved && offers[i].choice == browserName(saved->browser)) current = i;
     }
-    const std::optional<std::size_t> picked = pick_(captions, current);
+    const std::optional<std::size_t> picked =
+        pick_(browserLoginMenuCaption(), GBK_TEXT("用哪个浏览器里已登录的淘宝账号下载："), captions,
+              current);
     if (!picked || *picked >= offers.size()) return;
     static_cast<void>(saveBrowserLogin(offers[*picked].choice));
 }

@@ -12,6 +12,7 @@
 #include "foundation/text.h"
 #include "model/maker_addresses.h"
 #include "model/opener.h"
+#include "model/pick_one.h"
 
 namespace lansong {
 
@@ -23,6 +24,9 @@ enum class MenuCommand {
     downloadNewVersion,
     openPromotedProgram,
     chooseBrowserLogin,
+    chooseVideo,
+    chooseAtWall,
+    chooseUserAgent,
     continueUnfinishedJob,
     installBrowserExtension,
     showHelp,
@@ -55,11 +59,6 @@ void showHelpFile(Opener& opener, const Bytes& helpPage);
 // Creates every missing folder of `path`, one level at a time; true when it exists afterwards.
 bool createFolderPath(const Text& path);
 
-// Asks the user to pick one of `captions` (the one at `current` marked as chosen); the index
-// picked, or nullopt when the user cancels. A view's dialog or menu.
-using PickOne = std::function<std::optional<std::size_t>(const std::vector<Text>& captions,
-                                                         std::size_t current)>;
-
 class MenuActions {
 public:
     MenuActions(Opener& opener, const Clock& clock, Bytes helpPage,
@@ -74,8 +73,11 @@ public:
     void openShopFavourites() { run(MenuCommand::favouriteShop); }
     void showHelp() { run(MenuCommand::showHelp); }
     Opener& opener() { return opener_; }
-    // How the view lets the user pick (the browser whose login the jobs use).
+    // How the view lets the user pick (the browser whose login the jobs use, the jobs'
+    // settings), type an agent of their own, and be told what went wrong.
     void setPicker(PickOne pick) { pick_ = std::move(pick); }
+    void setTextAsker(AskText ask) { ask_ = std::move(ask); }
+    void setTeller(TellUser tell) { tell_ = std::move(tell); }
     // How the view lets the user choose a job folder and continues the job there.
     void setJobContinuer(std::function<void()> chooseAndContinue) {
         continueJob_ = std::move(chooseAndContinue);
@@ -103,6 +105,8 @@ private:
     Bytes helpPage_;
     std::function<void()> closeProgram_;
     PickOne pick_;
+    AskText ask_;
+    TellUser tell_;
     std::function<void()> continueJob_;
     std::function<void()> showExtensionGuide_;
     MakerAddresses addresses_;

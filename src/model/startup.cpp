@@ -44,6 +44,7 @@ HttpClientOptions desktopHttpOptions() {
     options.pagePace = sitePagePace(std::chrono::seconds(1), std::chrono::seconds(3));
     const Text cookies = configDirectory() + "cookies.txt";
     if (fileExists(cookies)) options.cookieFile = nativePath(cookies);
+    options.caFile = environmentCaFile();
     return options;
 }
 

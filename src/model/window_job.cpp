@@ -9,6 +9,7 @@
 #include "model/browser_login_setting.h"
 #include "model/initial_texts.h"
 #include "model/job_follow.h"
+#include "model/job_settings.h"
 #include "model/window_helpers.h"
 
 namespace lansong {
@@ -139,7 +140,10 @@ WindowJobs::WindowJobs(MainWindowModel& model, Host& host,
     optionListener_ = model_.subscribe([this](Control control, Property property) {
         if (property != Property::checked || !isOptionBox(control)) return;
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (running_) job_->setOptions(optionsOfBoxes(model_));
+        if (!running_) return;
+        JobOptions options = optionsOfBoxes(model_);
+        options.video = job_->options().video;  // a setting, not a box
+        job_->setOptions(options);
     });
 }
 
@@ -149,7 +153,8 @@ WindowJobs::~WindowJobs() {
 }
 
 bool WindowJobs::start() {
-    const JobOptions options = optionsOfBoxes(model_);
+    JobOptions options = optionsOfBoxes(model_);
+    options.video = loadDesktopSettings().video;
     if (!options.anyPictures()) {
         showMessage(host_, GBK_TEXT("您还未选择要下载的是主图或细节图或其他图片呢！？"));
         return false;
@@ -205,6 +210,7 @@ bool WindowJobs::continueJob(const Text& jobFolder) {
 
 bool WindowJobs::launch(JobSetup setup) {
     if (thread_.joinable()) thread_.join();  // the last job has ended: its thread is returning
+    setup.keepGoing = loadDesktopSettings().keepGoing;
     model_.setEnabled(Control::itemUrlBox, false);
     model_.setEnabled(Control::startButton, false);
 
@@ -320,6 +326,12 @@ WallAnswer WindowJobs::answerWall(Opener& opener) {
 HttpClient& WindowJobs::clientForJob() {
     if (sharedHttp_ != nullptr) return *sharedHttp_;
     HttpClientOptions options = clientOptions_ ? clientOptions_() : HttpClientOptions();
+    Text agentProblem;
+    if (options.userAgent.empty()) {
+        options.userAgent = jobUserAgent(loadDesktopSettings(), agentProblem);
+        if (!agentProblem.empty())
+            appendToBox(model_, Control::downloadLogBox, agentProblem + "\r\n");
+    }
     std::string notFound;
     // What the browser can't give is told in the log, in one line each, as the job goes on.
     options.cookieSource = jobCookieSource(

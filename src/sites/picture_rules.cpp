@@ -18,6 +18,11 @@ TextList harvestMatches(const Text& text, const Text& pattern) {
     return regexFindAll(pattern, text);
 }
 
+void forEachMatch(const Text& text, const Text& pattern,
+                  const std::function<void(const Text& match)>& take) {
+    regexForEachMatch(pattern, text, take);
+}
+
 namespace {
 
 // Removes every `needle` in place; most addresses hold none, so nothing is copied for them.
@@ -64,12 +69,12 @@ Text styleSheetAddress(const Text& match) {
 }
 
 void readStyleSheets(const Text& page, PagePlan& plan) {
-    const TextList matches = harvestMatches(page, addressPattern());
-    plan.pageAddresses = textCount(matches);
-    for (int j = 1; j <= plan.pageAddresses; ++j) {
-        Text address = styleSheetAddress(textAt(matches, j));
+    plan.pageAddresses = 0;
+    forEachMatch(page, addressPattern(), [&plan](const Text& match) {
+        const int j = ++plan.pageAddresses;
+        Text address = styleSheetAddress(match);
         if (findText(address, ".css") != -1) plan.styleSheets.push_back({j, std::move(address)});
-    }
+    });
 }
 
 }  // namespace lansong

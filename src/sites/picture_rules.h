@@ -1,6 +1,7 @@
 // How picture addresses are found in a text and turned into addresses and file names.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "foundation/text.h"
@@ -15,6 +16,10 @@ const Text& addressPattern();
 const Text& styleSheetPattern();
 
 TextList harvestMatches(const Text& text, const Text& pattern);
+// The same matches handed to `take` one at a time: a page of a million links holds no list of
+// them.
+void forEachMatch(const Text& text, const Text& pattern,
+                  const std::function<void(const Text& match)>& take);
 
 // Every ")", then every "'", then every double quote removed.
 Text cleanAddress(const Text& match);

@@ -6,6 +6,7 @@
 #include "foundation/ascii_case.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/mime_parts.h"
+#include "foundation/page_charset.h"
 
 namespace lansong {
 namespace {
@@ -61,18 +62,7 @@ Text canonicalLink(std::string_view page) {
 // What a browser writes is UTF-8 whatever the page's own <meta> still says (a page's document
 // serialized after its scripts ran); GBK that reads as UTF-8 is too rare to mind.
 std::string contentTypeOf(std::string_view page, const std::string& declared) {
-    bool beyondAscii = false;
-    for (std::size_t p = 0; p < page.size();) {
-        if (static_cast<unsigned char>(page[p]) < 0x80) {
-            ++p;
-            continue;
-        }
-        const std::size_t length = utf8CharacterLength(page, p);
-        if (length == 0) return declared;
-        beyondAscii = true;
-        p += length;
-    }
-    return beyondAscii ? "text/html; charset=utf-8" : declared;
+    return isUtf8BeyondAscii(page) ? "text/html; charset=utf-8" : declared;
 }
 
 std::string_view viewOf(const Bytes& bytes) {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/cli/browser_login.h"
 #include "app/cli/cli_runner.h"
 #include "foundation/browser_cookies/browser_cookie_source.h"
 #include "support/clock_override.h"
@@ -257,7 +258,7 @@ TEST_F(BrowserLoginTest, AChoiceThatCannotBeUsedStopsTheJob) {
     } cases[] = {
         {{"--cookies-from-browser=opera"},
          "lansong-cli: option --cookies-from-browser: 'opera' is not one of firefox, chromium, "
-         "chrome, edge\n"},
+         "chrome, edge, 360se, 360chrome, qqbrowser, sogou\n"},
         {{"--cookies-from-browser=chromium:" + home.native("none")},
          "lansong-cli: cannot use the login of chromium:" + home.native("none") +
              ": no cookie database of chromium in " + home.native("none/Default") + "\n"},
@@ -272,6 +273,41 @@ TEST_F(BrowserLoginTest, AChoiceThatCannotBeUsedStopsTheJob) {
         EXPECT_EQ(r.err, c.err);
     }
     EXPECT_TRUE(server.requests().empty());
+}
+
+// What a profile could not give, in either language; a browser whose cipher is its own is
+// said to be one, and a browser that keeps no profile here asks for its folder.
+TEST(BrowserLoginWordsTest, WhatCannotBeReadIsSaidInTheLocalesLanguage) {
+    BrowserCookieProblem own;
+    own.kind = BrowserCookieProblem::Kind::undecryptable;
+    own.browser = Browser::speed360;
+    own.host = "item.taobao.com";
+    own.count = 3;
+    BrowserCookieProblem chrome = own;
+    chrome.browser = Browser::chrome;
+    EXPECT_EQ(describeBrowserProblem(own, Language::english),
+              "3 cookies of item.taobao.com in 360chrome's profile are left out: 360chrome "
+              "encrypts its cookies in a way of its own, which lansong can't read; use Firefox, "
+              "or export cookies.txt and pass it with --cookies");
+    EXPECT_EQ(
+        describeBrowserProblem(own, Language::chinese),
+        "360chrome 配置文件中 item.taobao.com 的 3 个 Cookie 没有用上：360极速浏览器用它自己的"
+        "方式加密 Cookie，岚松无法读取；请改用 Firefox，或导出 cookies.txt 并用 --cookies "
+        "给出");
+    EXPECT_EQ(describeBrowserProblem(chrome, Language::english),
+              "3 cookies of item.taobao.com in chrome's profile are left out: they could not be "
+              "decrypted; close chrome and try again, or use Firefox, or export cookies.txt and "
+              "pass it with --cookies");
+
+    std::string error;
+    EXPECT_EQ(openBrowserLogin("qqbrowser", nullptr, error, Language::chinese), nullptr);
+#ifdef _WIN32
+    EXPECT_NE(error.find("Tencent"), std::string::npos) << error;
+#else
+    EXPECT_EQ(error,
+              "无法使用 qqbrowser 的登录信息：不知道 qqbrowser 在本系统上把配置文件放在哪里："
+              "请给出它的配置文件夹（qqbrowser:文件夹）");
+#endif
 }
 
 }  // namespace

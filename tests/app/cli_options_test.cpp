@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "app/cli/progress_line.h"
+#include "foundation/browser_cookies/browser_choice.h"
 
 namespace lansong::cli {
 namespace {
@@ -91,6 +95,30 @@ TEST(CliOptionsTest, BadCommandLinesAreNamed) {
     }
 }
 
+// Under a Chinese locale the same, in Chinese, and what follows says where to look.
+TEST(CliOptionsTest, BadCommandLinesAreNamedInTheLocalesLanguage) {
+    const std::tuple<Args, std::string, std::string> cases[] = {
+        {{"--bogus"}, "unknown option --bogus", "未知选项 --bogus"},
+        {{"--main=yes"}, "option --main takes no value", "选项 --main 不带值"},
+        {{"--no-s=1"},
+         "option --no-s is ambiguous: --no-sorted --no-strip-links",
+         "选项 --no-s 不明确，可以是：--no-sorted --no-strip-links"},
+        {{"-o"}, "option -o needs a value", "选项 -o 需要一个值"},
+        {{"--parallel=0"},
+         "option --parallel needs a whole number from 1 to 64, not '0'",
+         "选项 --parallel 需要 1 到 64 之间的整数，而不是“0”"},
+        {{"--wait", "x"},
+         "option --wait needs seconds from 0 to 3600, not 'x'",
+         "选项 --wait 需要 0 到 3600 之间的秒数，而不是“x”"},
+    };
+    for (const auto& [args, english, chinese] : cases) {
+        EXPECT_EQ(parseCommandLine(args, Language::english).error, english);
+        EXPECT_EQ(parseCommandLine(args, Language::chinese).error, chinese);
+    }
+    EXPECT_EQ(tryHelpText(Language::english), "Try 'lansong-cli --help'.");
+    EXPECT_EQ(tryHelpText(Language::chinese), "运行“lansong-cli --help”查看用法。");
+}
+
 TEST(CliOptionsTest, RetriesWaitAndCookies) {
     const ParseResult parsed = parseCommandLine(
         {"--retries", "0", "--wait", "1.5", "--cookies", "/home/u/cookies.txt", "a.jpg"});
@@ -150,9 +178,28 @@ TEST(CliOptionsTest, HelpAndVersion) {
 
 TEST(CliOptionsTest, TheHelpNamesEveryOptionWithinEightyColumns) {
     const std::string usage = usageText();
-    std::istringstream lines(usage);
-    for (std::string line; std::getline(lines, line);) {
-        EXPECT_LE(line.size(), 80u) << line;
+    const std::string chinese = usageText(Language::chinese);
+    for (const std::string& help : {usage, chinese}) {
+        std::istringstream lines(help);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(displayWidth(line), 80) << line;
+        }
+    }
+    // The same options in both, and every browser a login can be read from.
+    const auto optionsOf = [](const std::string& help) {
+        std::set<std::string> names;
+        for (std::size_t at = help.find("--"); at != std::string::npos;
+             at = help.find("--", at + 2)) {
+            names.insert(help.substr(
+                at, help.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2) - at));
+        }
+        return names;
+    };
+    EXPECT_EQ(optionsOf(chinese), optionsOf(usage));
+    EXPECT_NE(chinese.find("用法：lansong-cli [选项]... [地址]..."), std::string::npos) << chinese;
+    for (const Browser browser : knownBrowsers()) {
+        EXPECT_NE(usage.find(browserName(browser)), std::string::npos) << browserName(browser);
+        EXPECT_NE(chinese.find(browserName(browser)), std::string::npos) << browserName(browser);
     }
     for (const char* shown :
          {"  -i FILE  ", "  -o, --save=DIR  ", "      --main, --no-main  ",

@@ -23,6 +23,7 @@
 #include "support/fixture_server.h"
 #include "support/quick_http.h"
 #include "support/temp_folder.h"
+#include "support/test_certificate.h"
 
 namespace lansong::cli {
 namespace {
@@ -231,7 +232,7 @@ TEST_P(CliFailuresTest, EachFailingServerGivesItsTreeCountsStandardErrorAndExitS
         if (lineFails) {
             EXPECT_TRUE(listNativeFolder(job).empty()) << "nothing of a failed line is written";
         }
-        const std::string counts = "  新增文件：" + std::to_string(fails ? 0 : 1) + "  下载失败：" +
+        const std::string counts = "\n新增文件：" + std::to_string(fails ? 0 : 1) + "  下载失败：" +
                                    std::to_string(fails && !lineFails ? 1 : 0) +
                                    "  地址处理失败：" + std::to_string(lineFails ? 1 : 0) + "\n";
         EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), counts.size())), counts)
@@ -398,6 +399,77 @@ TEST(CliFailuresTest, FilesThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
             EXPECT_TRUE(listNativeFolder(save.path()).empty());
         }
     }
+}
+
+// The certificate file comes from --ca-file, else CURL_CA_BUNDLE, else SSL_CERT_FILE, as curl
+// takes them; a refused server is named for what is wrong with its certificate, in the
+// locale's language, and a --ca-file that can't be read stops the job before it starts.
+TEST(CliFailuresTest, CertificateFilesAreTakenAsCurlTakesThem) {
+    const testing::TestCertificate& served = testing::testCertificate();
+    const testing::TestCertificate other = testing::makeTestCertificate({});
+    testing::CertificateOrder otherName;
+    otherName.names = "DNS:shop.example";
+    otherName.issuer = &served;
+    FixtureServer secure(FixtureServer::Scheme::Https);
+    FixtureServer misnamed(testing::makeTestCertificate(otherName));
+    for (FixtureServer* server : {&secure, &misnamed}) {
+        server->serve("/p/a.jpg", "PICTURE", "image/jpeg");
+    }
+    const std::string good = served.certificateFile;
+    const std::string bad = other.certificateFile;
+    const struct {
+        const char* what;
+        const char* option;  // --ca-file's, or none
+        const char* bundle;  // CURL_CA_BUNDLE
+        const char* certFile;
+        FixtureServer* server;
+        const char* lang;
+        const char* reason;  // none: the picture is saved
+    } cases[] = {
+        {"--ca-file", good.c_str(), nullptr, nullptr, &secure, "C.UTF-8", nullptr},
+        {"CURL_CA_BUNDLE", nullptr, good.c_str(), nullptr, &secure, "C.UTF-8", nullptr},
+        {"SSL_CERT_FILE", nullptr, nullptr, good.c_str(), &secure, "C.UTF-8", nullptr},
+        {"--ca-file before the variables", good.c_str(), bad.c_str(), bad.c_str(), &secure,
+         "C.UTF-8", nullptr},
+        {"CURL_CA_BUNDLE before SSL_CERT_FILE", nullptr, bad.c_str(), good.c_str(), &secure,
+         "C.UTF-8", "certificate not trusted"},
+        {"none: the system's", nullptr, nullptr, nullptr, &secure, "zh_CN.UTF-8", "证书不受信任"},
+        {"another host's", good.c_str(), nullptr, nullptr, &misnamed, "C.UTF-8",
+         "name does not match"},
+        {"another host's, in Chinese", good.c_str(), nullptr, nullptr, &misnamed, "zh_CN.UTF-8",
+         "证书与网站名称不符"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testing::EnvironmentOverride bundle("CURL_CA_BUNDLE", c.bundle);
+        const testing::EnvironmentOverride certFile("SSL_CERT_FILE", c.certFile);
+        const testing::EnvironmentOverride all("LC_ALL", c.lang);
+        TempFolder save;
+        std::vector<std::string> arguments = {"-q", "-o", save.path()};
+        if (c.option != nullptr) arguments.insert(arguments.end(), {"--ca-file", c.option});
+        const std::string address = c.server->url("/p/a.jpg");
+        arguments.push_back(address);
+
+        const CliResult r = runWith(arguments);
+
+        if (c.reason == nullptr) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find(address), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        }
+    }
+
+    TempFolder save;
+    const CliResult missing =
+        runWith({"--ca-file", save.native("none.pem"), "-o", save.path(), secure.url("/p/a.jpg")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err,
+              "lansong-cli: cannot read " + save.native("none.pem") + ": no such file\n");
+    EXPECT_TRUE(listNativeFolder(save.path()).empty());
+    EXPECT_EQ(secure.requests().size(), 4u) << "the refusals ask nothing";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,8 +91,8 @@ TEST_F(CliRunnerTest, ASuccessfulJobPrintsItsStatusLinesAndSummaryInUtf8) {
                                   "（）文件夹：《20143587共淘图1个地址》已创建成功！",
                                   "（1/1）正在下载，请稍等……",
                                   "（1/1）全部下载完毕！",
-                                  "job folder: " + jobFolder(1) +
-                                      "  new files: 1  failed downloads: 0  failed lines: 0",
+                                  "job folder: " + jobFolder(1),
+                                  "new files: 1  failed downloads: 0  failed lines: 0",
                               }));
     EXPECT_EQ(readNativeFile(jobFolder(1) + "/1.jpg"), "picture 1.jpg");
 }
@@ -101,10 +102,10 @@ TEST_F(CliRunnerTest, FailedDownloadsGiveExitStatusOne) {
 
     EXPECT_EQ(r.status, 1);
     const std::vector<std::string> lines = linesOf(r.out);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "（2/2）全部下载完毕！有1个图片下载失败。");
-    EXPECT_EQ(lines.back(), "job folder: " + jobFolder(2) +
-                                "  new files: 1  failed downloads: 1  failed lines: 0");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], "（2/2）全部下载完毕！有1个图片下载失败。");
+    EXPECT_EQ(lines[lines.size() - 2], "job folder: " + jobFolder(2));
+    EXPECT_EQ(lines.back(), "new files: 1  failed downloads: 1  failed lines: 0");
     EXPECT_EQ(r.err, "lansong-cli: line 2: failed: " + picture("gone.jpg") + ": HTTP 404\n");
     EXPECT_EQ(listNativeFolder(jobFolder(2)), std::vector<std::string>{"1.jpg"});
 }
@@ -160,18 +161,56 @@ TEST_F(CliRunnerTest, AJobThatDoesNotStartGivesExitStatusTwoAndSaysWhy) {
     EXPECT_TRUE(asked().empty());
 }
 
+// Said in the locale's language; in Chinese in the window's words.
 TEST_F(CliRunnerTest, ASaveFolderThatCannotHoldTheJobFolderGivesExitStatusTwo) {
     writeNativeFile(folder.native("a file"), "x");
     for (const std::string& save : {folder.native("missing"), folder.native("a file")}) {
+        const std::string job = save + "/20143587共淘图1个地址";
         const CliResult r = runWith({"-o", save, picture("1.jpg")});
-
         EXPECT_EQ(r.status, 2) << save;
-        EXPECT_EQ(r.err.rfind("lansong-cli: 无法创建文件夹：" + save + "/20143587共淘图1个地址", 0),
-                  0u)
-            << r.err;
+        EXPECT_EQ(r.err, "lansong-cli: cannot make the folder " + job +
+                             ": check that the save folder exists and can be written\n");
         EXPECT_EQ(r.out.find("job folder:"), std::string::npos) << r.out;
+
+        const EnvironmentOverride chinese("LC_ALL", "zh_CN.UTF-8");
+        const CliResult inChinese = runWith({"-o", save, picture("1.jpg")});
+        EXPECT_EQ(inChinese.status, 2) << save;
+        EXPECT_EQ(inChinese.err, "lansong-cli: 无法创建文件夹：" + job +
+                                     "\n请检查保存位置是否存在、是否可以写入。\n");
     }
     EXPECT_TRUE(asked().empty());
+}
+
+// -v: each request and its answer on standard error, in the locale's language, and never a
+// cookie the request carried.
+TEST_F(CliRunnerTest, VerboseTellsEachRequestAndItsAnswer) {
+    const std::string cookies = folder.native("cookies.txt");
+    writeNativeFile(cookies, "127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\tSECRET-VALUE\n");
+    const std::regex englishLine("lansong-cli: GET " + picture("1.jpg") +
+                                 ": 200, 13 bytes, [0-9]+ ms\n"
+                                 "lansong-cli: GET " +
+                                 picture("gone.jpg") + ": 404, [0-9]+ bytes, [0-9]+ ms\n");
+    const std::regex chineseLine("lansong-cli: GET " + picture("1.jpg") +
+                                 "：200，13 字节，[0-9]+ 毫秒\n"
+                                 "lansong-cli: GET " +
+                                 picture("gone.jpg") + "：404，[0-9]+ 字节，[0-9]+ 毫秒\n");
+    for (const auto& [locale, expected] :
+         {std::pair{"C", &englishLine}, std::pair{"zh_CN.UTF-8", &chineseLine}}) {
+        const EnvironmentOverride language("LC_ALL", locale);
+        TempFolder save;
+        const CliResult r = runWith({"-q", "-v", "--parallel", "1", "--cookies", cookies, "-o",
+                                     save.path(), picture("1.jpg"), picture("gone.jpg")});
+
+        EXPECT_EQ(r.status, 1);
+        std::string requests;
+        for (const std::string& line : linesOf(r.err)) {
+            if (line.find("GET ") != std::string::npos) requests += line + "\n";
+        }
+        EXPECT_TRUE(std::regex_match(requests, *expected)) << requests;
+        EXPECT_EQ(r.err.find("SECRET"), std::string::npos) << r.err;
+    }
+    ASSERT_EQ(server.requests().size(), 4u);
+    EXPECT_EQ(server.requests()[0].header("Cookie"), "session=SECRET-VALUE");
 }
 
 TEST_F(CliRunnerTest, FlagsActInTheOrderGiven) {
@@ -244,7 +283,7 @@ TEST_F(CliRunnerTest, QuietPrintsOnlyTheSummary) {
 
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "job folder: " + jobFolder(1) +
-                         "  new files: 1  failed downloads: 0  failed lines: 0\n");
+                         "\nnew files: 1  failed downloads: 0  failed lines: 0\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -319,11 +358,11 @@ TEST_F(CliRunnerTest, TheBarFollowsItsStatusLineAndCountsTheWholeJob) {
     const std::string line3 = barAfter(parts, "（3/3）正在下载，请稍等……");
     EXPECT_NE(line3.find("] 66%  2/3 done  1 new  1 failed"), std::string::npos) << line3;
     const std::string end = barAfter(parts, "（3/3）全部下载完毕！有1个图片下载失败。");
-    EXPECT_EQ(end, "[" + std::string(25, '#') + "] 100%  3/3 done  2 new  1 failed");
+    EXPECT_EQ(end, "[" + std::string(5, '#') + "] 100%  3/3 done  2 new  1 failed");
     // Every bar fits the 60 columns, and none is left standing under the summary.
     for (const ScreenPart& part : parts) EXPECT_LE(part.bar.size(), 59u) << part.bar;
     EXPECT_EQ(parts.back().lines, "job folder: " + jobFolder(3) +
-                                      "  new files: 2  failed downloads: 1  failed lines: 0\n");
+                                      "\nnew files: 2  failed downloads: 1  failed lines: 0\n");
     EXPECT_EQ(parts.back().bar, "");
 }
 
@@ -344,7 +383,7 @@ TEST_F(CliRunnerTest, AFailedLineIsNamedBetweenTheBarsAndCountedOnTheBar) {
     EXPECT_NE(end.find("] 100%  2/2 done  1 new  0 failed  1 line failed"), std::string::npos)
         << end;
     EXPECT_EQ(parts.back().lines, "job folder: " + jobFolder(2) +
-                                      "  new files: 1  failed downloads: 0  failed lines: 1\n");
+                                      "\nnew files: 1  failed downloads: 0  failed lines: 1\n");
 }
 
 TEST_F(CliRunnerTest, UnderAChineseLocaleTheBarAndTheSummaryAreChinese) {
@@ -358,7 +397,7 @@ TEST_F(CliRunnerTest, UnderAChineseLocaleTheBarAndTheSummaryAreChinese) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(barAfter(parts, "（1/1）全部下载完毕！"), "100%  已完成 1/1  新增 1");
     EXPECT_EQ(parts.back().lines,
-              "任务文件夹：" + jobFolder(1) + "  新增文件：1  下载失败：0  地址处理失败：0\n");
+              "任务文件夹：" + jobFolder(1) + "\n新增文件：1  下载失败：0  地址处理失败：0\n");
 }
 
 TEST_F(CliRunnerTest, TheSaveFolderDefaultsToTheCurrentDirectory) {
@@ -379,7 +418,7 @@ TEST_F(CliRunnerTest, ASaveFolderWithAChineseName) {
 
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "job folder: " + jobFolder(1, save) +
-                         "  new files: 1  failed downloads: 0  failed lines: 0\n");
+                         "\nnew files: 1  failed downloads: 0  failed lines: 0\n");
     EXPECT_TRUE(nativeExists(jobFolder(1, save) + "/1.jpg"));
 }
 
@@ -399,7 +438,7 @@ TEST_F(CliRunnerTest, ASaveFolderIsUsedExactlyAsGiven) {
 
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "job folder: " + jobFolder(1, save) +
-                             "  new files: 1  failed downloads: 0  failed lines: 0\n");
+                             "\nnew files: 1  failed downloads: 0  failed lines: 0\n");
         EXPECT_EQ(readNativeFile(jobFolder(1, save) + "/1.jpg"), "picture 1.jpg")
             << ::testing::PrintToString(name);
     }

@@ -124,14 +124,15 @@ void serveStalledPicture(FixtureServer& server, const std::string& path,
     });
 }
 
-// lansong-cli in English with these arguments, its standard output into `out` (a pipe's
-// reading end, for the caller to read and close).
-pid_t startCli(const std::vector<std::string>& arguments, int& out) {
+// lansong-cli in English with these arguments, its standard output (and with `withErrors` its
+// standard error too) into `out` (a pipe's reading end, for the caller to read and close).
+pid_t startCli(const std::vector<std::string>& arguments, int& out, bool withErrors = false) {
     int ends[2];
     if (::pipe(ends) != 0) return -1;
     const pid_t child = fork();
     if (child == 0) {
         ::dup2(ends[1], STDOUT_FILENO);
+        if (withErrors) ::dup2(ends[1], STDERR_FILENO);
         ::close(ends[0]);
         ::close(ends[1]);
         ::setenv("LC_ALL", "C", 1);
@@ -167,7 +168,19 @@ bool temporaryFileAppears(const std::string& folder) {
     return false;
 }
 
-TEST(CliSignal, RemovesTheFilesUnderWayAndPrintsTheSummary) {
+// The line after "to finish the job, run: " in `printed`; empty when there is none.
+std::string continueCommandIn(const std::string& printed) {
+    const std::string mark = "lansong-cli: to finish the job, run: ";
+    const std::size_t at = printed.find(mark);
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + mark.size();
+    return printed.substr(start, printed.find('\n', start) - start);
+}
+
+// Stopped, the job tells what it has and the exact command that finishes it, quoted for the
+// shell (the save folder's name holds a space and a quote) with the cookies it used; run by
+// the shell, that command finishes the job.
+TEST(CliSignal, RemovesTheFilesUnderWayAndPrintsTheSummaryAndTheCommandThatFinishesIt) {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         FixtureServer server;
@@ -175,28 +188,48 @@ TEST(CliSignal, RemovesTheFilesUnderWayAndPrintsTheSummary) {
         std::atomic<bool> release{false};
         server.serve("/item1.htm", itemPage("一"));
         serveStalledPicture(server, "/stalled.jpg", release);
+        const std::string save = folder.native("it's 保存");
+        ASSERT_TRUE(std::filesystem::create_directory(save));
+        const std::string cookies = folder.native("cookies.txt");
+        testing::writeNativeFile(cookies, "127.0.0.1\tFALSE\t/\tFALSE\t0\tlogin\tyes\n");
 
         int out = -1;
-        const pid_t child = startCli({"-q", "--no-main", "--no-other", "-o", folder.path(),
-                                      server.url("/item1.htm?id=1"), server.url("/stalled.jpg")},
-                                     out);
+        const pid_t child =
+            startCli({"-q", "--no-main", "--no-other", "--cookies", cookies, "-o", save,
+                      server.url("/item1.htm?id=1"), server.url("/stalled.jpg")},
+                     out, true);
         ASSERT_GT(child, 0);
-        ASSERT_TRUE(temporaryFileAppears(folder.path())) << "the picture never started";
+        ASSERT_TRUE(temporaryFileAppears(save)) << "the picture never started";
         ::kill(child, signal);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        release = true;
         const std::string printed = readAll(out);
 
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
-        EXPECT_EQ(temporaryFilesBelow(folder.path()), std::vector<std::string>());
-        const std::vector<std::string> jobs = testing::listNativeFolder(folder.path());
+        EXPECT_EQ(temporaryFilesBelow(save), std::vector<std::string>());
+        const std::vector<std::string> jobs = testing::listNativeFolder(save);
         ASSERT_EQ(jobs.size(), 1u);
-        EXPECT_NE(printed.find("job folder: " + folder.native(jobs[0]) +
-                               "  new files: 0  failed downloads: 0  failed lines: 0\n"),
+        const std::string job = save + "/" + jobs[0];
+        EXPECT_NE(printed.find("lansong-cli: stopped by signal " + std::to_string(signal) +
+                               "\njob folder: " + job +
+                               "\nnew files: 0  failed downloads: 0  failed lines: 0\n"),
                   std::string::npos)
             << printed;
+        const std::string command = continueCommandIn(printed);
+        EXPECT_EQ(command, "lansong-cli --continue='" + folder.native("it'\\''s 保存/") + jobs[0] +
+                               "' --cookies=" + cookies);
+
+        // The shell reads it back: the job ends, the picture asked for with the cookie.
+        release = true;
+        server.serve("/stalled.jpg", "PICTURE", "image/jpeg");
+        server.clearRequests();
+        const std::string run = "LC_ALL=C " + std::string(LANSONG_CLI_PATH) +
+                                command.substr(std::string("lansong-cli").size()) + " -q";
+        EXPECT_EQ(std::system(run.c_str()), 0) << run;
+        EXPECT_EQ(testing::readNativeFile(job + "/stalled.jpg"), "PICTURE");
+        ASSERT_FALSE(server.requests().empty());
+        EXPECT_EQ(server.requests().back().header("Cookie"), "login=yes");
     }
 }
 

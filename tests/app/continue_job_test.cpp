@@ -26,6 +26,7 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/encodings.h"
 #include "support/clock_override.h"
+#include "support/environment_override.h"
 #include "support/fixture_server.h"
 #include "support/quick_http.h"
 #include "support/temp_folder.h"
@@ -33,6 +34,7 @@
 namespace lansong {
 namespace {
 
+using testing::EnvironmentOverride;
 using testing::FixtureServer;
 using testing::TempFolder;
 using testing::TestClock;
@@ -149,8 +151,9 @@ protected:
         server.handle(path, [this, path](const httplib::Request&, httplib::Response& response) {
             const std::lock_guard<std::mutex> lock(handlerMutex);
             if (path == killAt && child > 0) {
-                ::kill(child, SIGKILL);
+                // Told before the kill: the test's wait returns as soon as the child is gone.
                 killed = true;
+                ::kill(child, SIGKILL);
             }
             if (path == stallAt) {
                 handlerMutex.unlock();
@@ -333,6 +336,46 @@ TEST_F(ContinueJobTest, FailedLinesAndPicturesAreFetchedOnceTheServerAnswers) {
     EXPECT_EQ(testing::readNativeFile(job + "/" + kRecord), record);
 }
 
+// The last line of "new files: N" or "new files this run: N" in a run's output.
+int newFilesIn(const std::string& out) {
+    const std::size_t at = out.rfind("new files");
+    if (at == std::string::npos) return -1;
+    return std::stoi(out.substr(out.find(':', at) + 1));
+}
+
+// Each continue says what it fetched itself and what the job now holds: the job's files once
+// all is done are those of one uninterrupted run, however many continues it took.
+TEST_F(ContinueJobTest, AContinueTellsWhatItFetchedAndWhatTheJobNowHolds) {
+    const CliResult whole = runCliAt(arguments(), kStart);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const int jobFiles = newFilesIn(whole.out);
+    emptySaveFolder();
+
+    failFor({"/b.htm", "/img/d2.jpg"});
+    const CliResult first = runCliAt(arguments(), kStart);
+    ASSERT_EQ(first.status, 1);
+    const int firstFiles = newFilesIn(first.out);
+    const std::string job = onlyEntryOf(save.path());
+
+    // The picture comes; the page of line 2 still fails.
+    failFor({"/b.htm"});
+    const CliResult again = runCliAt({"--continue=" + job, "-q"}, kLater);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.out, "job folder: " + job +
+                             "\nnew files this run: 1  failed downloads: 0  failed lines: 1\n"
+                             "the job now: 2 of 3 lines done, " +
+                             std::to_string(firstFiles + 1) + " files\n");
+
+    failFor({});
+    const EnvironmentOverride chinese("LC_ALL", "zh_CN.UTF-8");
+    const CliResult last = runCliAt({"--continue=" + job, "-q"}, kLater);
+    EXPECT_EQ(last.status, 0) << last.err;
+    const int lastFiles = jobFiles - firstFiles - 1;
+    EXPECT_EQ(last.out, "任务文件夹：" + job + "\n本次新增文件：" + std::to_string(lastFiles) +
+                            "  下载失败：0  地址处理失败：0\n任务现有：已完成 3/3 个地址，共 " +
+                            std::to_string(jobFiles) + " 个文件\n");
+}
+
 TEST_F(ContinueJobTest, TwoJobsInOneFolderKeepTheirOwnRecordsAndTheLatestContinues) {
     failFor({"/c.htm"});
     ASSERT_EQ(runCliAt(arguments(), kStart).status, 1);
@@ -405,7 +448,8 @@ TEST_F(ContinueJobTest, ASecondContinueOfARunningJobIsRefusedAndChangesNothing) 
     const CliResult second = runCliAt({"--continue=" + job}, kLater);
 
     EXPECT_EQ(second.status, 2);
-    EXPECT_NE(second.err.find("任务正在另一个程序中运行：" + job), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("the job of " + job + " runs in another program"), std::string::npos)
+        << second.err;
     EXPECT_EQ(treeOf(job), before);
     EXPECT_EQ(testing::readNativeFile(job + "/" + kRecord), record);
     EXPECT_EQ(server.requests().size(), asked);

@@ -396,6 +396,16 @@ TEST(UserAgentTest, TheAgentIsTheOneGivenOrThatOfTheLoginsBrowser) {
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].header("User-Agent"), "ShopBrowser/2.0");
 
+    // An agent that would end its header, or none at all, is refused before any request.
+    for (const std::string& bad : {std::string("A\r\nX-Injected: 1"), std::string(),
+                                   std::string(1025, 'a'), std::string("\xe6\xb5\x8f")}) {
+        const CliResult refused =
+            runWith({"-q", "--user-agent", bad, "-o", save.path(), server.url("/p/a.jpg")});
+        EXPECT_EQ(refused.status, 2) << bad;
+        EXPECT_NE(refused.err.find("--user-agent"), std::string::npos);
+    }
+    EXPECT_EQ(server.requests().size(), 1u);
+
     // The browser's version, as its profile keeps it.
     TempFolder profile;
     testing::writeNativeFile(

@@ -4,16 +4,19 @@
 // holds the minute the job started, and its path in the summary line. Also Ctrl-C in the middle
 // of a job, a job continued with --continue, and the same job run from lansong.exe's window.
 // Run by `make test-windows`, which says where the Windows programs are.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -92,8 +95,8 @@ std::string normalized(std::string out, const CliRun& run) {
          !run.jobFolder.empty() && (at = out.find(run.jobFolder)) != std::string::npos;) {
         out.replace(at, run.jobFolder.size(), "JOB");
     }
-    static const std::regex kSummaryPath("(任务文件夹：)[^\n]*JOB  ");
-    return std::regex_replace(out, kSummaryPath, "$1SAVE/JOB  ");
+    static const std::regex kSummaryPath("(任务文件夹：)[^\n]*JOB\n");
+    return std::regex_replace(out, kSummaryPath, "$1SAVE/JOB\n");
 }
 
 // File contents with what is bound to differ: the job folder's address in file URLs (its drive
@@ -338,6 +341,98 @@ TEST(WindowsCliTest, CtrlCEndsTheJobWithTheCombinedPackageWritten) {
     EXPECT_EQ(lines - 3, 2) << "three header lines, then one record per item done";
 }
 
+// Our temporary files below `folder`, at any depth (the job's record is no temporary file).
+std::vector<std::string> partFilesBelow(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".lansong-", 0) == 0 && name.size() > 5 &&
+            name.compare(name.size() - 5, 5, ".part") == 0) {
+            found.push_back(entry.path().string());
+        }
+    }
+    return found;
+}
+
+// Ctrl-C in the middle of sixteen transfers under way leaves no part file on Windows either,
+// and tells the command that finishes the job, quoted for cmd.exe (in Chinese, as wine-run's
+// locale is); the record the job keeps
+// is hidden (wine keeps a file's DOS attributes in its user.DOSATTRIB; 0x2 is hidden).
+TEST(WindowsCliTest, CtrlCLeavesNoPartFileAndTellsHowToFinishTheJob) {
+    const char* windowsCli = windowsVariable("LANSONG_WINDOWS_CLI");
+    const char* wineRun = windowsVariable("LANSONG_WINE_RUN");
+    if (windowsCli == nullptr || wineRun == nullptr) {
+        GTEST_SKIP() << "LANSONG_WINDOWS_CLI and LANSONG_WINE_RUN name the Windows program";
+    }
+    FixtureServer server;
+    TempFolder folder;
+    std::atomic<bool> release{false};
+    std::atomic<int> started{0};
+    std::string list;
+    for (int i = 1; i <= 20; ++i) {
+        const std::string path = "/stalled/" + std::to_string(i) + ".jpg";
+        // 64 KB of 1 MB, then nothing until the test is over.
+        server.handle(path, [&](const httplib::Request&, httplib::Response& response) {
+            ++started;
+            response.set_content_provider(
+                1 << 20, "image/jpeg",
+                [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset == 0) {
+                        const std::string chunk(64 << 10, 'x');
+                        return sink.write(chunk.data(), chunk.size());
+                    }
+                    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    return false;
+                });
+        });
+        list += server.url(path) + "\n";
+    }
+    const std::string save = folder.native("my 保存");
+    ASSERT_TRUE(std::filesystem::create_directory(save));
+    writeNativeFile(folder.native("list.txt"), list);
+
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
+        const int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, STDERR_FILENO);
+        ::execl(wineRun, "wine-run", windowsCli, "-q", "--retries", "0", "-o", "my 保存", "-i",
+                "list.txt", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while ((started < 16 || partFilesBelow(save).size() < 16) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_GE(partFilesBelow(save).size(), 16u) << "the transfers never started";
+    ::kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    release = true;
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    EXPECT_EQ(partFilesBelow(save), std::vector<std::string>());
+    const std::vector<std::string> jobs = listNativeFolder(save);
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string record = save + "/" + jobs[0] + "/" + utf8OfText(jobRecordFileName());
+    char attributes[16] = {};
+    const ssize_t got =
+        ::getxattr(record.c_str(), "user.DOSATTRIB", attributes, sizeof attributes - 1);
+    ASSERT_GT(got, 0) << "the record has no attributes of its own";
+    EXPECT_EQ(std::strtoul(attributes, nullptr, 16) & 0x2, 0x2u) << attributes;
+    // wine sees the Linux root as drive Z:.
+    std::string windowsJob = "Z:" + save + "/" + jobs[0];
+    std::replace(windowsJob.begin(), windowsJob.end(), '/', '\\');
+    const std::string err = readNativeFile(folder.native("err.txt"));
+    EXPECT_NE(err.find("lansong-cli: 要完成这个任务，请运行：lansong-cli --continue=\"" +
+                       windowsJob + "\"\n"),
+              std::string::npos)
+        << err;
+}
+
 // The site of a job continued: two item pages by id, each with a main picture and description
 // pictures, and a direct picture; the paths in `failing` answer 503 until they are taken out.
 struct ContinuedJobSite {
@@ -501,7 +596,8 @@ TEST(WindowsCliTest, AJobContinuedFetchesOnlyWhatWasMissing) {
         writeNativeFile(folder.native("收藏/notes.txt"), "mine");
         const CliRun refused = runIn(folder, continueCommand(program, "收藏"));
         EXPECT_EQ(refused.status, 2);
-        EXPECT_NE(refused.err.find("收藏 holds no job record"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("任务文件夹 收藏 中没有任务记录"), std::string::npos)
+            << refused.err;
         EXPECT_EQ(refused.out, "");
         EXPECT_EQ(refused.files, (std::map<std::string, std::string>{{"notes.txt", "mine"}}));
         refusals.push_back(refused.err);

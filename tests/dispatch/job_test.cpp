@@ -266,9 +266,11 @@ TEST_F(JobLoopTest, AJobFolderSwappedForASymlinkMidJobIsNotFollowed) {
 
     ASSERT_TRUE(runJob());
 
+    // The job goes on in the folder it made, wherever that went, never through the link.
     EXPECT_TRUE(listNativeFolder(elsewhere).empty());
     EXPECT_EQ(readNativeFile(moved + "/swap.jpg"), "picture swap");
-    EXPECT_EQ(job->tally().failedDownloads, 2);
+    EXPECT_EQ(readNativeFile(moved + "/1.jpg"), "picture 1.jpg");
+    EXPECT_EQ(job->tally().failedDownloads, 0);
 }
 
 // --- two jobs at once -------------------------------------------------------------------

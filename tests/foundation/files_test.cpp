@@ -440,6 +440,49 @@ TEST_F(FolderTreeTest, AFolderRemovedDuringAJobIsMadeAgainOnceAWriteMissedIt) {
     EXPECT_EQ(readNativeFile(folder.native("save/job/desc/1.jpg")), "JPEG");
 }
 
+// A folder asked for before it is made (as a picture fetched ahead asks) takes files once it
+// is; one removed after the tree wrote into it is made again as well.
+TEST_F(FolderTreeTest, FoldersAskedForEarlyOrRemovedLateFollowTheDisk) {
+    const Bytes picture = bytes("JPEG");
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    EXPECT_LT(tree.startPartFile(inSave("job\\item\\1.jpg")).fd, 0);
+    EXPECT_FALSE(tree.fileExists(inSave("job\\item\\1.jpg")));
+    ASSERT_TRUE(tree.ensureFolder(inSave("job\\item")));
+    EXPECT_TRUE(tree.writeFile(inSave("job\\item\\1.jpg"), {&picture}));
+    EXPECT_TRUE(tree.fileExists(inSave("job\\item\\1.jpg")));
+
+    std::filesystem::remove_all(folder.native("save/job/item"));
+    EXPECT_FALSE(tree.fileExists(inSave("job\\item\\1.jpg")));
+    EXPECT_EQ(tree.writeFileWithReason(inSave("job\\item\\2.jpg"), {&picture}),
+              WriteFailure::noFolder);
+    EXPECT_TRUE(tree.ensureFolder(inSave("job\\item")));
+    EXPECT_TRUE(tree.writeFile(inSave("job\\item\\2.jpg"), {&picture}));
+    EXPECT_EQ(names("save/job/item"), std::vector<std::string>{"2.jpg"});
+}
+
+// A body fetched ahead of its folder waits in another one and moves in whole under its name once
+// the folder is there: a link of that name is replaced, not followed; with no folder it goes.
+TEST_F(FolderTreeTest, APartFileMadeElsewhereMovesInUnderItsName) {
+    const std::uint8_t body[] = {'J', 'P', 'G'};
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    PartFile early = tree.startPartFile(inSave("job\\spare.jpg"));
+    ASSERT_GE(early.fd, 0);
+    ASSERT_TRUE(writePart(early, body, sizeof body));
+    closePartFile(early);
+    PartFile lost = tree.startPartFile(inSave("job\\spare.jpg"));
+    ASSERT_GE(lost.fd, 0);
+    closePartFile(lost);
+    ASSERT_TRUE(tree.ensureFolder(inSave("job\\item")));
+    plantLink(folder.native("elsewhere/secret.txt"), folder.native("save/job/item/1.jpg"));
+
+    EXPECT_EQ(finishPartFileAt(early, tree, inSave("job\\item\\1.jpg")), WriteFailure::none);
+    EXPECT_EQ(finishPartFileAt(lost, tree, inSave("job\\gone\\1.jpg")), WriteFailure::noFolder);
+
+    EXPECT_EQ(readNativeFile(folder.native("save/job/item/1.jpg")), "JPG");
+    EXPECT_EQ(readNativeFile(folder.native("elsewhere/secret.txt")), "SECRET");
+    EXPECT_EQ(names("save/job"), std::vector<std::string>{"item"});
+}
+
 // The folders of a path are converted once and joined to its last name: a second byte that
 // looks like a backslash (昞 is 95 5C in GBK) must not be taken for the folders' end.
 TEST_F(FolderTreeTest, FoldersAreSplitFromTheNameAtARealSeparator) {
@@ -552,7 +595,8 @@ TEST_F(FolderTreeTest, APartFileReadsBackAsTheTextOfItsBytes) {
 }
 
 // A part file stays with the folder it was started in: a folder swapped for a link while the
-// body arrives sends neither the finished file nor a new part file through the link.
+// body arrives sends neither the finished file nor a new part file through the link. On POSIX
+// the tree holds the folder it walked to, so it goes on there, wherever it was moved.
 TEST_F(FolderTreeTest, APartFileIsPutInPlaceInItsOwnFolderWhateverItsPathLeadsToLater) {
     ASSERT_TRUE(tree.ensureFolder(inSave("job")));
     const std::uint8_t body[] = {'J', 'P', 'G'};
@@ -584,9 +628,15 @@ TEST_F(FolderTreeTest, APartFileIsPutInPlaceInItsOwnFolderWhateverItsPathLeadsTo
     EXPECT_EQ(readNativeFile(folder.native("save/moved/1.jpg")), "JPG");
     EXPECT_EQ(names("save/moved"), std::vector<std::string>{"1.jpg"});
 #endif
-    const PartFile refused = tree.startPartFile(inSave("job\\3.jpg"));
-    EXPECT_LT(refused.fd, 0);
-    EXPECT_NE(partFailure(refused), WriteFailure::none);
+    PartFile later = tree.startPartFile(inSave("job\\3.jpg"));
+#ifdef _WIN32
+    EXPECT_LT(later.fd, 0);
+    EXPECT_NE(partFailure(later), WriteFailure::none);
+#else
+    ASSERT_GE(later.fd, 0);
+    EXPECT_EQ(finishPartFile(later, inSave("job\\3.jpg")), WriteFailure::none);
+    EXPECT_EQ(names("save/moved"), (std::vector<std::string>{"1.jpg", "3.jpg"}));
+#endif
     EXPECT_EQ(names("elsewhere"), std::vector<std::string>{"secret.txt"});
 }
 

@@ -216,28 +216,96 @@ TEST_F(HttpFetchTest, BodiesOverTheCapFail) {
     }
 }
 
+// The file's certificate is trusted, and so is a chain that the server sends up to it, from
+// several connections at once: they share one store.
 TEST_F(HttpFetchTest, FetchesOverTlsFromATrustedServer) {
-    FixtureServer secure(FixtureServer::Scheme::Https);
-    secure.serve("/secure.htm", "over tls");
+    const testing::TestCertificate& ca = testing::testCertificate();
+    testing::CertificateOrder signedByCa;
+    signedByCa.issuer = &ca;
+    FixtureServer selfSigned(FixtureServer::Scheme::Https);
+    FixtureServer chained(testing::makeTestCertificate(signedByCa));
+    selfSigned.serve("/secure.htm", "over tls");
+    chained.serve("/secure.htm", "over tls");
     HttpClientOptions options;
-    options.caFile = testing::testCertificate().certificateFile;
+    options.caFile = ca.certificateFile;
     useClient(options);
 
-    EXPECT_EQ(httpGet(secure.url("/secure.htm")), bytes("over tls"));
-    ASSERT_EQ(secure.requests().size(), 1u);
-    EXPECT_EQ(secure.requests()[0].version, "HTTP/1.0");
+    EXPECT_EQ(httpGet(selfSigned.url("/secure.htm")), bytes("over tls"));
+    ASSERT_EQ(selfSigned.requests().size(), 1u);
+    EXPECT_EQ(selfSigned.requests()[0].version, "HTTP/1.0");
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 3; ++i) {
+                if (httpGet(chained.url("/secure.htm")) != bytes("over tls")) ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(chained.requests().size(), 12u);
 }
 
-TEST_F(HttpFetchTest, RefusesAnUntrustedCertificate) {
+// A refused certificate says what is wrong with it, is not tried again, and nothing is asked.
+TEST_F(HttpFetchTest, ARefusedCertificateSaysWhatIsWrongWithIt) {
+    const testing::TestCertificate& ca = testing::testCertificate();
+    const testing::TestCertificate otherCa = testing::makeTestCertificate({});
+    const auto made = [](const testing::TestCertificate* issuer, std::string names, long from,
+                         long to) {
+        testing::CertificateOrder order;
+        order.issuer = issuer;
+        order.names = std::move(names);
+        order.validFromSeconds = from;
+        order.validToSeconds = to;
+        return testing::makeTestCertificate(order);
+    };
+    constexpr long kDay = 24L * 60 * 60;
+    const std::string local = "IP:127.0.0.1,DNS:localhost";
+    const struct {
+        const char* what;
+        testing::TestCertificate served;
+        std::string trusted;  // empty: the system's store
+        FetchFailure failure;
+    } cases[] = {
+        {"its own CA, unknown to the system", ca, "", FetchFailure::certificateUntrusted},
+        {"a chain up to another CA", made(&otherCa, local, -kDay, kDay), ca.certificateFile,
+         FetchFailure::certificateUntrusted},
+        {"for another host", made(&ca, "DNS:shop.example", -kDay, kDay), ca.certificateFile,
+         FetchFailure::certificateNameMismatch},
+        {"past its end", made(&ca, local, -2 * kDay, -kDay), ca.certificateFile,
+         FetchFailure::certificateExpired},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureServer secure(c.served);
+        secure.serve("/secure.htm", "over tls");
+        HttpClientOptions options = quickHttpOptions();
+        options.caFile = c.trusted;
+        useClient(options);
+
+        const HttpResponse response = httpFetch(secure.url("/secure.htm"));
+        EXPECT_FALSE(response.transferred);
+        EXPECT_TRUE(response.body.empty());
+        EXPECT_FALSE(response.error.empty());
+        EXPECT_EQ(response.failure, c.failure) << response.error;
+        EXPECT_EQ(response.tries, 1);
+        EXPECT_TRUE(secure.requests().empty());
+    }
+}
+
+// A certificate file that can't be read trusts nothing; the fetch fails, it does not hang.
+TEST_F(HttpFetchTest, AMissingCertificateFileRefusesEveryServer) {
     FixtureServer secure(FixtureServer::Scheme::Https);
     secure.serve("/secure.htm", "over tls");
+    testing::TempFolder folder;
+    HttpClientOptions options = quickHttpOptions();
+    options.caFile = folder.native("none.pem");
+    useClient(options);
 
     const HttpResponse response = httpFetch(secure.url("/secure.htm"));
     EXPECT_FALSE(response.transferred);
-    EXPECT_TRUE(response.body.empty());
-    EXPECT_FALSE(response.error.empty());
-    EXPECT_EQ(response.failure, FetchFailure::tls);
-    EXPECT_EQ(response.tries, 1);
+    EXPECT_EQ(response.failure, FetchFailure::tls) << response.error;
     EXPECT_TRUE(secure.requests().empty());
 }
 

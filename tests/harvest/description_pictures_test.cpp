@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/encodings.h"
+#include "foundation/file_url.h"
+#include "foundation/native_path.h"
 #include "harvest/item_page_fixture.h"
 #include "harvest/offline_description.h"
 #include "model/initial_texts.h"
@@ -24,6 +27,7 @@ using testing::ItemPageJobTest;
 using testing::nativeExists;
 using testing::PictureKinds;
 using testing::readNativeFile;
+using testing::utf8;
 
 enum class Source { DynamicScript = 1, DescUrl = 2, TfsUrl = 3 };
 
@@ -62,8 +66,8 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-// A saved "详情.html": the native paths its file URLs name, and its text with each of those
-// URLs written as LOCAL.
+// A saved "详情.html": the native paths of the local pictures it names (each address relative
+// to its own folder), and its text with each of those addresses written as LOCAL.
 struct SavedDescription {
     std::vector<std::string> localFiles;
     std::string text;
@@ -71,21 +75,30 @@ struct SavedDescription {
 
 SavedDescription readSavedDescription(const std::string& path) {
     SavedDescription saved;
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
     // The policy line first, then the description.
     std::string content = readNativeFile(path);
     EXPECT_EQ(content.rfind(offlineDescriptionHead(), 0), 0u) << content;
     content = descriptionOfOfflineCopy(content);
     std::size_t copied = 0;
-    for (std::size_t at = content.find("file://"); at != std::string::npos;
-         at = content.find("file://", copied)) {
-        const std::size_t end = content.find('"', at);
-        const std::string url = content.substr(at, end - at);
-        for (const char c : url) {
-            EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "not percent-encoded: " << url;
-        }
-        saved.localFiles.push_back(percentDecode(url.substr(7)));
-        saved.text += content.substr(copied, at - copied) + "LOCAL";
+    for (std::size_t at = content.find("src=\""); at != std::string::npos;
+         at = content.find("src=\"", copied)) {
+        const std::size_t start = at + 5;
+        const std::size_t end = content.find('"', start);
+        const std::string address = content.substr(start, end - start);
+        saved.text += content.substr(copied, start - copied);
         copied = end;
+        if (address.rfind("http", 0) == 0) {
+            saved.text += address;
+            continue;
+        }
+        for (const char c : address) {
+            EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "not percent-encoded: " << address;
+        }
+        EXPECT_EQ(address.find(':'), std::string::npos) << "not relative: " << address;
+        saved.localFiles.push_back(
+            std::filesystem::path(folder + percentDecode(address)).lexically_normal().string());
+        saved.text += "LOCAL";
     }
     saved.text += content.substr(copied);
     return saved;
@@ -323,6 +336,131 @@ TEST_F(DescriptionPicturesTest, NothingGoesThroughAPlantedItemFolderLink) {
 
     EXPECT_TRUE(testing::listNativeFolder(elsewhere).empty());
     EXPECT_GT(job->tally().failedDownloads, 0);
+}
+
+// The data package keeps naming the pictures by their file URLs, as the shop assistant reads
+// them, while the offline description beside them points at them relative to itself.
+TEST_F(DescriptionPicturesTest, ThePackageNamesThePicturesByTheirFileUrls) {
+    choose(PictureKinds{false, true, false, true});
+    options.package = true;
+    serveDescription(Source::DescUrl, pictures({"/d/p.jpg", "/d/q.png"}));
+    const std::string page = serveItem({Source::DescUrl});
+
+    runJob({page + "?id=5"});
+
+    const std::string package = readNativeFile(inJob("岚松集萃CSV复合数据包.csv"));
+    const Text descFolder = job->folder() + gbk("\\5_岚松集萃_描述\\宝贝描述\\");
+    for (const char* name : {"A0.jpg", "A1.png"}) {
+        const std::string url = fileUrlOf(descFolder + name);
+        EXPECT_NE(package.find("src=\"\"" + url + "\"\""), std::string::npos) << url;
+    }
+    EXPECT_EQ(readSavedDescription(inJob(kFolder + "详情.html")).localFiles,
+              (std::vector<std::string>{inJob(kFolder + "A0.jpg"), inJob(kFolder + "A1.png")}));
+}
+
+// A small PNG a browser shows: 8 by 8 red pixels.
+std::string redPicture() {
+    static const unsigned char kBytes[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+        0x52, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x08, 0x08, 0x02, 0x00, 0x00, 0x00, 0x4b,
+        0x6d, 0x29, 0xdc, 0x00, 0x00, 0x00, 0x11, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xf8,
+        0xcf, 0xc0, 0x80, 0x15, 0x31, 0x0c, 0x2d, 0x09, 0x00, 0x28, 0xff, 0x3f, 0xc1, 0xce, 0x77,
+        0xc8, 0x4f, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    return std::string(std::begin(kBytes), std::end(kBytes));
+}
+
+std::string chromiumProgram() {
+    for (const char* program : {"/usr/bin/chromium", "/usr/bin/chromium-browser"}) {
+        if (::access(program, X_OK) == 0) return program;
+    }
+    return {};
+}
+
+std::string shellQuoted(const std::string& word) {
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// How a real Chromium shows the pictures of `page`: "ADDRESS=shown" or "ADDRESS=broken" for
+// each, one a line, read by a page of the test's own beside it that holds it in a frame.
+std::string picturesAsChromiumShowsThem(const std::string& page, const std::string& profile) {
+    const std::string folder = page.substr(0, page.rfind('/') + 1);
+    const std::string name = page.substr(folder.size());
+    testing::writeNativeFile(
+        folder + "check.html",
+        "<html><head><meta charset=\"utf-8\"></head><body><iframe id=\"page\" src=\"" + name +
+            "\"></iframe><script>window.onload = function () {"
+            "  var shown = [];"
+            "  for (const picture of document.getElementById('page').contentDocument.images)"
+            "    shown.push(picture.getAttribute('src') + '=' +"
+            "               (picture.naturalWidth > 0 ? 'shown' : 'broken'));"
+            "  var result = document.createElement('pre');"
+            "  result.id = 'result'; result.textContent = shown.join('\\n');"
+            "  document.body.appendChild(result);"
+            "};</script></body></html>");
+    std::string command = "timeout 120 " + shellQuoted(chromiumProgram()) +
+                          " --headless --disable-gpu --no-first-run"
+                          " --disable-background-networking --disable-component-update"
+                          " --disable-sync --allow-file-access-from-files"
+                          " --virtual-time-budget=10000 --user-data-dir=" +
+                          shellQuoted(profile);
+    // Chromium's sandbox refuses to run as root.
+    if (::geteuid() == 0) command += " --no-sandbox";
+    command += " --dump-dom " +
+               shellQuoted(utf8(fileUrlOf(textOfNativePath(folder + "check.html")))) +
+               " 2>/dev/null";
+    std::string dom;
+    if (FILE* output = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, output)) > 0;)
+            dom.append(buffer, got);
+        ::pclose(output);
+    }
+    const std::size_t start = dom.find("<pre id=\"result\">");
+    if (start == std::string::npos) return "no result: " + dom;
+    const std::size_t from = start + std::string("<pre id=\"result\">").size();
+    return dom.substr(from, dom.find("</pre>", from) - from);
+}
+
+// The job folder copied elsewhere (a USB stick, another computer) and the original gone: the
+// offline description still shows every picture, in a real browser too.
+TEST_F(DescriptionPicturesTest, AJobFolderCopiedElsewhereStillShowsItsPictures) {
+    choose(PictureKinds{false, true, false, true});
+    std::vector<std::string> addresses;
+    for (const char* path : {"/d/p.png", "/d/q.png", "/d/r.png"}) {
+        server.serve(path, redPicture(), "image/png");
+        addresses.push_back(url(path));
+    }
+    serveDescription(Source::DescUrl, addresses);
+    const std::string page = serveItem({Source::DescUrl});
+    // A save folder given as "." keeps no "/./" in the description.
+    const std::string saveNative = temp.native("保存");
+    ASSERT_TRUE(testing::makeNativeFolder(saveNative));
+    saveFolder = ".";
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(saveNative);
+    runJob({page + "?id=5"});
+    std::filesystem::current_path(working);
+
+    testing::TempFolder stick;
+    const std::string copy = stick.native("副本");
+    const std::string original = saveNative + "/" + utf8(job->folderName());
+    std::filesystem::copy(original, copy, std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(original);
+
+    const std::string offline = copy + "/" + kFolder + "详情.html";
+    const SavedDescription saved = readSavedDescription(offline);
+    ASSERT_EQ(saved.localFiles.size(), 3u);
+    for (const std::string& file : saved.localFiles) {
+        EXPECT_EQ(file.rfind(copy + "/", 0), 0u) << file;
+        EXPECT_EQ(readNativeFile(file), redPicture()) << file;
+    }
+
+    const std::string chromium = chromiumProgram();
+    if (chromium.empty()) GTEST_SKIP() << "Chromium is not installed";
+    EXPECT_EQ(picturesAsChromiumShowsThem(offline, stick.native("profile")),
+              "A0.png=shown\nA1.png=shown\nA2.png=shown");
 }
 
 // Letters count tens of pictures; the digit comes from the picture number for the first two

@@ -151,6 +151,23 @@ TEST_F(ItemPageHeadTest, PageTextHasQuotesForBracketsAndItsMatches) {
     EXPECT_EQ(mainPictureAddresses(state), (TextList{"http://x/a.jpg", "http://x/b.jpg"}));
 }
 
+// Of the page's addresses only those a section takes are kept, the style sheets with their
+// number among all, each looked at as it is found: a page of a million links holds no list.
+TEST_F(ItemPageHeadTest, KeepsOnlyTheAddressesTheSectionsTake) {
+    servePage("/item.htm",
+              "<title>T</title><a href=\"http://x/shop.htm\">shop</a>"
+              "<link href=\"http://x/a.css\"><a href=\"http://x/more.htm\">more</a>"
+              "<img src=\"http://x/1.jpg_60x60.jpg\"><img src=\"http://x/2.png\">");
+
+    const ItemPageState state = head(url("/item.htm?id=1"));
+
+    EXPECT_EQ(mainPictureAddresses(state), (TextList{"http://x/1.jpg"}));
+    EXPECT_EQ(state.page.pageAddresses, 5);
+    ASSERT_EQ(state.page.styleSheets.size(), 1u);
+    EXPECT_EQ(state.page.styleSheets[0].match, 2);
+    EXPECT_EQ(state.page.styleSheets[0].address, "http://x/a.css");
+}
+
 TEST_F(ItemPageHeadTest, JobAndItemFolderPaths) {
     servePage("/item.htm", "<title>T</title>");
     const Text base = temp.text();

@@ -202,7 +202,7 @@ TEST_F(CliItemPageTest, KeepsTheOrderOfAMixedJob) {
     EXPECT_EQ(readNativeFile(folder + "/2_岚松集萃_二/主图及属性图/1.jpg"),
               pictureBody("/img/i2.jpg"));
     EXPECT_EQ(out.str(),
-              "job folder: " + folder + "  new files: 4  failed downloads: 0  failed lines: 0\n");
+              "job folder: " + folder + "\nnew files: 4  failed downloads: 0  failed lines: 0\n");
 }
 
 TEST_F(CliItemPageTest, PrintsTheItemStatusLinesAndFailsOnAFailedPicture) {

@@ -51,5 +51,27 @@ TEST(DesktopSettings, EmptyValuesAndAFolderThatIsNoLineAreLeftOut) {
     }
 }
 
+// The jobs' settings are written only where they differ from the defaults, and a value that is
+// neither yes nor no is kept for whoever wrote it, the default taken meanwhile.
+TEST(DesktopSettings, TheJobSettingsAreKeptOnlyWhereTheyDifferFromTheDefaults) {
+    DesktopSettings settings;
+    EXPECT_TRUE(settings.video);
+    EXPECT_FALSE(settings.keepGoing);
+    settings.video = false;
+    settings.keepGoing = true;
+    settings.userAgent = "ShopBrowser/3.0 (X11; a=b)";
+    const std::string written = formatDesktopSettings(settings);
+    EXPECT_EQ(written, "video=no\nkeep_going=yes\nuser_agent=ShopBrowser/3.0 (X11; a=b)\n");
+    const DesktopSettings read = parseDesktopSettings(written);
+    EXPECT_FALSE(read.video);
+    EXPECT_TRUE(read.keepGoing);
+    EXPECT_EQ(read.userAgent, settings.userAgent);
+
+    const DesktopSettings odd = parseDesktopSettings("video=maybe\nkeep_going=1\n");
+    EXPECT_TRUE(odd.video);
+    EXPECT_FALSE(odd.keepGoing);
+    EXPECT_EQ(formatDesktopSettings(odd), "video=maybe\nkeep_going=1\n");
+}
+
 }  // namespace
 }  // namespace lansong

@@ -128,20 +128,24 @@ TEST(ContextMenu, HasItsEntriesInOrderLessThoseWithoutAnAddress) {
         {"all",
          all,
          {"打开作者淘宝店", "收藏作者淘宝店", "收藏客服淘宝店", "-", "打开官方网站", "下载新版本",
-          settings::promotedCaption, "-", "继续未完成的任务…", "使用浏览器的登录信息…",
-          "安装浏览器扩展…", "使用帮助", "关闭程序"}},
+          settings::promotedCaption, "-", "继续未完成的任务…", "-", "使用浏览器的登录信息…",
+          "主图视频…", "遇到登录或验证时…", "浏览器标识（User-Agent）…", "-", "安装浏览器扩展…",
+          "使用帮助", "关闭程序"}},
         // A default build: no separator is left alone at the top.
         {"none",
          MakerAddresses(),
-         {"继续未完成的任务…", "使用浏览器的登录信息…", "安装浏览器扩展…", "使用帮助", "关闭程序"}},
+         {"继续未完成的任务…", "-", "使用浏览器的登录信息…", "主图视频…", "遇到登录或验证时…",
+          "浏览器标识（User-Agent）…", "-", "安装浏览器扩展…", "使用帮助", "关闭程序"}},
         {"site only",
          siteOnly,
-         {"打开官方网站", "-", "继续未完成的任务…", "使用浏览器的登录信息…", "安装浏览器扩展…",
-          "使用帮助", "关闭程序"}},
+         {"打开官方网站", "-", "继续未完成的任务…", "-", "使用浏览器的登录信息…", "主图视频…",
+          "遇到登录或验证时…", "浏览器标识（User-Agent）…", "-", "安装浏览器扩展…", "使用帮助",
+          "关闭程序"}},
         {"shop only",
          shopOnly,
-         {"打开作者淘宝店", "-", "继续未完成的任务…", "使用浏览器的登录信息…", "安装浏览器扩展…",
-          "使用帮助", "关闭程序"}},
+         {"打开作者淘宝店", "-", "继续未完成的任务…", "-", "使用浏览器的登录信息…", "主图视频…",
+          "遇到登录或验证时…", "浏览器标识（User-Agent）…", "-", "安装浏览器扩展…", "使用帮助",
+          "关闭程序"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(captionsOf(contextMenuEntries(c.addresses)), c.expected) << c.name;
@@ -163,12 +167,21 @@ TEST(ContextMenu, TheBrowserLoginEntrySavesThePick) {
     MenuActions actions(opener, kNoon, Bytes(), nullptr, testMakerAddresses());
     std::vector<std::size_t> shownCurrent;
     std::optional<std::size_t> answer = 1;  // Firefox
-    actions.setPicker([&](const std::vector<Text>& captions, std::size_t current) {
-        EXPECT_EQ(utf8OfText(captions.at(0)), "不使用");
-        EXPECT_EQ(captions.size(), 5u);
-        shownCurrent.push_back(current);
-        return answer;
-    });
+    actions.setPicker(
+        [&](const Text&, const Text&, const std::vector<Text>& captions, std::size_t current) {
+            EXPECT_EQ(utf8OfText(captions.at(0)), "不使用");
+            EXPECT_EQ(utf8OfText(captions.at(1)), "Firefox");
+        // Each browser whose profiles are kept in a known place here: on Windows the
+        // Chinese ones too.
+#ifdef _WIN32
+            EXPECT_EQ(captions.size(), 9u);
+            EXPECT_EQ(utf8OfText(captions.at(6)), "360极速浏览器");
+#else
+            EXPECT_EQ(captions.size(), 5u);
+#endif
+            shownCurrent.push_back(current);
+            return answer;
+        });
 
     actions.run(MenuCommand::chooseBrowserLogin);
     ASSERT_TRUE(savedBrowserLogin().has_value());
@@ -182,6 +195,65 @@ TEST(ContextMenu, TheBrowserLoginEntrySavesThePick) {
     actions.run(MenuCommand::chooseBrowserLogin);
     EXPECT_FALSE(savedBrowserLogin().has_value());
     EXPECT_EQ(shownCurrent, (std::vector<std::size_t>{0, 1, 1}));
+    EXPECT_TRUE(opener.requests.empty());
+}
+
+// The jobs' settings: each entry shows the saved choice and keeps the pick; a cancel changes
+// nothing; an agent of the user's own is asked for, and one that can't be sent is refused with
+// a message and not kept.
+TEST(ContextMenu, TheJobSettingsEntriesKeepThePick) {
+    const TempFolder data;
+    const DataHome home(data.path());
+    RecordingOpener opener;
+    MenuActions actions(opener, kNoon, Bytes(), nullptr, testMakerAddresses());
+    std::vector<std::size_t> shown;
+    std::optional<std::size_t> pick;
+    actions.setPicker([&](const Text&, const Text&, const std::vector<Text>&, std::size_t current) {
+        shown.push_back(current);
+        return pick;
+    });
+    std::optional<std::string> typed;
+    std::vector<std::string> offered, told;
+    actions.setTextAsker([&](const Text&, const Text&, const Text& current) {
+        offered.push_back(utf8OfText(current));
+        return typed ? std::optional<Text>(textOfUtf8(*typed)) : std::nullopt;
+    });
+    actions.setTeller([&](const Text& message) { told.push_back(utf8OfText(message)); });
+
+    const struct {
+        MenuCommand entry;
+        std::optional<std::size_t> pick;
+        std::optional<std::string> typed;
+        bool video, keepGoing;
+        std::string agent;
+    } steps[] = {
+        {MenuCommand::chooseVideo, 1, {}, false, false, ""},
+        {MenuCommand::chooseVideo, std::nullopt, {}, false, false, ""},
+        {MenuCommand::chooseAtWall, 1, {}, false, true, ""},
+        {MenuCommand::chooseUserAgent, 2, " ShopBrowser/3.0 ", false, true, "ShopBrowser/3.0"},
+        {MenuCommand::chooseUserAgent, 2, "A\r\nX-Injected: 1", false, true, "ShopBrowser/3.0"},
+        {MenuCommand::chooseUserAgent, 2, std::nullopt, false, true, "ShopBrowser/3.0"},
+        {MenuCommand::chooseUserAgent, 1, {}, false, true, "browser"},
+        {MenuCommand::chooseUserAgent, 2, "", false, true, ""},
+        {MenuCommand::chooseAtWall, 0, {}, false, false, ""},
+        {MenuCommand::chooseVideo, 0, {}, true, false, ""},
+    };
+    for (const auto& step : steps) {
+        pick = step.pick;
+        typed = step.typed;
+        actions.run(step.entry);
+        const DesktopSettings saved = loadDesktopSettings();
+        EXPECT_EQ(saved.video, step.video);
+        EXPECT_EQ(saved.keepGoing, step.keepGoing);
+        EXPECT_EQ(saved.userAgent, step.agent);
+    }
+    EXPECT_EQ(shown, (std::vector<std::size_t>{0, 1, 0, 0, 2, 2, 2, 1, 1, 1}));
+    // The agent kept is given to edit; "browser" is none of the user's own.
+    EXPECT_EQ(offered, (std::vector<std::string>{"", "ShopBrowser/3.0", "ShopBrowser/3.0", ""}));
+    // The refused agent, and the login browser's with no browser chosen.
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find("1到1024个"), std::string::npos) << told[0];
+    EXPECT_NE(told[1].find("使用浏览器的登录信息…"), std::string::npos) << told[1];
     EXPECT_TRUE(opener.requests.empty());
 }
 

@@ -531,5 +531,100 @@ TEST_F(WindowWallTest, StopLeavesTheJobToBeOfferedAtTheNextStart) {
               "picture 2.jpg");
 }
 
+// The settings of the menu reach the jobs the window starts: the video left out, a wall run
+// past, the agent of the user's own sent; an agent edited by hand into one that can't be sent is
+// the program's own.
+class WindowJobSettingsTest : public WindowJobTest {
+protected:
+    WindowJobSettingsTest() {
+        const std::string site = server.url("").substr(std::string("http://").size());
+        server.serve("/item.htm",
+                     "<html><head><meta charset=\"utf-8\"><title>裙</title></head><body><script>"
+                     "window.__ICE_APP_CONTEXT__={\"loaderData\":{\"home\":{\"data\":{\"res\":{"
+                     "\"item\":{\"itemId\":\"9\",\"title\":\"裙\",\"images\":[\"//" +
+                         site +
+                         "/p/1.jpg\"]},\"componentsVO\":{\"headImageVO\":{\"videos\":[{"
+                         "\"url\":\"//" +
+                         site + "/v.mp4\"}]}}}}}}};</script></body></html>",
+                     "text/html; charset=utf-8");
+        server.serve("/v.mp4", "VIDEO", "video/mp4");
+    }
+    void change(const std::function<void(DesktopSettings&)>& how) {
+        ASSERT_TRUE(updateDesktopSettings(how));
+    }
+    bool runSetJob() {
+        const bool started = setJobs.start();
+        setJobs.waitUntilEnded();
+        return started;
+    }
+
+    const testing::TempFolder config;
+    const testing::EnvironmentOverride configHome{"XDG_CONFIG_HOME", config.path().c_str()};
+    WindowJobs setJobs{model, host, [] { return testing::quickHttpOptions(); }, clock,
+                       kDefaultParallel};
+};
+
+TEST_F(WindowJobSettingsTest, TheVideoComesUnlessTheSettingLeavesItOut) {
+    setLines({server.url("/item.htm?id=9")});
+    ASSERT_TRUE(runSetJob());
+    const std::string item = jobFolder(1) + "/9_岚松集萃_裙/";
+    EXPECT_EQ(readNativeFile(item + "主图视频.mp4"), "VIDEO");
+    EXPECT_EQ(readNativeFile(item + "主图及属性图/1.jpg"), "picture 1.jpg");
+
+    change([](DesktopSettings& settings) { settings.video = false; });
+    std::filesystem::remove_all(jobFolder(1));
+    ASSERT_TRUE(runSetJob());
+    EXPECT_EQ(server.requestCount("/v.mp4"), 1);
+    EXPECT_FALSE(nativeExists(item + "主图视频.mp4"));
+    EXPECT_EQ(readNativeFile(item + "主图及属性图/1.jpg"), "picture 1.jpg");
+}
+
+TEST_F(WindowJobSettingsTest, KeepGoingRunsPastAWallAsAFailedLine) {
+    HttpClientOptions options = testing::quickHttpOptions();
+    options.walls = siteWallRules();
+    WindowJobs wallJobs{model, host, [options] { return options; }, clock, kDefaultParallel};
+    std::atomic<int> told{0};
+    wallJobs.onWall([&told] { ++told; });
+    server.redirect("/login.htm", "https://login.taobao.com/member/login.jhtml");
+    setLines({server.url("/login.htm?id=7"), picture("1.jpg")});
+    change([](DesktopSettings& settings) { settings.keepGoing = true; });
+    ASSERT_TRUE(wallJobs.start());
+    wallJobs.waitUntilEnded();
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(readNativeFile(jobFolder(2) + "/1.jpg"), "picture 1.jpg");
+    const JobFailures failures = model.failures();
+    ASSERT_EQ(failures.items.size(), 1u);
+    EXPECT_EQ(failures.items[0].line, 1);
+    EXPECT_EQ(utf8OfText(failures.items[0].reason).rfind("需要登录", 0), 0u)
+        << utf8OfText(failures.items[0].reason);
+    EXPECT_EQ(loadDesktopSettings().unfinishedJob, Text());
+}
+
+TEST_F(WindowJobSettingsTest, TheAgentIsTheUsersOwnOrTheProgramsOne) {
+    setLines({picture("1.jpg")});
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"},
+        {"ShopBrowser/3.0 (X11)", "ShopBrowser/3.0 (X11)"},
+        {std::string(1025, 'a'), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"},
+    };
+    for (const auto& [saved, sent] : cases) {
+        change([saved = saved](DesktopSettings& settings) { settings.userAgent = saved; });
+        std::filesystem::remove_all(jobFolder(1));
+        const std::size_t before = server.requests().size();
+        ASSERT_TRUE(runSetJob());
+        ASSERT_EQ(server.requests().size(), before + 1);
+        EXPECT_EQ(server.requests().back().header("User-Agent"), sent) << saved;
+    }
+
+    // The login browser's agent with no browser chosen: the program's, and the log says why.
+    change([](DesktopSettings& settings) { settings.userAgent = "browser"; });
+    std::filesystem::remove_all(jobFolder(1));
+    ASSERT_TRUE(runSetJob());
+    EXPECT_EQ(server.requests().back().header("User-Agent"),
+              "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
+    EXPECT_NE(textOf(Control::downloadLogBox).find("还未选择登录所用的浏览器"), std::string::npos)
+        << textOf(Control::downloadLogBox);
+}
+
 }  // namespace
 }  // namespace lansong

@@ -99,9 +99,9 @@ completion=$root/usr/share/bash-completion/completions/lansong-cli
 mkdir -p "$work/complete/shop" && : >"$work/complete/list.txt"
 completed=$(cd "$work/complete" && bash -c '
     source "$1"
-    complete_words() { COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _lansong_cli; echo "${COMPREPLY[*]}"; }
-    complete_words lansong-cli --no-s
-    complete_words lansong-cli -o ""' bash "$completion") || fail "the completion fails"
+    complete_line() { COMP_LINE=$1 COMP_POINT=${#1}; _lansong_cli lansong-cli; echo "${COMPREPLY[*]}"; }
+    complete_line "lansong-cli --no-s"
+    complete_line "lansong-cli -o "' bash "$completion") || fail "the completion fails"
 [ "$completed" = "$(printf '%s\n' '--no-sorted --no-strip-links' 'shop')" ] ||
     fail "the completion gives: $completed"
 
@@ -127,12 +127,13 @@ mkdir "$work/xpi"
 diff -r "$work/xpi" "$root/usr/share/lansong/browser-extension" >&2 ||
     fail "the .xpi is not the extension's folder"
 
-# lintian's errors (its warnings are advice).
+# lintian finds neither an error nor a warning, and the programs are linked to bind at their
+# start (fortified functions come with an optimised build, such as make package's).
 if command -v lintian >/dev/null; then
-    lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
-    if grep -q '^E: ' "$work/lintian.txt"; then
+    lintian --display-info --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
+    if grep -Eq '^(E|W): |hardening-no-bindnow|hardening-no-relro' "$work/lintian.txt"; then
         cat "$work/lintian.txt" >&2
-        fail "lintian reports errors"
+        fail "lintian reports errors or warnings"
     fi
 fi
 

@@ -18,7 +18,6 @@
 namespace lansong {
 namespace {
 
-using testing::ItemPageJobTest;
 using testing::readNativeFile;
 using testing::TempFolder;
 using testing::utf8;
@@ -31,14 +30,10 @@ std::string quoted(const std::string& text) {
     return out + "'";
 }
 
-class SavedPagesTest : public ItemPageJobTest {
+class SavedPagesTest : public testing::SitePageJobTest {
 protected:
     SavedPagesTest() { options.package = true; }
 
-    void serveFixture(const std::string& path, const std::string& relative,
-                      const std::string& contentType = "text/html; charset=utf-8") {
-        testing::serveSiteFixture(server, path, relative, contentType);
-    }
     void serveTaobao() {
         serveFixture("/item.htm", "taobao/item.html");
         serveFixture("/desc/738001", "taobao/description.html");

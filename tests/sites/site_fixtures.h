@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "harvest/item_page_fixture.h"
 #include "support/fixture_server.h"
 
 namespace lansong::testing {
@@ -17,5 +18,15 @@ std::string hostOf(const FixtureServer& server);
 // Serves the fixture at `path`, its "@HOST@" made the server's.
 void serveSiteFixture(FixtureServer& server, const std::string& path, const std::string& relative,
                       const std::string& contentType = "text/html; charset=utf-8");
+
+// A job over the site fixtures, served by the job's own server.
+class SitePageJobTest : public ItemPageJobTest {
+protected:
+    void serveFixture(const std::string& path, const std::string& relative,
+                      const std::string& contentType = "text/html; charset=utf-8") {
+        serveSiteFixture(server, path, relative, contentType);
+    }
+    std::string host() const { return hostOf(server); }
+};
 
 }  // namespace lansong::testing

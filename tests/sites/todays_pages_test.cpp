@@ -23,7 +23,6 @@ namespace lansong {
 namespace {
 
 using testing::failureEntry;
-using testing::ItemPageJobTest;
 using testing::readNativeFile;
 using testing::utf8;
 
@@ -43,12 +42,8 @@ Tree treeOf(const std::string& root) {
 
 const std::string kTaobaoItem = "738001_岚松集萃_夏季新款连衣裙 2024 夏/";
 
-class TodaysPagesTest : public ItemPageJobTest {
+class TodaysPagesTest : public testing::SitePageJobTest {
 protected:
-    void serveFixture(const std::string& path, const std::string& relative,
-                      const std::string& contentType = "text/html; charset=utf-8") {
-        testing::serveSiteFixture(server, path, relative, contentType);
-    }
     void servePictures(const std::vector<std::string>& paths) {
         for (const std::string& path : paths) servePicture(path);
     }

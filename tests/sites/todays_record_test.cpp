@@ -19,7 +19,6 @@
 namespace lansong {
 namespace {
 
-using testing::ItemPageJobTest;
 using testing::readNativeFile;
 using testing::utf8;
 
@@ -49,15 +48,10 @@ std::string digest(const std::string& address) {
     return pictureDigestName(address);
 }
 
-class TodaysRecordTest : public ItemPageJobTest {
+class TodaysRecordTest : public testing::SitePageJobTest {
 protected:
     TodaysRecordTest() { options.package = true; }
 
-    void serveFixture(const std::string& path, const std::string& relative,
-                      const std::string& contentType = "text/html; charset=utf-8") {
-        testing::serveSiteFixture(server, path, relative, contentType);
-    }
-    std::string host() const { return testing::hostOf(server); }
     std::string http(const std::string& path) const { return "http://" + host() + path; }
 
     void serveItems() {

@@ -121,13 +121,19 @@ void FixtureServer::Impl::answer(const httplib::Request& request, httplib::Respo
     }
 }
 
-FixtureServer::FixtureServer(Scheme scheme) : impl_(std::make_unique<Impl>()) {
+FixtureServer::FixtureServer(Scheme scheme)
+    : FixtureServer(scheme, scheme == Scheme::Https ? &testCertificate() : nullptr) {}
+
+FixtureServer::FixtureServer(const TestCertificate& certificate)
+    : FixtureServer(Scheme::Https, &certificate) {}
+
+FixtureServer::FixtureServer(Scheme scheme, const TestCertificate* certificate)
+    : impl_(std::make_unique<Impl>()) {
     bypassProxiesForLoopback();
     impl_->scheme = scheme;
-    if (scheme == Scheme::Https) {
-        const TestCertificate& certificate = testCertificate();
-        impl_->server = std::make_unique<httplib::SSLServer>(certificate.certificateFile.c_str(),
-                                                             certificate.privateKeyFile.c_str());
+    if (certificate != nullptr) {
+        impl_->server = std::make_unique<httplib::SSLServer>(certificate->chainFile.c_str(),
+                                                             certificate->privateKeyFile.c_str());
     } else {
         impl_->server = std::make_unique<httplib::Server>();
     }

@@ -16,6 +16,8 @@ struct Response;
 
 namespace lansong::testing {
 
+struct TestCertificate;
+
 struct RecordedRequest {
     std::string method;
     std::string target;       // the request target as sent: path and query, percent-encoding kept
@@ -46,6 +48,8 @@ public:
     // Starts listening on 127.0.0.1 at a free port; ready when the constructor returns.
     // For Https, the server uses the certificate of test_certificate.h.
     explicit FixtureServer(Scheme scheme = Scheme::Http);
+    // An https server that sends `certificate`'s chain.
+    explicit FixtureServer(const TestCertificate& certificate);
     ~FixtureServer();
     FixtureServer(const FixtureServer&) = delete;
     FixtureServer& operator=(const FixtureServer&) = delete;
@@ -72,6 +76,8 @@ public:
     void clearRequests();
 
 private:
+    FixtureServer(Scheme scheme, const TestCertificate* certificate);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -30,15 +30,6 @@ void check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string("test certificate: ") + what);
 }
 
-void addExtension(X509* certificate, int nid, const char* value) {
-    X509V3_CTX context;
-    X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
-    ExtPtr extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
-    check(extension != nullptr, "extension");
-    check(X509_add_ext(certificate, extension.get(), -1) == 1, "add extension");
-}
-
 void writePem(const std::string& path, const std::function<bool(FILE*)>& write) {
     FILE* file = std::fopen(path.c_str(), "wb");
     check(file != nullptr, "open PEM file");
@@ -46,7 +37,38 @@ void writePem(const std::string& path, const std::function<bool(FILE*)>& write) 
     check(std::fclose(file) == 0 && written, "write PEM file");
 }
 
-TestCertificate makeCertificate(const TempFolder& folder) {
+KeyPtr readKey(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    check(file != nullptr, "open key file");
+    KeyPtr key(PEM_read_PrivateKey(file, nullptr, nullptr, nullptr));
+    std::fclose(file);
+    check(key != nullptr, "read key");
+    return key;
+}
+
+CertPtr readCertificate(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    check(file != nullptr, "open certificate file");
+    CertPtr certificate(PEM_read_X509(file, nullptr, nullptr, nullptr));
+    std::fclose(file);
+    check(certificate != nullptr, "read certificate");
+    return certificate;
+}
+
+TempFolder& certificateFolder() {
+    // The folder and the files stay until the process ends.
+    static TempFolder folder;
+    return folder;
+}
+
+TestCertificate makeCertificate(const CertificateOrder& order) {
+    static std::mutex numbering;
+    static int made = 0;
+    std::string stem;
+    {
+        const std::lock_guard<std::mutex> lock(numbering);
+        stem = "certificate-" + std::to_string(made++);
+    }
     KeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
     check(key != nullptr, "key");
 
@@ -57,28 +79,55 @@ TestCertificate makeCertificate(const TempFolder& folder) {
     std::unique_ptr<BIGNUM, Freer<BIGNUM, BN_free>> serial(BN_new());
     check(BN_rand(serial.get(), 63, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1, "serial");
     check(BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(x)) != nullptr, "serial");
-    // An hour back, so clocks that differ a little still accept it.
-    check(X509_gmtime_adj(X509_getm_notBefore(x), -60L * 60) != nullptr, "not before");
-    check(X509_gmtime_adj(X509_getm_notAfter(x), 365L * 24 * 60 * 60) != nullptr, "not after");
+    check(X509_gmtime_adj(X509_getm_notBefore(x), order.validFromSeconds) != nullptr, "not before");
+    check(X509_gmtime_adj(X509_getm_notAfter(x), order.validToSeconds) != nullptr, "not after");
     X509_NAME* name = X509_get_subject_name(x);
     check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                     reinterpret_cast<const unsigned char*>("localhost"), -1, -1,
+                                     reinterpret_cast<const unsigned char*>(stem.c_str()), -1, -1,
                                      0) == 1,
           "name");
-    check(X509_set_issuer_name(x, name) == 1, "issuer");
+    CertPtr issuerCertificate;
+    KeyPtr issuerKey;
+    if (order.issuer != nullptr) {
+        issuerCertificate = readCertificate(order.issuer->certificateFile);
+        issuerKey = readKey(order.issuer->privateKeyFile);
+    }
+    X509* signer = issuerCertificate != nullptr ? issuerCertificate.get() : x;
+    check(X509_set_issuer_name(x, X509_get_subject_name(signer)) == 1, "issuer");
     check(X509_set_pubkey(x, key.get()) == 1, "public key");
-    // Its own trust anchor: the client trusts this one file and nothing signs above it.
-    addExtension(x, NID_basic_constraints, "critical,CA:TRUE");
-    addExtension(x, NID_key_usage, "critical,digitalSignature,keyCertSign");
-    addExtension(x, NID_ext_key_usage, "serverAuth");
-    addExtension(x, NID_subject_key_identifier, "hash");
-    addExtension(x, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
-    check(X509_sign(x, key.get(), EVP_sha256()) > 0, "sign");
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, signer, x, nullptr, nullptr, 0);
+    const auto extend = [&](int nid, const char* value) {
+        ExtPtr extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
+        check(extension != nullptr, "extension");
+        check(X509_add_ext(x, extension.get(), -1) == 1, "add extension");
+    };
+    if (order.issuer == nullptr) {
+        // Its own trust anchor: the client trusts this one file and nothing signs above it.
+        extend(NID_basic_constraints, "critical,CA:TRUE");
+        extend(NID_key_usage, "critical,digitalSignature,keyCertSign");
+    } else {
+        extend(NID_basic_constraints, "critical,CA:FALSE");
+        extend(NID_key_usage, "critical,digitalSignature");
+    }
+    extend(NID_ext_key_usage, "serverAuth");
+    extend(NID_subject_key_identifier, "hash");
+    if (order.issuer != nullptr) extend(NID_authority_key_identifier, "keyid");
+    extend(NID_subject_alt_name, order.names.c_str());
+    EVP_PKEY* signingKey = issuerKey != nullptr ? issuerKey.get() : key.get();
+    check(X509_sign(x, signingKey, EVP_sha256()) > 0, "sign");
 
-    TestCertificate files{folder.native("certificate.pem"), folder.native("key.pem")};
+    const TempFolder& folder = certificateFolder();
+    TestCertificate files{folder.native(stem + ".pem"), folder.native(stem + "-key.pem"),
+                          folder.native(stem + "-chain.pem")};
     writePem(files.certificateFile, [&](FILE* f) { return PEM_write_X509(f, x) == 1; });
     writePem(files.privateKeyFile, [&](FILE* f) {
         return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    });
+    writePem(files.chainFile, [&](FILE* f) {
+        return PEM_write_X509(f, x) == 1 &&
+               (issuerCertificate == nullptr || PEM_write_X509(f, issuerCertificate.get()) == 1);
     });
     return files;
 }
@@ -86,12 +135,14 @@ TestCertificate makeCertificate(const TempFolder& folder) {
 }  // namespace
 
 const TestCertificate& testCertificate() {
-    // The folder and the files stay until the process ends.
-    static TempFolder folder;
     static TestCertificate certificate;
     static std::once_flag once;
-    std::call_once(once, [] { certificate = makeCertificate(folder); });
+    std::call_once(once, [] { certificate = makeCertificate(CertificateOrder()); });
     return certificate;
+}
+
+TestCertificate makeTestCertificate(const CertificateOrder& order) {
+    return makeCertificate(order);
 }
 
 }  // namespace lansong::testing

@@ -223,10 +223,11 @@ private slots:
         TempFolder save;
         WindowFixture w;
         int picks = 0;
-        w.actions.setPicker([&picks](const std::vector<Text>&, std::size_t) {
-            ++picks;
-            return std::optional<std::size_t>();
-        });
+        w.actions.setPicker(
+            [&picks](const Text&, const Text&, const std::vector<Text>&, std::size_t) {
+                ++picks;
+                return std::optional<std::size_t>();
+            });
         QVERIFY(w.showActive());
         w.model.setText(Control::saveFolderBox, save.text());
         w.find<QPlainTextEdit>(Control::itemUrlBox)

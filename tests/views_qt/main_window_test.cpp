@@ -216,10 +216,12 @@ private slots:
         for (QAction* action : w_->window.contextMenu()->actions()) {
             if (!action->isSeparator()) entries << action->text();
         }
-        QCOMPARE(entries, (QStringList{u8("查看失败的项…"), u8("复制失败的地址"),
-                                       u8("重新下载失败的项"), u8("打开任务文件夹"),
-                                       u8("继续未完成的任务…"), u8("使用浏览器的登录信息…"),
-                                       u8("安装浏览器扩展…"), u8("使用帮助"), u8("关闭程序")}));
+        QCOMPARE(
+            entries,
+            (QStringList{u8("查看失败的项…"), u8("复制失败的地址"), u8("重新下载失败的项"),
+                         u8("打开任务文件夹"), u8("继续未完成的任务…"), u8("使用浏览器的登录信息…"),
+                         u8("主图视频…"), u8("遇到登录或验证时…"), u8("浏览器标识（User-Agent）…"),
+                         u8("安装浏览器扩展…"), u8("使用帮助"), u8("关闭程序")}));
 
         QWidget* picture = w_->window.control(Control::servicePicture);
         QWidget* counter = w_->window.control(Control::counterLabel);
@@ -430,21 +432,38 @@ private slots:
         }
         // The failures' entries wait for a job with failures, the job folder's for a job (see
         // desktop_job_test).
-        const QStringList expected = {
-            u8("查看失败的项…"),   u8("复制失败的地址"),    u8("重新下载失败的项"),
-            u8("打开任务文件夹"),  QStringLiteral("-"),     u8("打开作者淘宝店"),
-            u8("收藏作者淘宝店"),  u8("收藏客服淘宝店"),    QStringLiteral("-"),
-            u8("打开官方网站"),    u8("下载新版本"),        u8(settings::promotedCaption),
-            QStringLiteral("-"),   u8("继续未完成的任务…"), u8("使用浏览器的登录信息…"),
-            u8("安装浏览器扩展…"), u8("使用帮助"),          u8("关闭程序")};
+        const QStringList expected = {u8("查看失败的项…"),
+                                      u8("复制失败的地址"),
+                                      u8("重新下载失败的项"),
+                                      u8("打开任务文件夹"),
+                                      QStringLiteral("-"),
+                                      u8("打开作者淘宝店"),
+                                      u8("收藏作者淘宝店"),
+                                      u8("收藏客服淘宝店"),
+                                      QStringLiteral("-"),
+                                      u8("打开官方网站"),
+                                      u8("下载新版本"),
+                                      u8(settings::promotedCaption),
+                                      QStringLiteral("-"),
+                                      u8("继续未完成的任务…"),
+                                      QStringLiteral("-"),
+                                      u8("使用浏览器的登录信息…"),
+                                      u8("主图视频…"),
+                                      u8("遇到登录或验证时…"),
+                                      u8("浏览器标识（User-Agent）…"),
+                                      QStringLiteral("-"),
+                                      u8("安装浏览器扩展…"),
+                                      u8("使用帮助"),
+                                      u8("关闭程序")};
         QCOMPARE(entries, expected);
 
         QVERIFY(w_->showActive());
-        int picks = 0;  // the browser's entry asks, and is cancelled here
-        w_->actions.setPicker([&picks](const std::vector<Text>&, std::size_t) {
-            ++picks;
-            return std::optional<std::size_t>();
-        });
+        int picks = 0;  // the browser's and the settings' entries ask, and are cancelled here
+        w_->actions.setPicker(
+            [&picks](const Text&, const Text&, const std::vector<Text>&, std::size_t) {
+                ++picks;
+                return std::optional<std::size_t>();
+            });
         QStringList chooserTitles;  // the continue entry asks for a job folder, cancelled here
         w_->window.setFolderChooser(
             [&chooserTitles](QWidget*, const QString& title, const QString&) {
@@ -454,7 +473,7 @@ private slots:
         for (QAction* action : menu->actions()) {
             if (!action->isSeparator()) action->trigger();
         }
-        QCOMPARE(picks, 1);
+        QCOMPARE(picks, 4);
         QCOMPARE(chooserTitles, QStringList{qt::qtText(continueChooserTitle())});
         // The extension's guide stays open beside the browser, the path to paste on the
         // clipboard: the folder that ships beside the program, or its .xpi.

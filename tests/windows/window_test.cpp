@@ -37,6 +37,7 @@
 #include "foundation/http_client.h"
 #include "foundation/native_path.h"
 #include "foundation/win32/wide_text.h"
+#include "model/desktop_settings.h"
 #include "model/initial_texts.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
@@ -1142,218 +1143,255 @@ int captionWidth(HWND window, const std::wstring& text, bool ofTitle) {
     return size.cx;
 }
 
-// The window's message boxes, from its own code in this process: in front, their titles whole,
-// and the failures' box, for a page that is no item page, with buttons that open it in the
-// browser and choose the browser's login, each caption whole.
-TEST(WindowMessages, ComeToTheFrontWithTheirTitlesAndButtonsWhole) {
+// A window of this process over a model and menu of its own; its messages are drained once
+// it is gone, and OLE (drops, the folder picker) ends after it when a test began it.
+class WindowInProcess : public ::testing::Test {
+protected:
+    WindowInProcess()
+        : actions(
+              opener, clock, Bytes(), [] {}, lansong::testing::testMakerAddresses()) {}
+    ~WindowInProcess() override {
+        window.reset();
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        if (ole) ::OleUninitialize();
+    }
+    // False when the window could not be made.
+    bool open(bool shown = true) {
+        window.emplace(model, actions, JobHandlers{});
+        if (!window->create(::GetModuleHandleW(nullptr), nullptr, nullptr)) return false;
+        if (shown) window->show(SW_SHOW);
+        return true;
+    }
+
     MainWindowModel model;
     lansong::testing::RecordingOpener opener;
     const SystemClock clock;
-    MenuActions actions(
-        opener, clock, Bytes(), [] {}, lansong::testing::testMakerAddresses());
-    {
-        MainWindow window(model, actions, JobHandlers{});
-        ASSERT_TRUE(window.create(::GetModuleHandleW(nullptr), nullptr, nullptr));
-        window.show(SW_SHOW);
-        int picks = 0;
-        actions.setPicker([&picks](const std::vector<Text>&, std::size_t) {
-            ++picks;
-            return std::optional<std::size_t>();
-        });
+    MenuActions actions;
+    std::optional<MainWindow> window;
+    bool ole = false;
+};
+using WindowMessages = WindowInProcess;
+using WindowSettings = WindowInProcess;
+using WindowDrops = WindowInProcess;
+using WindowFolders = WindowInProcess;
 
-        // A short message: its box is as wide as its title needs.
-        Win32Host host;
-        host.setWindow(window.handle(), &window.relay());
-        bool seen = false;
-        whileOpen([&] { lansong::showMessage(host, GBK_TEXT("完成")); },
+// The window's message boxes, from its own code in this process: in front, their titles whole,
+// and the failures' box, for a page that is no item page, with buttons that open it in the
+// browser and choose the browser's login, each caption whole.
+TEST_F(WindowMessages, ComeToTheFrontWithTheirTitlesAndButtonsWhole) {
+    ASSERT_TRUE(open());
+    int picks = 0;
+    actions.setPicker([&picks](const Text&, const Text&, const std::vector<Text>&, std::size_t) {
+        ++picks;
+        return std::optional<std::size_t>();
+    });
+
+    // A short message: its box is as wide as its title needs.
+    Win32Host host;
+    host.setWindow(window->handle(), &window->relay());
+    bool seen = false;
+    whileOpen([&] { lansong::showMessage(host, GBK_TEXT("完成")); },
+              [&] {
+                  HWND box = dialogTitled(L"信息：");
+                  if (box == nullptr) return false;
+                  seen = true;
+                  RECT outer{};
+                  ::GetWindowRect(box, &outer);
+                  EXPECT_GE(outer.right - outer.left,
+                            captionWidth(box, L"信息：", true) + 2 * ::GetSystemMetrics(SM_CXSIZE));
+                  EXPECT_EQ(::GetForegroundWindow(), box);
+                  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+                  return true;
+              });
+    EXPECT_TRUE(seen);
+
+    model.startFailures("C:\\job");
+    const Text page = "http://127.0.0.1:1/item.htm?id=7";
+    model.reportFailure(FailedItem{1, page, page, chineseWords(reasonOf(ReasonKind::notAnItemPage)),
+                                   reasonOf(ReasonKind::notAnItemPage)});
+    for (const int answer : {IDYES, IDNO}) {
+        std::vector<std::wstring> captions;
+        whileOpen([&] { ::SendMessageW(window->handle(), WM_COMMAND, 1900, 0); },
                   [&] {
-                      HWND box = dialogTitled(L"信息：");
+                      HWND box = dialogTitled(L"失败的项");
+                      if (box == nullptr) return false;
+                      LONG lastRight = -1;
+                      for (const int id : {IDYES, IDNO, IDCANCEL}) {
+                          HWND button = ::GetDlgItem(box, id);
+                          const std::wstring caption = textOf(button);
+                          captions.push_back(caption);
+                          RECT at{};
+                          ::GetClientRect(button, &at);
+                          EXPECT_LE(captionWidth(button, caption, false), at.right) << id;
+                          // A row, side by side.
+                          RECT place{};
+                          ::GetWindowRect(button, &place);
+                          if (lastRight >= 0) {
+                              EXPECT_GT(place.left, lastRight) << id;
+                              EXPECT_LT(place.left - lastRight, 40) << id;
+                          }
+                          lastRight = place.right;
+                      }
+                      EXPECT_EQ(::GetForegroundWindow(), box);
+                      ::PostMessageW(box, WM_COMMAND, answer, 0);
+                      return true;
+                  });
+        EXPECT_EQ(captions, (std::vector<std::wstring>{L"在浏览器中打开", L"使用浏览器的登录信息…",
+                                                       L"关闭"}));
+    }
+    EXPECT_EQ(opener.requests, std::vector<std::string>{"address " + utf8OfText(page)});
+    EXPECT_EQ(picks, 1);
+
+    // The box of a job stopped at a wall: its three buttons, each answering as it says.
+    const struct {
+        int button;
+        WallAnswer answer;
+    } pressed[] = {
+        {IDYES, WallAnswer::openInBrowser}, {IDNO, WallAnswer::goOn}, {IDCANCEL, WallAnswer::stop}};
+    for (const auto& press : pressed) {
+        std::vector<std::wstring> captions;
+        WallAnswer answer = WallAnswer::stop;
+        whileOpen(
+            [&] { answer = host.askAtWall(GBK_TEXT("第1个地址需要登录"), GBK_TEXT("信息：")); },
+            [&] {
+                HWND box = dialogTitled(L"信息：");
+                if (box == nullptr) return false;
+                for (const int id : {IDYES, IDNO, IDCANCEL})
+                    captions.push_back(textOf(::GetDlgItem(box, id)));
+                ::PostMessageW(box, WM_COMMAND, press.button, 0);
+                return true;
+            });
+        EXPECT_EQ(captions, (std::vector<std::wstring>{L"在浏览器中打开", L"继续", L"停止"}));
+        EXPECT_EQ(answer, press.answer);
+    }
+}
+
+// The jobs' User-Agent of the user's own: the menu's pick asks in a box of one line, which
+// offers the agent kept, sends what is typed to the settings on 确定 and nothing on 取消.
+TEST_F(WindowSettings, AnAgentOfTheUsersOwnIsTypedInItsBox) {
+    freshSettings();
+    ASSERT_TRUE(open());
+    // The popup of choices answers 自定义 at once.
+    actions.setPicker([](const Text&, const Text&, const std::vector<Text>&, std::size_t) {
+        return std::optional<std::size_t>(2);
+    });
+    const struct {
+        const wchar_t* typed;
+        int button;
+        const wchar_t* offered;
+        std::string kept;
+    } steps[] = {
+        {L"ShopBrowser/3.0 (Windows NT 10.0)", IDOK, L"", "ShopBrowser/3.0 (Windows NT 10.0)"},
+        {L"Other/1.0", IDCANCEL, L"ShopBrowser/3.0 (Windows NT 10.0)",
+         "ShopBrowser/3.0 (Windows NT 10.0)"}};
+    for (const auto& step : steps) {
+        std::wstring offered;
+        bool seen = false;
+        whileOpen([&] { actions.run(MenuCommand::chooseUserAgent); },
+                  [&] {
+                      HWND box = dialogTitled(L"浏览器标识");
                       if (box == nullptr) return false;
                       seen = true;
-                      RECT outer{};
-                      ::GetWindowRect(box, &outer);
-                      EXPECT_GE(outer.right - outer.left, captionWidth(box, L"信息：", true) +
-                                                              2 * ::GetSystemMetrics(SM_CXSIZE));
-                      EXPECT_EQ(::GetForegroundWindow(), box);
-                      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+                      HWND edit = ::FindWindowExW(box, nullptr, L"Edit", nullptr);
+                      EXPECT_NE(edit, nullptr);
+                      offered = textOf(edit);
+                      ::SetWindowTextW(edit, step.typed);
+                      EXPECT_EQ(textOf(::GetDlgItem(box, IDOK)), L"确定");
+                      EXPECT_EQ(textOf(::GetDlgItem(box, IDCANCEL)), L"取消");
+                      ::PostMessageW(box, WM_COMMAND, step.button, 0);
                       return true;
                   });
         EXPECT_TRUE(seen);
-
-        model.startFailures("C:\\job");
-        const Text page = "http://127.0.0.1:1/item.htm?id=7";
-        model.reportFailure(FailedItem{1, page, page,
-                                       chineseWords(reasonOf(ReasonKind::notAnItemPage)),
-                                       reasonOf(ReasonKind::notAnItemPage)});
-        for (const int answer : {IDYES, IDNO}) {
-            std::vector<std::wstring> captions;
-            whileOpen([&] { ::SendMessageW(window.handle(), WM_COMMAND, 1900, 0); },
-                      [&] {
-                          HWND box = dialogTitled(L"失败的项");
-                          if (box == nullptr) return false;
-                          LONG lastRight = -1;
-                          for (const int id : {IDYES, IDNO, IDCANCEL}) {
-                              HWND button = ::GetDlgItem(box, id);
-                              const std::wstring caption = textOf(button);
-                              captions.push_back(caption);
-                              RECT at{};
-                              ::GetClientRect(button, &at);
-                              EXPECT_LE(captionWidth(button, caption, false), at.right) << id;
-                              // A row, side by side.
-                              RECT place{};
-                              ::GetWindowRect(button, &place);
-                              if (lastRight >= 0) {
-                                  EXPECT_GT(place.left, lastRight) << id;
-                                  EXPECT_LT(place.left - lastRight, 40) << id;
-                              }
-                              lastRight = place.right;
-                          }
-                          EXPECT_EQ(::GetForegroundWindow(), box);
-                          ::PostMessageW(box, WM_COMMAND, answer, 0);
-                          return true;
-                      });
-            EXPECT_EQ(captions, (std::vector<std::wstring>{L"在浏览器中打开",
-                                                           L"使用浏览器的登录信息…", L"关闭"}));
-        }
-        EXPECT_EQ(opener.requests, std::vector<std::string>{"address " + utf8OfText(page)});
-        EXPECT_EQ(picks, 1);
-
-        // The box of a job stopped at a wall: its three buttons, each answering as it says.
-        const struct {
-            int button;
-            WallAnswer answer;
-        } pressed[] = {{IDYES, WallAnswer::openInBrowser},
-                       {IDNO, WallAnswer::goOn},
-                       {IDCANCEL, WallAnswer::stop}};
-        for (const auto& press : pressed) {
-            std::vector<std::wstring> captions;
-            WallAnswer answer = WallAnswer::stop;
-            whileOpen(
-                [&] { answer = host.askAtWall(GBK_TEXT("第1个地址需要登录"), GBK_TEXT("信息：")); },
-                [&] {
-                    HWND box = dialogTitled(L"信息：");
-                    if (box == nullptr) return false;
-                    for (const int id : {IDYES, IDNO, IDCANCEL})
-                        captions.push_back(textOf(::GetDlgItem(box, id)));
-                    ::PostMessageW(box, WM_COMMAND, press.button, 0);
-                    return true;
-                });
-            EXPECT_EQ(captions, (std::vector<std::wstring>{L"在浏览器中打开", L"继续", L"停止"}));
-            EXPECT_EQ(answer, press.answer);
-        }
-    }
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        EXPECT_EQ(offered, step.offered);
+        EXPECT_EQ(loadDesktopSettings().userAgent, step.kept);
     }
 }
 
 // Links and text dragged from a browser, and files from Explorer, through the input box's OLE
 // drop target (fed here with what the clipboard holds, as a drag would carry it).
-TEST(WindowDrops, TextAndLinksFromABrowserAddTheirLinesAndFilesStillCome) {
+TEST_F(WindowDrops, TextAndLinksFromABrowserAddTheirLinesAndFilesStillCome) {
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
-    MainWindowModel model;
-    lansong::testing::RecordingOpener opener;
-    const SystemClock clock;
-    MenuActions actions(
-        opener, clock, Bytes(), [] {}, lansong::testing::testMakerAddresses());
+    ole = true;
     const std::wstring folder = freshFolder(L"lansong-drops");
     const std::wstring csv = folder + L"\\包.csv";
     if (FILE* file = ::_wfopen(csv.c_str(), L"wb")) std::fclose(file);
-    {
-        MainWindow window(model, actions, JobHandlers{});
-        ASSERT_TRUE(window.create(::GetModuleHandleW(nullptr), nullptr, nullptr));
-        IDropTarget* target = window.dropTarget();
-        ASSERT_NE(target, nullptr);
-        const auto dropClipboard = [&](const std::function<void()>& fill) {
-            ASSERT_TRUE(::OpenClipboard(window.handle()));
-            ::EmptyClipboard();
-            fill();
-            ::CloseClipboard();
-            IDataObject* data = nullptr;
-            ASSERT_EQ(::OleGetClipboard(&data), S_OK);
-            DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
-            target->DragEnter(data, MK_LBUTTON, POINTL{10, 10}, &effect);
-            EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
-            effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
-            target->Drop(data, MK_LBUTTON, POINTL{10, 10}, &effect);
-            data->Release();
-        };
-        const auto put = [](UINT format, const void* bytes, std::size_t size) {
-            HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-            std::memcpy(::GlobalLock(memory), bytes, size);
-            ::GlobalUnlock(memory);
-            ::SetClipboardData(format, memory);
-        };
-        const auto putText = [&](UINT format, const std::wstring& text) {
-            put(format, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-        };
-        dropClipboard(
-            [&] { putText(CF_UNICODETEXT, L"  http://a.cn/1.jpg\n\nhttp://a.cn/2.jpg "); });
-        // A link: the browser's link format wins over its text.
-        dropClipboard([&] {
-            putText(::RegisterClipboardFormatW(L"UniformResourceLocatorW"),
-                    L"http://a.cn/item.htm?id=3");
-            putText(CF_UNICODETEXT, L"the link's caption");
-        });
-        EXPECT_EQ(model.text(Control::itemUrlBox),
-                  "http://a.cn/1.jpg\r\nhttp://a.cn/2.jpg\r\nhttp://a.cn/item.htm?id=3");
-        // A data package from Explorer: its path on a line of its own.
-        dropClipboard([&] {
-            std::vector<char> drop(sizeof(DROPFILES) + (csv.size() + 2) * sizeof(wchar_t), 0);
-            auto* files = reinterpret_cast<DROPFILES*>(drop.data());
-            files->pFiles = sizeof(DROPFILES);
-            files->fWide = TRUE;
-            std::memcpy(drop.data() + sizeof(DROPFILES), csv.c_str(), csv.size() * sizeof(wchar_t));
-            put(CF_HDROP, drop.data(), drop.size());
-        });
-        EXPECT_EQ(utf8OfText(model.text(Control::itemUrlBox)),
-                  "http://a.cn/1.jpg\r\nhttp://a.cn/2.jpg\r\nhttp://a.cn/item.htm?id=3\r\n" +
-                      utf8OfWide(csv));
-    }
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    ::OleUninitialize();
+    ASSERT_TRUE(open(false));
+    IDropTarget* target = window->dropTarget();
+    ASSERT_NE(target, nullptr);
+    const auto dropClipboard = [&](const std::function<void()>& fill) {
+        ASSERT_TRUE(::OpenClipboard(window->handle()));
+        ::EmptyClipboard();
+        fill();
+        ::CloseClipboard();
+        IDataObject* data = nullptr;
+        ASSERT_EQ(::OleGetClipboard(&data), S_OK);
+        DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+        target->DragEnter(data, MK_LBUTTON, POINTL{10, 10}, &effect);
+        EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+        effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+        target->Drop(data, MK_LBUTTON, POINTL{10, 10}, &effect);
+        data->Release();
+    };
+    const auto put = [](UINT format, const void* bytes, std::size_t size) {
+        HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+        std::memcpy(::GlobalLock(memory), bytes, size);
+        ::GlobalUnlock(memory);
+        ::SetClipboardData(format, memory);
+    };
+    const auto putText = [&](UINT format, const std::wstring& text) {
+        put(format, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    };
+    dropClipboard([&] { putText(CF_UNICODETEXT, L"  http://a.cn/1.jpg\n\nhttp://a.cn/2.jpg "); });
+    // A link: the browser's link format wins over its text.
+    dropClipboard([&] {
+        putText(::RegisterClipboardFormatW(L"UniformResourceLocatorW"),
+                L"http://a.cn/item.htm?id=3");
+        putText(CF_UNICODETEXT, L"the link's caption");
+    });
+    EXPECT_EQ(model.text(Control::itemUrlBox),
+              "http://a.cn/1.jpg\r\nhttp://a.cn/2.jpg\r\nhttp://a.cn/item.htm?id=3");
+    // A data package from Explorer: its path on a line of its own.
+    dropClipboard([&] {
+        std::vector<char> drop(sizeof(DROPFILES) + (csv.size() + 2) * sizeof(wchar_t), 0);
+        auto* files = reinterpret_cast<DROPFILES*>(drop.data());
+        files->pFiles = sizeof(DROPFILES);
+        files->fWide = TRUE;
+        std::memcpy(drop.data() + sizeof(DROPFILES), csv.c_str(), csv.size() * sizeof(wchar_t));
+        put(CF_HDROP, drop.data(), drop.size());
+    });
+    EXPECT_EQ(utf8OfText(model.text(Control::itemUrlBox)),
+              "http://a.cn/1.jpg\r\nhttp://a.cn/2.jpg\r\nhttp://a.cn/item.htm?id=3\r\n" +
+                  utf8OfWide(csv));
 }
 
 // 浏览 opens the folder picker of Vista and later, titled as the window asks; cancelled, it
 // changes nothing.
-TEST(WindowFolders, BrowseOpensTheFolderPickerAndItsCancelKeepsTheFolder) {
+TEST_F(WindowFolders, BrowseOpensTheFolderPickerAndItsCancelKeepsTheFolder) {
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
-    MainWindowModel model;
-    lansong::testing::RecordingOpener opener;
-    const SystemClock clock;
-    MenuActions actions(
-        opener, clock, Bytes(), [] {}, lansong::testing::testMakerAddresses());
+    ole = true;
     model.setText(Control::saveFolderBox, "C:\\");
-    {
-        MainWindow window(model, actions, JobHandlers{});
-        ASSERT_TRUE(window.create(::GetModuleHandleW(nullptr), nullptr, nullptr));
-        window.show(SW_SHOW);
-        bool seen = false;
-        whileOpen(
-            [&] {
-                ::SendMessageW(
-                    window.handle(), WM_COMMAND,
-                    MAKEWPARAM(controlId(Control::browseButton), BN_CLICKED),
-                    reinterpret_cast<LPARAM>(controlIn(window.handle(), Control::browseButton)));
-            },
-            [&] {
-                HWND picker = dialogTitled(wideText(folderChooserTitle()));
-                if (picker == nullptr) return false;
-                seen = true;
-                // The picker of folders, not the old tree: no tree view of its own.
-                EXPECT_EQ(::FindWindowExW(picker, nullptr, L"SysTreeView32", nullptr), nullptr);
-                ::PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
-                return true;
-            });
-        EXPECT_TRUE(seen);
-        EXPECT_EQ(model.text(Control::saveFolderBox), "C:\\");
-    }
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    ::OleUninitialize();
+    ASSERT_TRUE(open());
+    bool seen = false;
+    whileOpen(
+        [&] {
+            ::SendMessageW(
+                window->handle(), WM_COMMAND,
+                MAKEWPARAM(controlId(Control::browseButton), BN_CLICKED),
+                reinterpret_cast<LPARAM>(controlIn(window->handle(), Control::browseButton)));
+        },
+        [&] {
+            HWND picker = dialogTitled(wideText(folderChooserTitle()));
+            if (picker == nullptr) return false;
+            seen = true;
+            // The picker of folders, not the old tree: no tree view of its own.
+            EXPECT_EQ(::FindWindowExW(picker, nullptr, L"SysTreeView32", nullptr), nullptr);
+            ::PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        });
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(model.text(Control::saveFolderBox), "C:\\");
 }
 
 // The list of list.txt (UTF-8, one line each) typed into the box, the start button pressed, and

@@ -1,5 +1,6 @@
 // The HTTP client over WinHTTP, against fixture_site.py on the Linux side of the loopback.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cstdint>
@@ -212,17 +213,22 @@ TEST_F(WinHttpTest, FetchesOverTlsOnlyFromATrustedServer) {
         const char* caFile;  // none: the system's store
         std::string address;
         bool sendsNothing;
+        FetchFailure failure;
     };
+    constexpr FetchFailure untrusted = FetchFailure::certificateUntrusted;
+    constexpr FetchFailure misnamed = FetchFailure::certificateNameMismatch;
     // The refusals go first: wine lends an open connection to any session, checked or not.
     const Case refusals[] = {
-        {"the system's store", nullptr, site + page, true},
-        {"another certificate file", std::getenv("LANSONG_FIXTURE_OTHER_CA"), site + page, false},
+        {"the system's store", nullptr, site + page, true, untrusted},
+        {"another certificate file", std::getenv("LANSONG_FIXTURE_OTHER_CA"), site + page, false,
+         untrusted},
         {"a server of another CA", testCa, std::getenv("LANSONG_FIXTURE_TLS_OTHER_CA") + page,
-         false},
+         false, untrusted},
         {"a certificate for another name", testCa,
-         std::getenv("LANSONG_FIXTURE_TLS_OTHER_NAME") + page, true},
-        {"127.0.0.1's certificate reached as localhost", testCa, siteAsLocalhost + page, true},
-        {"a redirect to a server of another CA", testCa, site + "/to-other-ca", false},
+         std::getenv("LANSONG_FIXTURE_TLS_OTHER_NAME") + page, true, misnamed},
+        {"127.0.0.1's certificate reached as localhost", testCa, siteAsLocalhost + page, true,
+         misnamed},
+        {"a redirect to a server of another CA", testCa, site + "/to-other-ca", false, untrusted},
     };
     for (const Case& c : refusals) {
         SCOPED_TRACE(c.what);
@@ -231,7 +237,12 @@ TEST_F(WinHttpTest, FetchesOverTlsOnlyFromATrustedServer) {
         HttpClient refusing(options);
         const HttpResponse refused = refusing.fetch(c.address);
         EXPECT_FALSE(refused.transferred);
-        EXPECT_EQ(refused.failure, FetchFailure::tls) << refused.error;
+        // What WinHTTP refuses itself it names through a status callback, which wine never
+        // calls: there it stays a failed secure connection.
+        const bool flagsUnknown =
+            c.sendsNothing &&
+            ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+        EXPECT_EQ(refused.failure, flagsUnknown ? FetchFailure::tls : c.failure) << refused.error;
         EXPECT_TRUE(refused.body.empty());
         EXPECT_NE(refused.error.find("certificate"), std::string::npos) << refused.error;
         if (c.sendsNothing) {

@@ -1,11 +1,12 @@
 // --cookies-from-browser=BROWSER[:PROFILE]: the browser's cookies as the run's cookie source,
-// with what can't be read worded for standard error.
+// with what can't be read worded for standard error in the locale's language.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/cli/language.h"
 #include "foundation/browser_cookies/browser_cookie_source.h"
 
 namespace lansong::cli {
@@ -15,9 +16,11 @@ namespace lansong::cli {
 // read, as the run reaches each host.
 std::shared_ptr<CookieSource> openBrowserLogin(const std::string& choice,
                                                std::function<void(const std::string&)> print,
-                                               std::string& error);
+                                               std::string& error,
+                                               Language language = Language::english);
 
 // One line for a problem: what was left out, and what the user can do.
-std::string describeBrowserProblem(const BrowserCookieProblem& problem);
+std::string describeBrowserProblem(const BrowserCookieProblem& problem,
+                                   Language language = Language::english);
 
 }  // namespace lansong::cli

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/language.h"
 #include "jobs/job_options.h"
 #include "jobs/line_io.h"
 
@@ -31,7 +32,10 @@ struct CliOptions {
     double pageWaitLeast = 1;
     double pageWaitMost = 3;
     std::optional<std::string> userAgent;  // --user-agent STRING, or "browser"
+    std::optional<std::string> caFile;     // --ca-file FILE
     bool quiet = false;
+    bool verbose = false;       // -v: each request and its answer on standard error
+    bool listBrowsers = false;  // --list-browsers
     bool help = false;
     bool version = false;
 };
@@ -43,12 +47,16 @@ struct ParseResult {
 
 // The platform's getopt_long over the option table of cli_options.cpp: `--opt=value`,
 // `--opt value`, bundled short options (`-qo DIR`), unambiguous abbreviations of long names, and
-// `--` before lines that start with a dash. Options and lines may come in any order. Not
-// reentrant: getopt keeps its state in globals.
-ParseResult parseCommandLine(const std::vector<std::string>& arguments);
+// `--` before lines that start with a dash. Options and lines may come in any order. The error
+// is in `language`. Not reentrant: getopt keeps its state in globals.
+ParseResult parseCommandLine(const std::vector<std::string>& arguments,
+                             Language language = Language::english);
 
-// --help's text, with a line for every option of the table.
-std::string usageText();
+// --help's text, with a line for every option of the table, within 80 columns.
+std::string usageText(Language language = Language::english);
+
+// What follows a refused command line: where to look.
+std::string tryHelpText(Language language);
 
 // A whole number from `low` to `high` written in decimal; false for anything else.
 bool parseNumberInRange(const std::string& text, int low, int high, int& number);

@@ -14,9 +14,11 @@
 #include <sstream>
 
 #include "app/cli/browser_login.h"
+#include "app/cli/cli_messages.h"
 #include "app/cli/cli_options.h"
 #include "app/cli/continue_job.h"
 #include "app/cli/progress_line.h"
+#include "app/cli/request_log.h"
 #include "app/cli/signal_watch.h"
 #include "app/cli/terminal.h"
 #include "app/cli/wall_stop.h"
@@ -102,11 +104,10 @@ public:
         barOn_ = false;
     }
 
-    void summary(const std::string& jobFolder, int newFiles, int failed, int failedLines) {
+    void summary(const SummaryCounts& counts) {
         const std::lock_guard<std::mutex> lock(mutex_);
         clearBar();
-        streams_.out << summaryLine(jobFolder, newFiles, failed, failedLines, language_) << '\n'
-                     << std::flush;
+        streams_.out << summaryText(counts, language_) << std::flush;
     }
 
 private:
@@ -206,24 +207,6 @@ bool appendLinesOf(std::istream& in, std::vector<std::string>& lines) {
     return !in.bad();
 }
 
-// Why a file named on the command line (a list, the cookies) was not read, for the message
-// that names it; "" when it was.
-std::string refusalOf(ReadFailure failure, std::size_t maxBytes) {
-    switch (failure) {
-        case ReadFailure::None:
-            return {};
-        case ReadFailure::Missing:
-            return "no such file";
-        case ReadFailure::NotARegularFile:
-            return "not a regular file";
-        case ReadFailure::TooLarge:
-            return "larger than " + std::to_string(maxBytes >> 20) + " MB";
-        case ReadFailure::Unreadable:
-            break;
-    }
-    return "cannot be read";
-}
-
 // A file named on the command line by its name as given: UTF-8 on Windows, bytes elsewhere.
 Text textOfFileName(const std::string& name) {
     return textOfNativePath(name);
@@ -233,6 +216,20 @@ Text textOfFileName(const std::string& name) {
 Text currentFolder() {
     const Text folder = workingDirectory();
     return folder.empty() ? Text(".") : folder;
+}
+
+// What the end of the job tells, `unwritten` files more failed than the job counted.
+SummaryCounts countsOf(const JobSummary& summary, int unwritten) {
+    SummaryCounts counts;
+    counts.jobFolder = nativePath(summary.folder);
+    counts.newFiles = summary.continued ? summary.newFilesThisRun : summary.newFiles;
+    counts.failed = summary.failedDownloads + unwritten;
+    counts.failedLines = summary.failedLines;
+    counts.continued = summary.continued;
+    counts.linesDone = summary.linesDone;
+    counts.lineCount = summary.lines;
+    counts.jobFiles = summary.newFiles;
+    return counts;
 }
 
 }  // namespace
@@ -248,18 +245,23 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
 
 int runCli(const std::vector<std::string>& arguments, CliStreams streams, const Clock& clock,
            const HttpClientOptions& http) {
-    const ParseResult parsed = parseCommandLine(arguments);
+    const Language language = environmentLanguage();
+    const ParseResult parsed = parseCommandLine(arguments, language);
     const CliOptions& options = parsed.options;
     if (!parsed.error.empty()) {
-        streams.err << "lansong-cli: " << parsed.error << "\nTry 'lansong-cli --help'.\n";
+        streams.err << "lansong-cli: " << parsed.error << '\n' << tryHelpText(language) << '\n';
         return 2;
     }
     if (options.help) {
-        streams.out << usageText();
+        streams.out << usageText(language);
         return 0;
     }
     if (options.version) {
         streams.out << "lansong-cli " << LANSONG_VERSION << '\n';
+        return 0;
+    }
+    if (options.listBrowsers) {
+        for (const std::string& choice : browserChoicesFound()) streams.out << choice << '\n';
         return 0;
     }
 
@@ -267,12 +269,12 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     // before the record was found good.
     std::optional<ContinueLookup> continued;
     if (options.continueFolder) {
-        const std::string refused = continueRefusal(options);
+        const std::string refused = continueRefusal(options, language);
         if (!refused.empty()) {
             streams.err << "lansong-cli: " << refused << '\n';
             return 2;
         }
-        continued = lookUpContinuedJob(*options.continueFolder, currentFolder());
+        continued = lookUpContinuedJob(*options.continueFolder, currentFolder(), language);
         if (!continued->job) {
             (continued->exitStatus == 0 ? streams.out : streams.err)
                 << (continued->exitStatus == 0 ? "" : "lansong-cli: ") << continued->message
@@ -287,15 +289,16 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     for (const std::string& file : options.inputFiles) {
         if (file == "-") {
             if (!appendLinesOf(streams.in, lines)) {
-                streams.err << "lansong-cli: cannot read standard input\n";
+                streams.err << "lansong-cli: " << unreadableInputText(language) << '\n';
                 return 2;
             }
             continue;
         }
         const FileContent list = readUserFile(textOfFileName(file), kMaxListFileBytes);
         if (list.failure != ReadFailure::None) {
-            streams.err << "lansong-cli: cannot read " << file << ": "
-                        << refusalOf(list.failure, kMaxListFileBytes) << '\n';
+            streams.err << "lansong-cli: "
+                        << unreadableFileText(file, list.failure, kMaxListFileBytes, language)
+                        << '\n';
             return 2;
         }
         appendLinesOf(std::string(list.bytes.begin(), list.bytes.end()), lines);
@@ -311,6 +314,10 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
                          std::chrono::milliseconds(std::llround(options.pageWaitMost * 1000)));
     }
     if (options.userAgent && *options.userAgent != "browser") {
+        if (!isSendableUserAgent(*options.userAgent)) {
+            streams.err << "lansong-cli: " << unsendableUserAgentText(language) << '\n';
+            return 2;
+        }
         httpOptions.userAgent = *options.userAgent;
     }
     if (options.retries) httpOptions.retry.retries = *options.retries;
@@ -318,7 +325,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         httpOptions.hostWait = std::chrono::milliseconds(std::llround(*options.waitSeconds * 1000));
     }
     if (options.cookieFile && options.cookiesFromBrowser) {
-        streams.err << "lansong-cli: --cookies and --cookies-from-browser exclude each other\n";
+        streams.err << "lansong-cli: " << cookiesExcludeEachOtherText(language) << '\n';
         return 2;
     }
     if (options.cookieFile) {
@@ -326,11 +333,28 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         const CookieFileContent cookies =
             loadCookieFile(textOfFileName(*options.cookieFile), cookieClockNow());
         if (cookies.failure != ReadFailure::None) {
-            streams.err << "lansong-cli: cannot read " << *options.cookieFile << ": "
-                        << refusalOf(cookies.failure, kMaxCookieFileBytes) << '\n';
+            streams.err << "lansong-cli: "
+                        << unreadableFileText(*options.cookieFile, cookies.failure,
+                                              kMaxCookieFileBytes, language)
+                        << '\n';
             return 2;
         }
         httpOptions.cookieFile = *options.cookieFile;
+    }
+    if (options.caFile) {
+        // Only read once a secure connection is made: a file that isn't there is told now.
+        const FileContent certificates =
+            readUserFile(textOfFileName(*options.caFile), kMaxListFileBytes);
+        if (certificates.failure != ReadFailure::None) {
+            streams.err << "lansong-cli: "
+                        << unreadableFileText(*options.caFile, certificates.failure,
+                                              kMaxListFileBytes, language)
+                        << '\n';
+            return 2;
+        }
+        httpOptions.caFile = *options.caFile;
+    } else if (httpOptions.caFile.empty()) {
+        httpOptions.caFile = environmentCaFile();
     }
     // What the browser's profile can't give is printed once the console is there, before any
     // request is made.
@@ -339,7 +363,8 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         std::string error;
         httpOptions.cookieSource = openBrowserLogin(
             *options.cookiesFromBrowser,
-            [&printLoginProblem](const std::string& line) { printLoginProblem(line); }, error);
+            [&printLoginProblem](const std::string& line) { printLoginProblem(line); }, error,
+            language);
         if (httpOptions.cookieSource == nullptr) {
             streams.err << "lansong-cli: " << error << '\n';
             return 2;
@@ -353,8 +378,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
                                        : std::nullopt;
         const std::string agent = choice ? browserUserAgent(findCookieDatabase(*choice)) : "";
         if (agent.empty()) {
-            streams.err << "lansong-cli: --user-agent=browser needs --cookies-from-browser with a "
-                           "profile that names its browser's version\n";
+            streams.err << "lansong-cli: " << noBrowserAgentText(language) << '\n';
             return 2;
         }
         httpOptions.userAgent = agent;
@@ -375,23 +399,31 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         return 2;
     }
 
+    // -v: each request as it is answered, once the console is there (before any request).
+    std::function<void(const std::string&)> printRequest;
+    if (options.verbose) {
+        httpOptions.onRequest = [&printRequest, language](const RequestNotice& notice) {
+            printRequest(requestLine(notice, language));
+        };
+    }
     HttpClient client(httpOptions);
-    const Language language = environmentLanguage();
     // What the bar shows, from the job's events.
     std::atomic<int> lineInHand{0};
     std::atomic<int> linePosition{0};
-    const JobTally* tally = nullptr;
-    int lineCount = 0;
+    const Job* shown = nullptr;
     Console console(streams, options.quiet, language, [&] {
+        const JobTally& tally = shown->tally();
         JobProgress progress;
-        progress.lineCount = lineCount;
+        progress.lineCount = shown->lineCount();
         progress.linesDone = std::clamp(lineInHand - 1, 0, progress.lineCount);
         progress.linePosition = linePosition;
-        progress.newFiles = tally->newFiles;
-        progress.failed = tally->failedDownloads;
-        progress.failedLines = tally->failedLines;
+        // A continued job's earlier runs fetched the rest.
+        progress.newFiles = tally.newFiles - shown->newFilesBefore();
+        progress.failed = tally.failedDownloads;
+        progress.failedLines = tally.failedLines;
         return progress;
     });
+    printRequest = [&console](const std::string& line) { console.error(line); };
     JobPrinter printer(console, language, lineInHand, linePosition);
     // Before any thread starts, so that every thread leaves the two signals to the watch.
     std::atomic<Job*> signalled{nullptr};
@@ -412,11 +444,11 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
                 }
             }
             removeOwnTemporaryFiles();
-            console.error("stopped by signal " + std::to_string(signal));
-            if (job != nullptr) {
-                const JobSummary summary = job->summary();
-                console.summary(nativePath(summary.folder), summary.newFiles,
-                                summary.failedDownloads + unwritten, summary.failedLines);
+            console.error(stoppedBySignalText(signal, language));
+            if (job != nullptr && !job->folder().empty()) {
+                console.summary(countsOf(job->summary(), unwritten));
+                console.error(continueHintText(continueCommand(nativePath(job->folder()), options),
+                                               language));
             }
             std::_Exit(128 + signal);
         });
@@ -435,15 +467,18 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     }
     // A wait between requests asks for politeness: one request at a time.
     Job job(std::move(setup), client, clock, options.waitSeconds ? 1 : options.parallel);
-    tally = &job.tally();
-    lineCount = job.lineCount();
+    shown = &job;
     std::optional<ResizeWatch> resizeWatch;
     if (console.showsProgress()) resizeWatch.emplace([&console] { console.redraw(); });
 
     job.listen(printer);
     signalled = &job;
     if (!job.begin()) {
-        console.error(forTerminal(folderFailureMessage(job)));
+        // The window's words in Chinese.
+        const std::string folder = nativePath(job.folder());
+        console.error(language == Language::chinese ? forTerminal(folderFailureMessage(job))
+                      : job.heldElsewhere()         ? heldElsewhereText(folder)
+                                                    : folderFailureText(folder));
         return 2;
     }
     console.startProgress();
@@ -452,11 +487,10 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     resizeWatch.reset();
 
     const JobSummary summary = job.summary();
-    console.summary(nativePath(summary.folder), summary.newFiles, summary.failedDownloads,
-                    summary.failedLines);
+    console.summary(countsOf(summary, 0));
     if (summary.stoppedAt.wall != Wall::none) {
-        console.error(wallStopText(language, summary.stoppedAt, nativePath(summary.folder),
-                                   options.cookiesFromBrowser));
+        console.error(wallStopText(language, summary.stoppedAt,
+                                   continueCommand(nativePath(summary.folder), options)));
         return kStoppedAtWall;
     }
     return (summary.failedDownloads > 0 || summary.failedLines > 0) ? 1 : 0;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/cli/cli_options.h"
+#include "app/cli/language.h"
+#include "app/cli/shell_words.h"
 #include "dispatch/job.h"
 #include "foundation/text.h"
 
@@ -12,7 +14,7 @@ namespace lansong::cli {
 
 // Why the command line can't continue a job as given; "" when it can. Lines, lists, a save
 // folder and option flags belong to the job itself.
-std::string continueRefusal(const CliOptions& options);
+std::string continueRefusal(const CliOptions& options, Language language = Language::english);
 
 struct ContinueLookup {
     std::optional<ContinuedJob> job;  // the job to run again
@@ -27,6 +29,16 @@ struct ContinueLookup {
 
 // Reads the record of the job folder `folder` (as the user named it); `currentFolder` stands in
 // for a folder named without its parent. Nothing in the folder is changed.
-ContinueLookup lookUpContinuedJob(const std::string& folder, const Text& currentFolder);
+ContinueLookup lookUpContinuedJob(const std::string& folder, const Text& currentFolder,
+                                  Language language = Language::english);
+
+// The command that finishes a job stopped early in `jobFolder` (a native path), at a signal or
+// a wall, with what of the run a continue needs too (the login it used, its waits, its user
+// agent), quoted for `shell`. The folders and files in it are absolute, so that it runs from
+// anywhere.
+std::string continueCommand(const std::string& jobFolder, const CliOptions& options,
+                            Shell shell = nativeShell());
+// The line that tells the user to run it, after "lansong-cli: ".
+std::string continueHintText(const std::string& command, Language language);
 
 }  // namespace lansong::cli

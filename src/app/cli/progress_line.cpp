@@ -1,12 +1,6 @@
 #include "app/cli/progress_line.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace lansong::cli {
@@ -51,36 +45,7 @@ std::string cutToWidth(std::string_view text, int columns) {
     return std::string(text.substr(0, at));
 }
 
-bool isChinese(const char* value) {
-    return std::strncmp(value, "zh", 2) == 0;
-}
-
 }  // namespace
-
-Language languageOf(const char* lcAll, const char* lcMessages, const char* lang) {
-    for (const char* value : {lcAll, lcMessages, lang}) {
-        if (value != nullptr && value[0] != '\0') {
-            return isChinese(value) ? Language::chinese : Language::english;
-        }
-    }
-    return Language::english;
-}
-
-Language environmentLanguage() {
-    const char* lcAll = std::getenv("LC_ALL");
-    const char* lcMessages = std::getenv("LC_MESSAGES");
-    const char* lang = std::getenv("LANG");
-#ifdef _WIN32
-    // Windows keeps the user's language in its settings; the variables speak when they are set
-    // (wine, MSYS).
-    const auto unset = [](const char* value) { return value == nullptr || value[0] == '\0'; };
-    if (unset(lcAll) && unset(lcMessages) && unset(lang)) {
-        return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_CHINESE ? Language::chinese
-                                                                           : Language::english;
-    }
-#endif
-    return languageOf(lcAll, lcMessages, lang);
-}
 
 int displayWidth(std::string_view utf8) {
     int width = 0;
@@ -92,32 +57,56 @@ int displayWidth(std::string_view utf8) {
     return width;
 }
 
+namespace {
+
+// The words of the bar: the share done, the lines done of all, the new and the failed
+// pictures, and the failed lines when there are some.
+std::vector<std::string> fieldsOf(int percent, int done, int lineCount, int newFiles, int failed,
+                                  int failedLines, Language language) {
+    const std::string lines = std::to_string(done) + '/' + std::to_string(lineCount);
+    const bool chinese = language == Language::chinese;
+    std::vector<std::string> fields =
+        chinese ? std::vector<std::string>{std::to_string(percent) + '%', "已完成 " + lines,
+                                           "新增 " + std::to_string(newFiles),
+                                           "失败 " + std::to_string(failed)}
+                : std::vector<std::string>{std::to_string(percent) + '%', lines + " done",
+                                           std::to_string(newFiles) + " new",
+                                           std::to_string(failed) + " failed"};
+    if (failedLines > 0) {
+        const std::string lost = std::to_string(failedLines);
+        fields.push_back(chinese ? "地址失败 " + lost
+                                 : lost + (failedLines == 1 ? " line" : " lines") + " failed");
+    }
+    return fields;
+}
+
+std::string joined(const std::vector<std::string>& fields) {
+    std::string words;
+    for (const std::string& field : fields) words += (words.empty() ? "" : "  ") + field;
+    return words;
+}
+
+}  // namespace
+
 std::string progressLine(const JobProgress& progress, int columns, Language language) {
     const int count = std::max(progress.lineCount, 1);
     const int done = std::clamp(progress.linesDone, 0, count);
     const int position = done < count ? std::clamp(progress.linePosition, 0, 100) : 0;
     const int percent = std::clamp((done * 100 + position) / count, 0, 100);
-    const std::string lines = std::to_string(done) + '/' + std::to_string(progress.lineCount);
-    const std::string newFiles = std::to_string(progress.newFiles);
-    const std::string failed = std::to_string(progress.failed);
-    const bool chinese = language == Language::chinese;
-    std::vector<std::string> fields =
-        chinese ? std::vector<std::string>{std::to_string(percent) + '%', "已完成 " + lines,
-                                           "新增 " + newFiles, "失败 " + failed}
-                : std::vector<std::string>{std::to_string(percent) + '%', lines + " done",
-                                           newFiles + " new", failed + " failed"};
-    if (progress.failedLines > 0) {
-        const std::string lost = std::to_string(progress.failedLines);
-        fields.push_back(chinese
-                             ? "地址失败 " + lost
-                             : lost + (progress.failedLines == 1 ? " line" : " lines") + " failed");
-    }
-    std::string words;
-    for (const std::string& field : fields) words += (words.empty() ? "" : "  ") + field;
+    const std::vector<std::string> fields =
+        fieldsOf(percent, done, progress.lineCount, progress.newFiles, progress.failed,
+                 progress.failedLines, language);
+    const std::string words = joined(fields);
 
     const int room = columns - 1;
     if (room <= 0) return {};
-    const int barWidth = room - displayWidth(words) - 3;  // "[", "] " around the bar
+    // The bar keeps room for what the job's counts may come to (every line done, each one
+    // failed, three-digit picture counts), so that it does not narrow as they grow.
+    constexpr int kRoomyCount = 999;
+    const std::string widest = joined(fieldsOf(
+        100, progress.lineCount, progress.lineCount, std::max(progress.newFiles, kRoomyCount),
+        std::max(progress.failed, kRoomyCount), std::max(progress.lineCount, 2), language));
+    const int barWidth = room - displayWidth(widest) - 3;  // "[", "] " around the bar
     if (barWidth < kNarrowestBar) {
         // The fields that fit whole, from the first; a part of the first when none does.
         std::string shown;
@@ -144,16 +133,30 @@ std::string failureLine(int line, const std::string& subject, const std::string&
     return where + "failed: " + subject + ": " + reason;
 }
 
-std::string summaryLine(const std::string& jobFolder, int newFiles, int failed, int failedLines,
-                        Language language) {
+std::string summaryText(const SummaryCounts& summary, Language language) {
+    const std::string newFiles = std::to_string(summary.newFiles);
+    const std::string failed = std::to_string(summary.failed);
+    const std::string failedLines = std::to_string(summary.failedLines);
     if (language == Language::chinese) {
-        return "任务文件夹：" + jobFolder + "  新增文件：" + std::to_string(newFiles) +
-               "  下载失败：" + std::to_string(failed) + "  地址处理失败：" +
-               std::to_string(failedLines);
+        std::string text = "任务文件夹：" + summary.jobFolder + '\n' +
+                           (summary.continued ? "本次新增文件：" : "新增文件：") + newFiles +
+                           "  下载失败：" + failed + "  地址处理失败：" + failedLines + '\n';
+        if (summary.continued) {
+            text += "任务现有：已完成 " + std::to_string(summary.linesDone) + '/' +
+                    std::to_string(summary.lineCount) + " 个地址，共 " +
+                    std::to_string(summary.jobFiles) + " 个文件\n";
+        }
+        return text;
     }
-    return "job folder: " + jobFolder + "  new files: " + std::to_string(newFiles) +
-           "  failed downloads: " + std::to_string(failed) +
-           "  failed lines: " + std::to_string(failedLines);
+    std::string text = "job folder: " + summary.jobFolder + '\n' +
+                       (summary.continued ? "new files this run: " : "new files: ") + newFiles +
+                       "  failed downloads: " + failed + "  failed lines: " + failedLines + '\n';
+    if (summary.continued) {
+        text += "the job now: " + std::to_string(summary.linesDone) + " of " +
+                std::to_string(summary.lineCount) + " lines done, " +
+                std::to_string(summary.jobFiles) + (summary.jobFiles == 1 ? " file\n" : " files\n");
+    }
+    return text;
 }
 
 }  // namespace lansong::cli

@@ -6,15 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/cli/language.h"
+
 namespace lansong::cli {
-
-enum class Language { english, chinese };
-
-// The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty decides, as for any
-// program's messages; a value starting with "zh" is Chinese. Null stands for unset.
-Language languageOf(const char* lcAll, const char* lcMessages, const char* lang);
-// The process's: on Windows, when none of the three is set, the user's display language.
-Language environmentLanguage();
 
 // The job as far as it has come.
 struct JobProgress {
@@ -40,8 +34,26 @@ std::string progressLine(const JobProgress& progress, int columns, Language lang
 std::string failureLine(int line, const std::string& subject, const std::string& reason,
                         Language language);
 
-// The last line of a job on standard output.
-std::string summaryLine(const std::string& jobFolder, int newFiles, int failed, int failedLines,
-                        Language language);
+// What the end of a job tells.
+struct SummaryCounts {
+    std::string jobFolder;  // UTF-8
+    int newFiles = 0;       // fetched by this run
+    int failed = 0;         // downloads
+    int failedLines = 0;
+    // A continued job: what the job now holds, over every run of it.
+    bool continued = false;
+    int linesDone = 0;  // finished with nothing failed
+    int lineCount = 0;
+    int jobFiles = 0;
+};
+
+// The last lines of a job on standard output, each line within 80 columns but for the folder's
+// path, "\n" after each:
+//   job folder: /s/job                                  任务文件夹：/s/job
+//   new files: 3  failed downloads: 1  failed lines: 2   新增文件：3  下载失败：1  地址处理失败：2
+// A continued job says "new files this run" (本次新增文件), and what the job now holds:
+//   the job now: 11 of 12 lines done, 103 files          任务现有：已完成 11/12 个地址，共 103
+//   个文件
+std::string summaryText(const SummaryCounts& summary, Language language);
 
 }  // namespace lansong::cli

@@ -6,7 +6,6 @@
 // the system starts for them.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -21,7 +20,8 @@ public:
 
 private:
     std::function<void(int)> onSignal_;
-    std::atomic<bool> stopping_{false};
+    int signals_ = -1;  // POSIX: the two signals as a file, and what wakes the thread to end
+    int wake_ = -1;
     std::thread watcher_;
 };
 

@@ -23,7 +23,8 @@ struct sigaction previousAction;
 
 void onWindowChange(int) {
     const int saved = errno;
-    if (watching != 0) static_cast<void>(::write(wakePipe[1], &kResized, 1));
+    // A full pipe holds a wake-up already: nothing to do when the write fails.
+    if (watching != 0 && ::write(wakePipe[1], &kResized, 1) < 0) errno = saved;
     errno = saved;
 }
 

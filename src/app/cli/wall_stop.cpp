@@ -2,26 +2,7 @@
 
 namespace lansong::cli {
 
-std::string shellQuoted(const std::string& word) {
-    const bool plain = !word.empty() && word.find_first_not_of(
-                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                            "0123456789-_./:=@%+,") == std::string::npos;
-#ifdef _WIN32
-    // cmd takes a word in double quotes whole; a double quote can't be in a path there.
-    return plain ? word : "\"" + word + "\"";
-#else
-    if (plain) return word;
-    std::string quoted = "'";
-    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-#endif
-}
-
-std::string wallStopText(Language language, const MetWall& wall, const std::string& jobFolder,
-                         const std::optional<std::string>& cookiesFromBrowser) {
-    std::string command = "lansong-cli --continue=" + shellQuoted(jobFolder);
-    if (cookiesFromBrowser)
-        command += " --cookies-from-browser=" + shellQuoted(*cookiesFromBrowser);
+std::string wallStopText(Language language, const MetWall& wall, const std::string& command) {
     const std::string line = std::to_string(wall.line);
     if (language == Language::chinese) {
         const std::string what = wall.wall == Wall::login ? "需要登录" : "需要通过验证";

@@ -19,10 +19,19 @@ namespace lansong {
 
 // Where a profile's cookies are: the database, and for the Chromium family its Local State.
 struct CookieDatabase {
+    // Why none was found.
+    enum class NotFound {
+        none,
+        firefoxProfile,  // no Firefox profile with cookies (the one named, or any)
+        database,        // no cookie database in the profile's folder
+        place,           // the browser keeps no profile on this platform: a folder must be named
+    };
     Browser browser = Browser::firefox;
     std::string path;        // native path; empty when none was found
     std::string localState;  // Chromium family
-    std::string error;       // why none was found
+    std::string error;       // why none was found, in English
+    NotFound notFound = NotFound::none;
+    std::string looked{};  // where it was looked for (native paths, ", " between them)
 };
 
 // The database of the chosen profile: Firefox's from profiles.ini (the default profile of the
@@ -30,6 +39,15 @@ struct CookieDatabase {
 // user data folder ("Default" when no profile is named); a folder given as the profile is
 // taken as it is.
 CookieDatabase findCookieDatabase(const BrowserChoice& choice);
+
+// The browsers that keep their profiles in a known place on this platform, in their order (the
+// others are read from a profile folder given by name).
+std::vector<Browser> browsersWithKnownPlaces();
+
+// Every browser a run can read here, by its name (its default profile), each followed by
+// NAME:PROFILE for each of its profiles found on this machine: what --cookies-from-browser takes.
+// A browser that keeps no profile on this platform is left out.
+std::vector<std::string> browserChoicesFound();
 
 // What could not be read, once per kind and run; the front end words it.
 struct BrowserCookieProblem {

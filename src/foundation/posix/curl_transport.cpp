@@ -2,6 +2,9 @@
 #include "foundation/http_transport.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +26,63 @@ void setUpLibcurl() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
 }
+
+// The certificates a client trusts, read once for all its connections. Left to libcurl, every
+// new connection reads the whole bundle again (its own cache is skipped while a certificate
+// folder is set, as Debian's libcurl sets one), and threads doing that at once contend for
+// OpenSSL's locks: most of a job's CPU over https went there.
+class TrustedCertificates {
+public:
+    // `file` in place of libcurl's bundle when not empty; libcurl's folder applies either way,
+    // as it does for curl --cacert.
+    explicit TrustedCertificates(std::string file) : file_(std::move(file)) {}
+    TrustedCertificates(const TrustedCertificates&) = delete;
+    TrustedCertificates& operator=(const TrustedCertificates&) = delete;
+    ~TrustedCertificates() { X509_STORE_free(store_); }
+
+    // Hands the shared store to a connection's context; false when the file can't be read.
+    bool lendTo(SSL_CTX* context) {
+        std::call_once(loaded_, [this] { load(); });
+        if (store_ == nullptr || X509_STORE_up_ref(store_) != 1) return false;
+        SSL_CTX_set_cert_store(context, store_);
+        return true;
+    }
+
+    static CURLcode onContext(CURL*, void* context, void* self) {
+        return static_cast<TrustedCertificates*>(self)->lendTo(static_cast<SSL_CTX*>(context))
+                   ? CURLE_OK
+                   : CURLE_SSL_CACERT_BADFILE;
+    }
+
+private:
+    void load() {
+        CURL* probe = curl_easy_init();
+        if (probe == nullptr) return;
+        char* builtInFile = nullptr;
+        char* builtInFolder = nullptr;
+        curl_easy_getinfo(probe, CURLINFO_CAINFO, &builtInFile);
+        curl_easy_getinfo(probe, CURLINFO_CAPATH, &builtInFolder);
+        if (file_.empty() && builtInFile != nullptr) file_ = builtInFile;
+        const std::string folder = builtInFolder != nullptr ? builtInFolder : "";
+        curl_easy_cleanup(probe);
+
+        X509_STORE* store = X509_STORE_new();
+        if (store == nullptr) return;
+        const bool fileRead = file_.empty() || X509_STORE_load_file(store, file_.c_str()) == 1;
+        if (!folder.empty()) X509_STORE_load_path(store, folder.c_str());
+        // libcurl's own settings for a store it fills.
+        X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+        if (!fileRead) {
+            X509_STORE_free(store);
+            return;
+        }
+        store_ = store;
+    }
+
+    std::string file_;
+    std::once_flag loaded_;
+    X509_STORE* store_ = nullptr;
+};
 
 // DNS answers and TLS sessions are shared by every thread through one share object. The
 // connection cache is not: libcurl's shared connection cache is not safe across threads (a
@@ -101,6 +161,7 @@ struct CurlMachinery {
     const HttpClientOptions options;
     const std::string userAgent;
     CURLSH* share = nullptr;
+    TrustedCertificates trusted{options.caFile};
     // libcurl's own cookie engine stays off: its loader takes quadratic time in the cookies of
     // one host, and the store asks a browser's profile per host.
     const std::unique_ptr<CookieStore> cookies = makeCookieStore(options);
@@ -182,7 +243,24 @@ std::size_t takeHeader(char* data, std::size_t size, std::size_t count, void* us
     return length;
 }
 
-FetchFailure failureOf(CURLcode code, long osError, bool overflow) {
+// What was wrong with the server's certificate, from OpenSSL's verdict on its chain. A chain
+// that passed was refused by libcurl's own check of the host name, which libcurl 7.88 makes
+// before it takes the verdict, leaving it "unspecified".
+FetchFailure certificateFailure(long verifyResult) {
+    switch (verifyResult) {
+        case X509_V_OK:
+        case X509_V_ERR_UNSPECIFIED:
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_ERR_IP_ADDRESS_MISMATCH:
+            return FetchFailure::certificateNameMismatch;
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+            return FetchFailure::certificateExpired;
+        default:
+            return FetchFailure::certificateUntrusted;
+    }
+}
+
+FetchFailure failureOf(CURLcode code, long osError, long verifyResult, bool overflow) {
     if (overflow) return FetchFailure::tooLarge;
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -199,8 +277,9 @@ FetchFailure failureOf(CURLcode code, long osError, bool overflow) {
             return FetchFailure::reset;
         case CURLE_FILESIZE_EXCEEDED:
             return FetchFailure::tooLarge;
-        case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
+            return certificateFailure(verifyResult);
+        case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:
         case CURLE_SSL_CACERT_BADFILE:
@@ -357,7 +436,16 @@ private:
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, leftMs);
         curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits.maxBodyBytes));
-        if (!caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+        // The client's one store in place of libcurl's bundle and folder; a libcurl built on
+        // another TLS library reads them itself.
+        if (curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &TrustedCertificates::onContext) ==
+            CURLE_OK) {
+            curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &machinery_.trusted);
+            curl_easy_setopt(h, CURLOPT_CAINFO, static_cast<char*>(nullptr));
+            curl_easy_setopt(h, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+        } else if (!caFile.empty()) {
+            curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+        }
         if (!cookieHeader.empty()) curl_easy_setopt(h, CURLOPT_COOKIE, cookieHeader.c_str());
         if (sink.readHeaders) {
             curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &takeHeader);
@@ -386,7 +474,9 @@ private:
         if (rc != CURLE_OK) {
             long osError = 0;
             curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
-            response.failure = failureOf(rc, osError, sink.overflow);
+            long verifyResult = X509_V_OK;
+            curl_easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+            response.failure = failureOf(rc, osError, verifyResult, sink.overflow);
             response.error = sink.overflow            ? "body larger than the limit"
                              : sink.refused           ? "the body could not be written"
                              : errorBuffer[0] != '\0' ? errorBuffer
@@ -401,6 +491,14 @@ private:
 };
 
 }  // namespace
+
+std::string environmentCaFile() {
+    for (const char* name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return std::string();
+}
 
 std::unique_ptr<HttpTransport> makeHttpTransport(HttpClientOptions options) {
     return std::make_unique<CurlTransport>(std::move(options));

@@ -59,7 +59,9 @@ struct Route {
     bool usable = false;
     std::string base;
     // The base as the tree holds it open, when the route is below it; else `base` is opened.
-    std::shared_ptr<const Descriptor> heldBase;
+    std::shared_ptr<Descriptor> heldBase;
+    // What the tree remembers, when the route is below its base.
+    FolderTree::Memo* memo = nullptr;
     std::vector<std::string> levels;
     std::string name;
     bool endsWithSeparator = false;
@@ -123,7 +125,8 @@ Route routeBelow(const Text& base, const Text& relative, FolderTree::Memo* memo)
     route.base = memo != nullptr ? memo->nativeBase(base, nativePath) : nativePath(base);
     if (route.base.empty()) route.base = ".";
     if (memo != nullptr) {
-        route.heldBase = std::static_pointer_cast<const Descriptor>(memo->heldBase([&route] {
+        route.memo = memo;
+        route.heldBase = std::static_pointer_cast<Descriptor>(memo->heldBase([&route] {
             auto held = std::make_shared<Descriptor>(
                 ::open(route.base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             return held->valid() ? std::shared_ptr<void>(held) : std::shared_ptr<void>();
@@ -147,26 +150,78 @@ Route routeBelow(const Text& base, const Text& relative, FolderTree::Memo* memo)
     return route;
 }
 
-// The folder that holds the route's last name; invalid when a level is missing, is no folder or
-// is a symlink.
-Descriptor openHolder(const Route& route) {
+// The levels of a route down to level `count`, as the memo names a folder.
+std::string levelsKey(const Route& route, std::size_t count) {
+    std::string key;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) key += '/';
+        key += route.levels[i];
+    }
+    return key;
+}
+
+// The folder that holds the route's last name; null when a level is missing, is no folder or
+// is a symlink (errno says why). Below a tree's base each level is walked to once and then held
+// for the tree, so that the files of a folder don't walk its path again; a level that the tree
+// reached before and is missing now makes it forget what it holds.
+std::shared_ptr<Descriptor> openHolder(const Route& route) {
     const auto openLevel = [](int parent, const std::string& level) {
-        return Descriptor(
+        return std::make_shared<Descriptor>(
             ::openat(parent, level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     };
-    Descriptor folder;
+    FolderTree::Memo* const memo = route.heldBase ? route.memo : nullptr;
+    std::shared_ptr<Descriptor> folder;
     std::size_t next = 0;
     if (!route.heldBase) {
-        folder = Descriptor(::open(route.base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    } else if (route.levels.empty()) {
-        folder = Descriptor(::fcntl(route.heldBase->get(), F_DUPFD_CLOEXEC, 0));
+        folder = std::make_shared<Descriptor>(
+            ::open(route.base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     } else {
-        folder = openLevel(route.heldBase->get(), route.levels[next++]);
+        folder = route.heldBase;
+        for (std::size_t count = route.levels.size(); memo != nullptr && count > 0; --count) {
+            std::shared_ptr<void> held = memo->heldFolder(levelsKey(route, count));
+            if (held) {
+                folder = std::static_pointer_cast<Descriptor>(held);
+                next = count;
+                break;
+            }
+        }
     }
-    for (; next < route.levels.size() && folder.valid(); ++next) {
-        folder = openLevel(folder.get(), route.levels[next]);
+    for (; next < route.levels.size(); ++next) {
+        const std::string key = memo != nullptr ? levelsKey(route, next + 1) : std::string();
+        if (memo != nullptr && memo->knownMissing(key)) {
+            errno = ENOENT;
+            return nullptr;
+        }
+        folder = openLevel(folder->get(), route.levels[next]);
+        if (folder->valid()) {
+            if (memo != nullptr) memo->holdFolder(key, folder);
+            continue;
+        }
+        const int error = errno;
+        if (memo != nullptr && memo->wasReached(key)) {
+            memo->forgetFolders();
+        } else if (memo != nullptr && error == ENOENT) {
+            memo->markMissing(key);
+        }
+        errno = error;
+        return nullptr;
     }
+    if (!folder->valid()) return nullptr;
     return folder;
+}
+
+// The route's last name is a folder the tree made or found.
+void markFolderReached(const Route& route) {
+    if (route.memo == nullptr) return;
+    const std::string key = levelsKey(route, route.levels.size());
+    route.memo->markReached(key.empty() ? route.name : key + "/" + route.name);
+}
+
+// After a file could not be made in the held folder: a folder that is gone forgets the tree's
+// memory, so that it is made again.
+void forgetGoneFolder(const Route& route, int error) {
+    if (route.memo != nullptr && error == ENOENT) route.memo->forgetFolders();
+    errno = error;
 }
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t length) {
@@ -436,36 +491,40 @@ WriteFailure creationFailureOf(int error, int folder, const std::string& path) {
 bool FolderTree::fileExists(const Text& path) const {
     const Route route = routeOf(base_, path, memo_.get());
     if (!route.usable || route.endsWithSeparator) return false;
-    const Descriptor holder = openHolder(route);
+    const auto holder = openHolder(route);
     struct stat info {};
-    return holder.valid() &&
-           ::fstatat(holder.get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    return holder && ::fstatat(holder->get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool FolderTree::createFolder(const Text& path) const {
     const Route route = routeOf(base_, path, memo_.get());
     if (!route.usable) return false;
-    const Descriptor holder = openHolder(route);
-    if (!holder.valid() || ::mkdirat(holder.get(), route.name.c_str(), 0777) != 0) return false;
+    const auto holder = openHolder(route);
+    if (!holder || ::mkdirat(holder->get(), route.name.c_str(), 0777) != 0) return false;
     struct stat info {};
-    return ::fstatat(holder.get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISDIR(info.st_mode);
+    if (::fstatat(holder->get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    markFolderReached(route);
+    return true;
 }
 
 bool FolderTree::makeOrFindFolder(const Text& path) const {
     const Route route = routeOf(base_, path, memo_.get());
     if (!route.usable) return false;
-    const Descriptor holder = openHolder(route);
-    if (!holder.valid()) return false;
-    const bool made = ::mkdirat(holder.get(), route.name.c_str(), 0777) == 0;
+    const auto holder = openHolder(route);
+    if (!holder) return false;
+    const bool made = ::mkdirat(holder->get(), route.name.c_str(), 0777) == 0;
     if (!made && errno != EEXIST) return false;
     // Made or found, it must be a folder itself, not a link to one.
     struct stat info {};
-    if (::fstatat(holder.get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (::fstatat(holder->get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISDIR(info.st_mode)) {
         return false;
     }
-    if (!made) removeStaleTemporaryFiles(holder.get(), route.name);
+    if (!made) removeStaleTemporaryFiles(holder->get(), route.name);
+    markFolderReached(route);
     return true;
 }
 
@@ -476,21 +535,21 @@ FileContent FolderTree::readFile(const Text& path, std::size_t maxBytes) const {
         content.failure = ReadFailure::Missing;
         return content;
     }
-    const Descriptor holder = openHolder(route);
-    if (!holder.valid()) {
+    const auto holder = openHolder(route);
+    if (!holder) {
         content.failure = failureOfErrno(errno);
         return content;
     }
     // Looked at first, so that a FIFO or device is not even opened.
     struct stat info {};
-    if (::fstatat(holder.get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(holder->get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         content.failure = failureOfErrno(errno);
         return content;
     }
     content.failure = failureOfStat(info, maxBytes);
     if (content.failure != ReadFailure::None) return content;
-    const Descriptor file(
-        ::openat(holder.get(), route.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const Descriptor file(::openat(holder->get(), route.name.c_str(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.valid()) {
         content.failure = errno == ELOOP ? ReadFailure::NotARegularFile : failureOfErrno(errno);
         return content;
@@ -502,19 +561,19 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
                                              std::initializer_list<const Bytes*> parts) const {
     const Route route = routeOf(base_, path, memo_.get());
     if (!route.usable || route.endsWithSeparator) return WriteFailure::other;
-    const Descriptor holder = openHolder(route);
-    if (!holder.valid()) {
-        const int error = errno;
-        forgetFolders();
-        return creationFailureOf(error, -1, route.base);
-    }
+    const auto holder = openHolder(route);
+    if (!holder) return creationFailureOf(errno, -1, route.base);
+    const int folder = holder->get();
     const std::string temporary = temporaryName();
     // The kernel applies the umask to 0666, as for any new file.
-    const int fd = ownTemporaries().made(holder.get(), temporary, [&] {
-        return ::openat(holder.get(), temporary.c_str(),
+    const int fd = ownTemporaries().made(folder, temporary, [&] {
+        return ::openat(folder, temporary.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     });
-    if (fd < 0) return creationFailureOf(errno, holder.get(), std::string());
+    if (fd < 0) {
+        forgetGoneFolder(route, errno);
+        return creationFailureOf(errno, folder, std::string());
+    }
     int error = 0;
     for (const Bytes* part : parts) {
         if (error == 0 && part != nullptr && !writeAll(fd, part->data(), part->size())) {
@@ -523,12 +582,11 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
     }
     if (::close(fd) != 0 && error == 0) error = errno;
     // rename replaces whatever entry has the name, a symlink included, and never follows it.
-    if (error == 0 &&
-        ::renameat(holder.get(), temporary.c_str(), holder.get(), route.name.c_str()) != 0) {
+    if (error == 0 && ::renameat(folder, temporary.c_str(), folder, route.name.c_str()) != 0) {
         error = errno;
     }
-    if (error != 0) ::unlinkat(holder.get(), temporary.c_str(), 0);
-    ownTemporaries().forget(holder.get(), temporary);
+    if (error != 0) ::unlinkat(folder, temporary.c_str(), 0);
+    ownTemporaries().forget(folder, temporary);
     return writeFailureOf(error);
 }
 
@@ -536,21 +594,21 @@ WriteFailure FolderTree::openToAppend(const Text& path, AppendingFile& file) con
     file.close();
     const Route route = routeOf(base_, path, memo_.get());
     if (!route.usable || route.endsWithSeparator) return WriteFailure::other;
-    const Descriptor holder = openHolder(route);
-    if (!holder.valid()) {
-        const int error = errno;
-        forgetFolders();
-        return creationFailureOf(error, -1, route.base);
-    }
+    const auto holder = openHolder(route);
+    if (!holder) return creationFailureOf(errno, -1, route.base);
     struct stat info {};
-    const bool isNew = ::fstatat(holder.get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
-    Descriptor opened(::openat(holder.get(), route.name.c_str(),
+    const bool isNew =
+        ::fstatat(holder->get(), route.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0;
+    Descriptor opened(::openat(holder->get(), route.name.c_str(),
                                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!opened.valid()) return creationFailureOf(errno, holder.get(), std::string());
+    if (!opened.valid()) {
+        forgetGoneFolder(route, errno);
+        return creationFailureOf(errno, holder->get(), std::string());
+    }
     if (::fstat(opened.get(), &info) != 0 || !S_ISREG(info.st_mode)) return WriteFailure::other;
     // A new file's name lives in its folder: that goes to the disk too.
     if (isNew) {
-        const Descriptor folder(::openat(holder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const Descriptor folder(::openat(holder->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.valid()) ::fsync(folder.get());
     }
     file.handle_ = opened.release();
@@ -588,30 +646,42 @@ PartFile FolderTree::startPartFile(const Text& path) const {
         part.error = EINVAL;
         return part;
     }
-    Descriptor holder = openHolder(route);
-    if (!holder.valid()) {
+    auto holder = openHolder(route);
+    if (!holder) {
         part.error = errno;
-        forgetFolders();
         part.noInodes = creationFailureOf(part.error, -1, route.base) == WriteFailure::noInodes;
         return part;
     }
+    const int folder = holder->get();
     const std::string name = temporaryName();
-    part.fd = ownTemporaries().made(holder.get(), name, [&] {
-        return ::openat(holder.get(), name.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    part.fd = ownTemporaries().made(folder, name, [&] {
+        return ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0666);
     });
     if (part.fd < 0) {
         part.error = errno;
+        forgetGoneFolder(route, part.error);
         part.noInodes =
-            creationFailureOf(part.error, holder.get(), std::string()) == WriteFailure::noInodes;
+            creationFailureOf(part.error, folder, std::string()) == WriteFailure::noInodes;
         return part;
     }
     std::string shown = route.base;
     for (const std::string& level : route.levels) shown += "/" + level;
     part.temporary = shown + "/" + name;
-    part.folder = holder.release();
+    part.folder = folder;
+    part.heldFolders = std::move(holder);
     return part;
 }
+
+namespace {
+
+// The part file's folder is its tree's, held for it (closed once nothing holds it any more).
+void letFolderGo(PartFile& part) {
+    part.heldFolders.reset();
+    part.folder = -1;
+}
+
+}  // namespace
 
 bool folderHoldsFiles(const Text& path) {
     std::string native = nativePath(path);
@@ -684,8 +754,7 @@ WriteFailure finishPartFile(PartFile& part, const Text& path) {
         }
         if (error != 0) ::unlinkat(part.folder, temporary.c_str(), 0);
         ownTemporaries().forget(part.folder, temporary);
-        ::close(part.folder);
-        part.folder = -1;
+        letFolderGo(part);
         return writeFailureOf(error);
     }
     if (error == 0 && ::rename(part.temporary.c_str(), nativePath(path).c_str()) != 0) {
@@ -701,24 +770,27 @@ WriteFailure finishPartFileAt(PartFile& part, const FolderTree& files, const Tex
         // Not held by a folder, or still open: put in place by its own path.
         return finishPartFile(part, path);
     }
-    PartFile there = files.startPartFile(path);
-    if (there.fd < 0) {
-        discardPartFile(part);
-        return partFailure(there);
+    // The folder is reached as every write there is, and the file moves in under its name in
+    // one rename (which replaces, and never follows, a link of that name).
+    const Route route = routeOf(files.base_, path, files.memo_.get());
+    std::shared_ptr<Descriptor> holder;
+    int error = EINVAL;
+    if (route.usable && !route.endsWithSeparator) {
+        holder = openHolder(route);
+        error = holder ? 0 : errno;
     }
-    // The fetched file takes the place of the empty one just made, then goes in place as it.
     const std::string from = lastNameOf(part.temporary);
-    if (::renameat(part.folder, from.c_str(), there.folder, lastNameOf(there.temporary).c_str()) !=
-        0) {
-        there.error = errno;
-        discardPartFile(there);
+    if (error == 0 &&
+        ::renameat(part.folder, from.c_str(), holder->get(), route.name.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
         discardPartFile(part);
-        return writeFailureOf(there.error);
+        return writeFailureOf(error);
     }
     ownTemporaries().forget(part.folder, from);
-    ::close(part.folder);
-    part.folder = -1;
-    return finishPartFile(there, path);
+    letFolderGo(part);
+    return WriteFailure::none;
 }
 
 WriteFailure partFailure(const PartFile& part) {
@@ -732,8 +804,7 @@ void discardPartFile(PartFile& part) {
     if (part.folder >= 0) {
         ::unlinkat(part.folder, lastNameOf(part.temporary).c_str(), 0);
         ownTemporaries().forget(part.folder, lastNameOf(part.temporary));
-        ::close(part.folder);
-        part.folder = -1;
+        letFolderGo(part);
         return;
     }
     if (!part.temporary.empty()) {

@@ -262,9 +262,8 @@ std::wstring temporaryName() {
 }
 
 // The temporary files of this process that are under way, by path, so that an end at a signal
-// (the console's Ctrl-C, close, log-off) can remove them; from then on none is made. A file
-// still open for writing can't be removed: its transfer ends with the process, and the file is
-// taken for a killed run's the next time its folder is used.
+// (the console's Ctrl-C, close, log-off) can remove them; from then on none is made. They are
+// opened to be deleted while open: one still being written goes when the process closes it.
 class OwnTemporaries {
 public:
     // The handle `make` opened (INVALID_HANDLE_VALUE when it failed), remembered; none, with
@@ -502,8 +501,9 @@ PartFile partFileAt(const std::wstring& temporary) {
     part.temporary = utf8OfWide(temporary);
     // Readers may look while it is written (a body read back before it is closed).
     const HANDLE file = ownTemporaries().made(temporary, [&] {
-        return ::CreateFileW(systemPath(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return ::CreateFileW(systemPath(temporary).c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     });
     if (file == INVALID_HANDLE_VALUE) {
         part.error = static_cast<int>(::GetLastError());
@@ -608,8 +608,8 @@ WriteFailure FolderTree::writeFileWithReason(const Text& path,
     }
     const std::wstring temporary = holder.pathOf(temporaryName());
     Handle file(ownTemporaries().made(temporary, [&] {
-        return ::CreateFileW(systemPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        return ::CreateFileW(systemPath(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                             nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     }));
     if (!file.valid()) return writeFailureOf(::GetLastError());
     DWORD error = ERROR_SUCCESS;
@@ -637,11 +637,13 @@ WriteFailure FolderTree::openToAppend(const Text& path, AppendingFile& file) con
     }
     const std::wstring name = holder.pathOf(route.name);
     // FILE_APPEND_DATA alone: every write lands at the end, whoever else appends. Held for a
-    // whole job, it must not keep the user from removing or renaming the folder.
+    // whole job, it must not keep the user from removing or renaming the folder. A name that
+    // starts with a dot is hidden, as elsewhere: Explorer shows no job's record to be tidied away.
+    const DWORD shown =
+        route.name.starts_with(L".") ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL;
     Handle opened(::CreateFileW(systemPath(name).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr));
+                                OPEN_ALWAYS, shown | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!opened.valid()) return writeFailureOf(::GetLastError());
     if (openedIsLink(opened.get(), name) || isFolder(name)) return WriteFailure::other;
     file.handle_ = reinterpret_cast<std::intptr_t>(opened.release());

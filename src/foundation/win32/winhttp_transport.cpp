@@ -60,9 +60,10 @@ std::string errorText(DWORD error) {
             return "the server's response is not HTTP";
         case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
             return "the server's certificate is for another host name";
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+            return "the server's certificate has expired or is not yet valid";
         case ERROR_WINHTTP_SECURE_FAILURE:
         case ERROR_WINHTTP_SECURE_INVALID_CA:
-        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
         case ERROR_WINHTTP_SECURE_INVALID_CERT:
         case ERROR_WINHTTP_SECURE_CERT_REVOKED:
         case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
@@ -86,12 +87,15 @@ FetchFailure failureOf(DWORD error) {
         case ERROR_WINHTTP_CONNECTION_ERROR:
         case WSAECONNRESET:
             return FetchFailure::reset;
-        case ERROR_WINHTTP_SECURE_FAILURE:
         case ERROR_WINHTTP_SECURE_INVALID_CA:
-        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
-        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
         case ERROR_WINHTTP_SECURE_INVALID_CERT:
         case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+            return FetchFailure::certificateUntrusted;
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+            return FetchFailure::certificateNameMismatch;
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+            return FetchFailure::certificateExpired;
+        case ERROR_WINHTTP_SECURE_FAILURE:
         case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
             return FetchFailure::tls;
         default:
@@ -107,6 +111,33 @@ void fail(HttpResponse& response, FetchFailure failure, std::string error) {
 
 void fail(HttpResponse& response, DWORD error) {
     fail(response, failureOf(error), errorText(error));
+}
+
+// When WinHTTP refuses a certificate itself it fails with "secure failure" alone; what was wrong
+// comes to a status callback, as flags, while the request is sent.
+void CALLBACK noteSecureFailure(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information,
+                                DWORD length) {
+    if (status != WINHTTP_CALLBACK_STATUS_SECURE_FAILURE || context == 0 ||
+        information == nullptr || length < sizeof(DWORD)) {
+        return;
+    }
+    *reinterpret_cast<DWORD*>(context) |= *static_cast<const DWORD*>(information);
+}
+
+// The error that names what the flags of a secure failure say, or the failure itself.
+DWORD secureFailureOf(DWORD flags) {
+    if ((flags &
+         (WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA | WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED |
+          WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT)) != 0) {
+        return ERROR_WINHTTP_SECURE_INVALID_CA;
+    }
+    if ((flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID) != 0) {
+        return ERROR_WINHTTP_SECURE_CERT_CN_INVALID;
+    }
+    if ((flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID) != 0) {
+        return ERROR_WINHTTP_SECURE_CERT_DATE_INVALID;
+    }
+    return ERROR_WINHTTP_SECURE_FAILURE;
 }
 
 // Retry-After in seconds from now, in either of its forms; -1 when absent or unreadable.
@@ -263,9 +294,20 @@ private:
             if (!open(current, limits, deadline, connection, request, secure, response)) {
                 return response;
             }
+            DWORD secureFlags = 0;
+            DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&secureFlags);
+            ::WinHttpSetOption(request.get(), WINHTTP_OPTION_CONTEXT_VALUE, &context,
+                               sizeof context);
+            ::WinHttpSetStatusCallback(request.get(), noteSecureFailure,
+                                       WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
             if (!::WinHttpSendRequest(request.get(), L"Connection: keep-alive\r\n",
-                                      static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
-                failOrLate(response, ::GetLastError(), deadline);
+                                      static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0,
+                                      context)) {
+                const DWORD error = ::GetLastError();
+                failOrLate(
+                    response,
+                    error == ERROR_WINHTTP_SECURE_FAILURE ? secureFailureOf(secureFlags) : error,
+                    deadline);
                 return response;
             }
             if (secure && !certificateTrusted(request.get(), current, response)) return response;
@@ -521,6 +563,10 @@ private:
 };
 
 }  // namespace
+
+std::string environmentCaFile() {
+    return std::string();
+}
 
 std::unique_ptr<HttpTransport> makeHttpTransport(HttpClientOptions options) {
     return std::make_unique<WinHttpTransport>(std::move(options));

@@ -1,5 +1,8 @@
 #include "sites/classic/classic_record.h"
 
+#include <string_view>
+#include <vector>
+
 #include "foundation/edge_encoding.h"
 #include "foundation/encodings.h"
 #include "foundation/page_charset.h"
@@ -12,7 +15,7 @@ const Text kDescUrl = "descUrl";
 const Text kDynamicScript = "g_config.dynamicScript(";
 const Text kPropertyPiece = "<li data-value=\"";
 
-bool contains(const Text& text, const Text& needle) {
+bool contains(std::string_view text, const Text& needle) {
     return findText(text, needle) != -1;
 }
 
@@ -24,18 +27,20 @@ Text attributeValue(const Text& pageText, const Text& label) {
 }
 
 // The piece's text before its first double quote, or all of it.
-Text beforeQuote(const Text& piece) {
+Text beforeQuote(std::string_view piece) {
     const int at = findText(piece, "\"");
-    return at == -1 ? piece : leftText(piece, at - 1);
+    return Text(at == -1 ? piece : piece.substr(0, static_cast<std::size_t>(at - 1)));
 }
 
 // The property value lists, newest entry first, and the property pictures of the pieces.
 void readPropertyList(const Text& pageText, RecordFields& fields) {
-    const TextList pieces = splitText(pageText, kPropertyPiece);
+    // Looked at where they stand: the last piece runs to the page's end, and copies of the
+    // pieces would hold the page twice.
+    const std::vector<std::string_view> pieces = splitTextInPlace(pageText, kPropertyPiece);
     TextList values;
     TextList aliases;
     for (std::size_t i = 1; i < pieces.size(); ++i) {
-        const Text& piece = pieces[i];
+        const std::string_view piece = pieces[i];
         const Text value = beforeQuote(piece);
         values.push_back(value + ";");
         Text name;
@@ -175,7 +180,7 @@ Text subtitleText(const Text& pageText) {
     return subtitle;
 }
 
-std::vector<RecordPicture> classicPropertyPicture(const Text& piece, const Text& value) {
+std::vector<RecordPicture> classicPropertyPicture(std::string_view piece, const Text& value) {
     if (findText(piece, "background:url(") == -1) return {};
     Text address = textBetween(piece, "background:url(", "\"");
     address = removeText(address, "_30x30.jpg");

@@ -31,6 +31,6 @@ Text subtitleText(const Text& pageText);
 // The gallery thumbnails of the record, in the first of the three page forms that the page holds.
 std::vector<RecordPicture> classicMainPictures(const Text& pageText);
 // The picture in a property piece's "background:url(" style, if any, under the piece's value.
-std::vector<RecordPicture> classicPropertyPicture(const Text& piece, const Text& value);
+std::vector<RecordPicture> classicPropertyPicture(std::string_view piece, const Text& value);
 
 }  // namespace lansong

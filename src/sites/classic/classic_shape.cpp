@@ -61,13 +61,15 @@ PagePlan ClassicShape::read(Text& page, const PageReading& reading) const {
 
     plan.titled = findText(page, "<title>") != -1;
     if (plan.titled) plan.title = textBetween(page, "<title>", "</title>");
-    const TextList pageMatches = harvestMatches(page, addressPattern());
-    plan.looksLikeItem = looksLikeItemPage(page, pageMatches);
-    for (const Text& match : pageMatches) {
+    // Each match is looked at as it is found: of a page of many links only the pictures are kept.
+    TextList pictureMatches;
+    forEachMatch(page, addressPattern(), [&plan, &pictureMatches](const Text& match) {
+        if (isPictureAddress(cleanAddress(match))) pictureMatches.push_back(match);
         Text address = stripSuffixes(cleanAddress(match), thumbnailSuffixes());
-        if (findText(address, ".jpg") == -1) continue;
+        if (findText(address, ".jpg") == -1) return;
         plan.mainPictures.push_back({std::move(address), ".jpg", Text()});
-    }
+    });
+    plan.looksLikeItem = looksLikeItemPage(page, pictureMatches);
 
     for (std::size_t i = 0; i < std::size(kSources); ++i) {
         const DescriptionSource& source = kSources[i];

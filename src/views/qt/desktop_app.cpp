@@ -181,6 +181,7 @@ int runDesktop(int argc, char** argv) {
                           JobHandlers{[&jobs] { jobs.start(); },
                                       [&jobs](const Text& folder) { jobs.continueJob(folder); }});
     window = &mainWindow;
+    actions.setTeller([&host](const Text& message) { showMessage(host, message); });
     host.setParent(&mainWindow);
     host.setGuiThreadRunner(
         [&mainWindow](std::function<void()> call) { mainWindow.runOnGuiThread(std::move(call)); });

@@ -133,16 +133,21 @@ MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers
     connect(logTick_, &QTimer::timeout, this, [this] { showDueLogs(); });
     buildControls();
     buildMenu();
-    actions_.setPicker([this](const std::vector<Text>& captions, std::size_t current) {
+    actions_.setPicker([this](const Text& title, const Text& prompt,
+                              const std::vector<Text>& captions, std::size_t current) {
         QStringList items;
         for (const Text& caption : captions) items.append(qtText(caption));
         bool ok = false;
-        const QString picked =
-            QInputDialog::getItem(this, qtText(browserLoginMenuCaption()),
-                                  qtText(GBK_TEXT("用哪个浏览器里已登录的淘宝账号下载：")), items,
-                                  static_cast<int>(current), false, &ok);
+        const QString picked = QInputDialog::getItem(this, qtText(title), qtText(prompt), items,
+                                                     static_cast<int>(current), false, &ok);
         return ok ? std::optional<std::size_t>(static_cast<std::size_t>(items.indexOf(picked)))
                   : std::nullopt;
+    });
+    actions_.setTextAsker([this](const Text& title, const Text& prompt, const Text& current) {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(this, qtText(title), qtText(prompt),
+                                                    QLineEdit::Normal, qtText(current), &ok);
+        return ok ? std::optional<Text>(engineText(typed)) : std::nullopt;
     });
     actions_.setJobContinuer([this] { chooseJobToContinue(); });
     actions_.setExtensionGuide([this] { showExtensionGuide(); });
@@ -644,7 +649,8 @@ void MainWindow::showExtensionGuide() {
         extensionGuide_->setObjectName(QStringLiteral("extensionGuide"));
         extensionGuide_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         // Wide enough for a folder's path on a line of its own.
-        extensionGuide_->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: 620px; }"));
+        extensionGuide_->setStyleSheet(
+            QStringLiteral("QLabel#qt_msgbox_label { min-width: 620px; }"));
         extensionGuide_->setWindowModality(Qt::NonModal);
     }
     extensionGuide_->setText(boxText(guide.message));

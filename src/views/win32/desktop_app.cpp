@@ -277,6 +277,7 @@ int runDesktop(HINSTANCE instance, int show) {
                           JobHandlers{[&jobs] { jobs.start(); },
                                       [&jobs](const Text& folder) { jobs.continueJob(folder); }});
     window = &mainWindow;
+    actions.setTeller([&host](const Text& message) { showMessage(host, message); });
     HICON icon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(LANSONG_ICON),
                                                  IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     HBITMAP picture = servicePicture(instance);

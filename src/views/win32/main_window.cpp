@@ -27,6 +27,7 @@
 #include "views/win32/folder_picker.h"
 #include "views/win32/message_box.h"
 #include "views/win32/scaled_picture.h"
+#include "views/win32/text_prompt.h"
 #include "views/win32/win32_text.h"
 #include "views/win32/window_fit.h"
 
@@ -490,10 +491,12 @@ LayoutReport MainWindow::layoutReport() const {
 }
 
 void MainWindow::buildMenu() {
-    // The browser whose login the jobs use: a menu of the choices where the mouse is, the
-    // current one ticked.
-    actions_.setPicker([this](const std::vector<Text>& captions, std::size_t current) {
+    // A menu of the choices where the mouse is, under what they answer, the current one ticked.
+    actions_.setPicker([this](const Text&, const Text& prompt, const std::vector<Text>& captions,
+                              std::size_t current) {
         HMENU choices = ::CreatePopupMenu();
+        ::AppendMenuW(choices, MF_STRING | MF_GRAYED, 0, wideText(prompt).c_str());
+        ::AppendMenuW(choices, MF_SEPARATOR, 0, nullptr);
         for (std::size_t i = 0; i < captions.size(); ++i) {
             ::AppendMenuW(choices, MF_STRING | (i == current ? MF_CHECKED : 0), i + 1,
                           wideText(captions[i]).c_str());
@@ -505,6 +508,12 @@ void MainWindow::buildMenu() {
         ::DestroyMenu(choices);
         return picked > 0 ? std::optional<std::size_t>(static_cast<std::size_t>(picked - 1))
                           : std::nullopt;
+    });
+    actions_.setTextAsker([this](const Text& title, const Text& prompt, const Text& current) {
+        constexpr std::size_t kMostCharacters = 1024;
+        const std::optional<std::wstring> typed =
+            askText(window_, wideText(title), wideText(prompt), wideText(current), kMostCharacters);
+        return typed ? std::optional<Text>(textOfWide(*typed)) : std::nullopt;
     });
     actions_.setJobContinuer([this] { chooseJobToContinue(); });
     actions_.setExtensionGuide([this] { showExtensionGuide(); });
