@@ -21,7 +21,12 @@ const Text& browserExtensionMenuCaption() {
 std::vector<Browser> browsersFound() {
     std::vector<Browser> found;
     for (const Browser browser : {Browser::chrome, Browser::edge, Browser::chromium}) {
-        if (isFolder(chromiumUserDataFolder(browser))) found.push_back(browser);
+        for (const std::string& folder : chromiumUserDataFolders(browser)) {
+            if (isFolder(folder)) {
+                found.push_back(browser);
+                break;
+            }
+        }
     }
     for (const std::string& folder : firefoxFolders()) {
         if (isFolder(folder)) {
@@ -31,6 +36,35 @@ std::vector<Browser> browsersFound() {
     }
     return found;
 }
+
+namespace {
+
+// How one browser takes the extension; empty for a browser the host is not registered with.
+std::string howFor(Browser browser, const std::string& folder, const std::string& xpi) {
+    switch (browser) {
+        case Browser::chrome:
+        case Browser::chromium:
+            return std::string(browser == Browser::chrome ? "Chrome" : "Chromium") +
+                   "：在地址栏打开 chrome://extensions ，打开右上角的“开发者模式”，点“加载已解压"
+                   "的扩展程序”，选择文件夹\r\n    " +
+                   folder + "\r\n";
+        case Browser::edge:
+            return "Edge：在地址栏打开 edge://extensions ，打开“开发人员模式”，点“加载解压缩的"
+                   "扩展”，选择文件夹\r\n    " +
+                   folder + "\r\n";
+        case Browser::firefox:
+            return "Firefox：在地址栏打开 about:debugging#/runtime/this-firefox ，点“临时载入附加"
+                   "组件…”，选择\r\n    " +
+                   xpi +
+                   "\r\n（这样载入的扩展在 Firefox 关闭后失效。Firefox ESR 和开发者版可在 "
+                   "about:config 中把 xpinstall.signatures.required 设为 false，再在 "
+                   "about:addons 的齿轮菜单中点“从文件安装附加组件…”长期安装。）\r\n";
+        default:
+            return {};
+    }
+}
+
+}  // namespace
 
 ExtensionGuide browserExtensionGuide(const std::string& shippedFolder,
                                      const std::vector<Browser>& browsers) {
@@ -45,34 +79,10 @@ ExtensionGuide browserExtensionGuide(const std::string& shippedFolder,
         "浏览器扩展把浏览器里打开的淘宝、天猫、1688宝贝页交给岚松采集器下载，只交给这台电脑上"
         "的岚松采集器，不发往别处。\r\n";
     for (const Browser browser : named) {
-        text += "\r\n";
-        switch (browser) {
-            case Browser::chrome:
-            case Browser::chromium:
-                text += browser == Browser::chrome ? "Chrome" : "Chromium";
-                text +=
-                    "：在地址栏打开 chrome://extensions ，打开右上角的“开发者模式”，点“加载已解压"
-                    "的扩展程序”，选择文件夹\r\n    " +
-                    folder + "\r\n";
-                chromiumFamily = true;
-                break;
-            case Browser::edge:
-                text +=
-                    "Edge：在地址栏打开 edge://extensions ，打开“开发人员模式”，点“加载解压缩的"
-                    "扩展”，选择文件夹\r\n    " +
-                    folder + "\r\n";
-                chromiumFamily = true;
-                break;
-            case Browser::firefox:
-                text +=
-                    "Firefox：在地址栏打开 about:debugging#/runtime/this-firefox ，点“临时载入附加"
-                    "组件…”，选择\r\n    " +
-                    xpi +
-                    "\r\n（这样载入的扩展在 Firefox 关闭后失效。Firefox ESR 和开发者版可在 "
-                    "about:config 中把 xpinstall.signatures.required 设为 false，再在 "
-                    "about:addons 的齿轮菜单中点“从文件安装附加组件…”长期安装。）\r\n";
-                break;
-        }
+        const std::string how = howFor(browser, folder, xpi);
+        if (how.empty()) continue;
+        text += "\r\n" + how;
+        chromiumFamily = chromiumFamily || browser != Browser::firefox;
     }
     text += "\r\n";
     text +=
