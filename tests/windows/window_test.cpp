@@ -421,6 +421,26 @@ TEST(Window, TheBrowsersHostHandsItLinesAndTellsTheExtensionWhatBecameOfThem) {
                          links),
               R"({"ok":true,"state":"started"})");
     EXPECT_EQ(textOf(controlIn(window, Control::itemUrlBox)), L"http://127.0.0.1:1/item.htm?id=5");
+
+    // A page is saved among the program's own, under a fresh name, and handed over as its path.
+    const std::string page =
+        R"({"kind":"page","url":"http://127.0.0.1:1/item.htm?id=7","html":"<html><title>t</title></html>"})";
+    // It waits for the job before it, or runs at once when that one has ended.
+    const std::string answer =
+        hostAnswer(L"/x/lansong.collector.json collector@lansong.invalid", page);
+    EXPECT_TRUE(answer == R"({"ok":true,"state":"queued"})" ||
+                answer == R"({"ok":true,"state":"started"})")
+        << answer;
+    const std::wstring box = textOf(controlIn(window, Control::itemUrlBox));
+    PWSTR localAppData = nullptr;
+    ASSERT_TRUE(
+        SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &localAppData)));
+    const std::wstring pages = std::wstring(localAppData) + L"\\lansong\\browser-pages\\page-";
+    ::CoTaskMemFree(localAppData);
+    const std::size_t line = box.find(L"\r\n");
+    ASSERT_NE(line, std::wstring::npos) << utf8OfWide(box);
+    EXPECT_EQ(box.compare(line + 2, pages.size(), pages), 0) << utf8OfWide(box);
+    EXPECT_EQ(box.substr(box.size() - 6), L".mhtml");
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.waitForExit(kStartLimitMs), 0);
 
