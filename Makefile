@@ -94,7 +94,7 @@ screenshot-windows: windows
 BENCH_PROGRAMS := foundation_bench harvest_bench package_bench hostile_page_bench
 BENCH_MIN_TIME := $(if $(BENCH_SHORT),--benchmark_min_time=0.01,)
 BENCH_SCRIPTS := parallel_vs_curl https_vs_curl direct_pictures_vs_wget \
-	description_pictures_scale hostile_memory \
+	description_pictures_scale hostile_memory long_list \
 	$(if $(wildcard build/release/bin/window_job_bench),window_vs_cli,)
 bench: build
 	set -e; for program in $(BENCH_PROGRAMS); do ./build/release/bin/$$program $(BENCH_MIN_TIME); done

@@ -1,5 +1,7 @@
 #include "dispatch/job.h"
 
+#include "dispatch/line_file_recorder.h"
+
 #include "foundation/edge_encoding.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
@@ -135,6 +137,7 @@ bool Job::begin() {
         const Text id = continued_ ? continued_->recorded.id : newJobId();
         record_ = std::make_unique<JobRecordWriter>(FolderTree(saveFolder_),
                                                     job_.folder + jobRecordFileName(), id);
+        if (continued_) record_->startsAfter(continued_->recordBytes);
         // A job that another process runs is left to it, and nothing in its folder is touched.
         if (continued_ && record_->claim() == JobRecordWriter::Claim::heldElsewhere) {
             heldElsewhere_ = true;
@@ -151,15 +154,18 @@ bool Job::begin() {
     }
     if (continued_) {
         job_.continued = true;
-        for (const RecordedLine& line : continued_->recorded.lineRecords) {
-            job_.finishedBefore.push_back(line.done());
+        const RecordedJob& recorded = continued_->recorded;
+        for (int line = 1; line <= recorded.lineCount(); ++line) {
+            job_.finishedBefore.push_back(recorded.line(line) != nullptr &&
+                                          recorded.line(line)->done());
         }
     }
     if (record_) {
         if (!continued_) {
             static_cast<void>(record_->claim());  // a new id: no other run has it
+            recordedOptions_ = options();
             static_cast<void>(
-                record_->jobStarted(startTimeText(clock_.now()), options(), job_.lines));
+                record_->jobStarted(startTimeText(clock_.now()), recordedOptions_, job_.lines));
         }
         tellRecordFailure();
     }
@@ -167,17 +173,22 @@ bool Job::begin() {
 }
 
 void Job::tellRecordFailure() {
-    if (recordFailureTold_ || record_->firstFailure() == WriteFailure::none) return;
+    if (recordFailureTold_) return;
+    if (record_->full()) {
+        recordFailureTold_ = true;
+        report_.failed(
+            FailureScope::download, displayPath(record_->path()),
+            reasonOf(ReasonKind::recordFull, static_cast<int>(kMaxJobRecordBytes >> 20)));
+        return;
+    }
+    if (record_->firstFailure() == WriteFailure::none) return;
     recordFailureTold_ = true;
     report_.failed(FailureScope::download, displayPath(record_->path()),
                    reasonOf(record_->firstFailure()));
 }
 
 const RecordedLine* Job::recordedLine(int line) const {
-    if (!continued_) return nullptr;
-    const auto& lines = continued_->recorded.lineRecords;
-    if (line < 1 || line > static_cast<int>(lines.size())) return nullptr;
-    return &lines[static_cast<std::size_t>(line - 1)];
+    return continued_ ? continued_->recorded.line(line) : nullptr;
 }
 
 void Job::takeFinishedLine(int line, const RecordedLine& recorded) {
@@ -191,10 +202,9 @@ void Job::takeFinishedLine(int line, const RecordedLine& recorded) {
     states_[static_cast<std::size_t>(line - 1)] = LineState::finished;
 }
 
-void Job::runLine(int line) {
+void Job::runLine(int line, const RecordedLine* recorded, std::set<Text> notAsRecorded) {
     job_.cursor = line;
     job_.currentLine = textAt(job_.lines, line);
-    const RecordedLine* recorded = recordedLine(line);
     job_.options = continued_ ? continued_->recorded.optionsOfLine(line) : options();
     // A line continued in the folder it started in keeps its clock-named item folder.
     job_.itemClockName.clear();
@@ -205,8 +215,12 @@ void Job::runLine(int line) {
                                                                       : itemClockName(clock_);
         if (job_.itemClockName.empty()) job_.itemClockName = itemClockName(clock_);
     }
-    if (record_) {
+    // The record says how a line starts only where the options before it do not say it, or
+    // where the clock names its item folder.
+    if (record_ &&
+        (!job_.itemClockName.empty() || (!continued_ && job_.options != recordedOptions_))) {
         static_cast<void>(record_->lineStarted(line, job_.options, job_.itemClockName));
+        recordedOptions_ = job_.options;
         tellRecordFailure();
     }
     report_.beginLine(line, job_.lineCount);
@@ -225,21 +239,31 @@ void Job::runLine(int line) {
     const std::size_t packageRecordsBefore = combinedPackage_.recordCount();
     LineContext context{report_, job_, tally_, io_, clock_};
     linesAhead_.tell(context);
-    switch (classifyLine(job_.currentLine)) {
-        case LineKind::DirectPicture:
-            directPictureWorker(context);
-            break;
-        case LineKind::DataPackageFile:
-            packageImportWorker(context);
-            break;
-        case LineKind::ItemPage:
-            itemPageWorker(context, combinedPackage_, linesAhead_.planOf(line));
-            break;
-        case LineKind::SavedPage:
-            itemPageWorker(context, combinedPackage_);
-            break;
-        case LineKind::Empty:
-            break;  // passed over
+    LineFileRecorder files(io_, job_.folder, job_.folder + combinedPackageFileName(),
+                           continued_.has_value(),
+                           recorded != nullptr ? recorded->files : std::vector<RecordedFile>(),
+                           std::move(notAsRecorded));
+    LineContext worker{report_, job_, tally_, files, clock_};
+    if (job_.currentLine.size() > kMostLineBytes) {
+        failLine(worker, GBK_TEXT("）这一行太长，不是地址，已跳过。"), job_.currentLine,
+                 reasonOf(ReasonKind::lineTooLong, static_cast<int>(kMostLineBytes >> 10)));
+    } else {
+        switch (classifyLine(job_.currentLine)) {
+            case LineKind::DirectPicture:
+                directPictureWorker(worker);
+                break;
+            case LineKind::DataPackageFile:
+                packageImportWorker(worker);
+                break;
+            case LineKind::ItemPage:
+                itemPageWorker(worker, combinedPackage_, linesAhead_.planOf(line));
+                break;
+            case LineKind::SavedPage:
+                itemPageWorker(worker, combinedPackage_);
+                break;
+            case LineKind::Empty:
+                break;  // passed over
+        }
     }
     LineEnd end;
     end.line = line;
@@ -250,9 +274,25 @@ void Job::runLine(int line) {
         const std::lock_guard<std::mutex> lock(mutex_);
         states_[static_cast<std::size_t>(line - 1)] = end.state;
     }
-    if (record_) {
-        static_cast<void>(record_->lineEnded(end, earlierFiles + tally_.newFiles - newFilesBefore,
-                                             combinedPackage_.recordsFrom(packageRecordsBefore)));
+    // A line not done runs again whatever the record says: it is told only when it has files
+    // to be checked then.
+    const TextList packageRecords = combinedPackage_.recordsFrom(packageRecordsBefore);
+    const std::vector<RecordedFile> lineFiles = files.files();
+    const bool done = end.state == LineState::finished && !end.downloadFailed;
+    const int newFiles = earlierFiles + tally_.newFiles - newFilesBefore;
+    // A direct line done, with the one file its address names or none, goes into a run: a
+    // list of a million pictures gets a record not much longer than itself.
+    const bool ownFileOnly =
+        lineFiles.empty() ||
+        (lineFiles.size() == 1 && lineFiles[0].path == directLinesOwnFile(job_.currentLine));
+    if (record_ && done && packageRecords.empty() && ownFileOnly &&
+        classifyLine(job_.currentLine) == LineKind::DirectPicture) {
+        static_cast<void>(record_->directLineDone(
+            line, lineFiles.empty() ? std::nullopt : std::optional<ContentMark>(lineFiles[0].mark),
+            newFiles > 0));
+        tellRecordFailure();
+    } else if (record_ && (done || !lineFiles.empty() || !packageRecords.empty())) {
+        static_cast<void>(record_->lineEnded(end, newFiles, packageRecords, lineFiles));
         tellRecordFailure();
     }
     report_.lineEnded(end);
@@ -266,11 +306,19 @@ void Job::runLine(int line) {
 void Job::run() {
     for (int line = 1; line <= job_.lineCount && !stoppedAtWall_; ++line) {
         const RecordedLine* recorded = recordedLine(line);
-        if (recorded != nullptr && recorded->done()) {
-            takeFinishedLine(line, *recorded);
-        } else {
-            runLine(line);
+        // A finished line is left be only while its files are what it wrote.
+        std::set<Text> notAsRecorded;
+        if (recorded != nullptr) {
+            notAsRecorded =
+                filesNotAsRecorded([this](const Text& path) { return io_.readFile(path); },
+                                   job_.folder, recorded->files);
         }
+        if (recorded != nullptr && recorded->done() && notAsRecorded.empty()) {
+            takeFinishedLine(line, *recorded);
+            continue;
+        }
+        if (continued_) job_.finishedBefore[static_cast<std::size_t>(line - 1)] = false;
+        runLine(line, recorded, std::move(notAsRecorded));
     }
     // The end speaks of the whole job, as after its last line, whichever line ran last.
     if (continued_) report_.setTag(textOfInt(job_.lineCount) + "/" + textOfInt(job_.lineCount));

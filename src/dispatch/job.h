@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "dispatch/lines_ahead.h"
 #include "foundation/clock.h"
 #include "foundation/text.h"
+#include "foundation/text_lines.h"
 #include "jobs/download_job.h"
 #include "jobs/job_events.h"
 #include "jobs/job_options.h"
@@ -29,16 +31,17 @@ class HttpClient;
 struct ContinuedJob {
     Text folderName;
     RecordedJob recorded;
+    std::uint64_t recordBytes = 0;  // the record's size when it was read
 };
 
 struct JobSetup {
-    JobSetup(TextList jobLines, Text folder, JobOptions jobOptions, Text tag = {})
+    JobSetup(TextLines jobLines, Text folder, JobOptions jobOptions, Text tag = {})
         : lines(std::move(jobLines)),
           saveFolder(std::move(folder)),
           options(jobOptions),
           statusTag(std::move(tag)) {}
 
-    TextList lines;
+    TextLines lines;
     Text saveFolder;  // as the logic writes paths
     JobOptions options;
     // What the status lines say before the first line is taken: the window goes on with the tag
@@ -49,7 +52,8 @@ struct JobSetup {
     std::optional<ContinuedJob> continued;
     // setOptions() may be called while the job runs.
     bool optionsMayChange = false;
-    // Lines go on after a wall (a login or a check) instead of the job stopping at it.
+    // Lines go on after a wall (a login or a check) instead of the job stopping at it, and a
+    // browser login whose cookies can't be read is told and passed over (--keep-going).
     bool keepGoing = false;
 };
 
@@ -84,7 +88,7 @@ public:
     [[nodiscard]] WriteResult flushPackage();
 
     int lineCount() const { return job_.lineCount; }
-    const TextList& lines() const { return job_.lines; }
+    const TextLines& lines() const { return job_.lines; }
     // 1-based; from any thread.
     LineState lineState(int line) const;
     const JobTally& tally() const { return tally_; }
@@ -102,11 +106,14 @@ public:
     Text recordId() const { return record_ ? record_->jobId() : Text(); }
     // begin() refused the job: another process runs it.
     bool heldElsewhere() const { return heldElsewhere_; }
+    bool keepGoing() const { return keepGoing_; }
     // run() stopped at a wall: the lines after it did not start (summary().wall says which).
     bool stoppedAtWall() const { return stoppedAtWall_; }
 
 private:
-    void runLine(int line);
+    // `recorded`: what the record holds of a continued line; `notAsRecorded`: its files that
+    // are no longer as it wrote them.
+    void runLine(int line, const RecordedLine* recorded, std::set<Text> notAsRecorded);
     // A line a continued job finished before: what it gave is taken from the record.
     void takeFinishedLine(int line, const RecordedLine& recorded);
     const RecordedLine* recordedLine(int line) const;
@@ -128,6 +135,7 @@ private:
     std::optional<ContinuedJob> continued_;
     std::unique_ptr<JobRecordWriter> record_;
     bool recordFailureTold_ = false;
+    JobOptions recordedOptions_;  // what the record gives the next line that starts
     bool heldElsewhere_ = false;
     const bool keepGoing_;
     bool stoppedAtWall_ = false;

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "dispatch/line_file_recorder.h"
 #include "foundation/files.h"
 
 namespace lansong {
@@ -47,7 +48,18 @@ JobToContinue findJobToContinue(const Text& jobFolder, const Text& currentFolder
     found.skippedEntries = content.skippedEntries;
     if (content.failure != RecordFailure::none) return found;
     found.saveFolder = parent;
-    found.job = ContinuedJob{name, *jobToContinue(content)};
+    found.job = ContinuedJob{name, *jobToContinue(content), content.bytes};
+    const RecordedJob& job = found.job->recorded;
+    if (job.allDone()) {
+        // Done by the record; the files say whether the disk still holds what it says.
+        const Text folder = parent + "\\" + name + "\\";
+        const auto read = [&files](const Text& file) { return files.readFile(file).bytes; };
+        for (int line = 1; line <= job.lineCount() && !found.filesChanged; ++line) {
+            if (const RecordedLine* recorded = job.line(line)) {
+                found.filesChanged = !filesNotAsRecorded(read, folder, recorded->files).empty();
+            }
+        }
+    }
     return found;
 }
 

@@ -16,8 +16,12 @@ struct JobToContinue {
     Text saveFolder;             // the folder that holds the job folder
     // The job to run again: set when the record is good, also when all its lines are done.
     std::optional<ContinuedJob> job;
+    // All its lines are done, but a file one of them wrote is no longer as it was written.
+    bool filesChanged = false;
 
     bool found() const { return job.has_value(); }
+    // Nothing is left to do: every line is done and every file is as its line wrote it.
+    bool finished() const { return found() && job->recorded.allDone() && !filesChanged; }
 };
 
 // Reads the record of the job folder `jobFolder` (a logic path; one without a parent lies in

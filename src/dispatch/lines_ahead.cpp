@@ -34,8 +34,12 @@ bool mayBeAnItemsName(const Text& name) {
 LineKind LinesAhead::kindOf(const DownloadJob& job, int line) {
     if (kinds_.empty()) {
         kinds_.reserve(static_cast<std::size_t>(job.lineCount));
-        for (int n = 1; n <= job.lineCount; ++n)
-            kinds_.push_back(classifyLine(textAt(job.lines, n)));
+        // A line too long to be anything fails when its turn comes; nothing is fetched for it.
+        for (int n = 1; n <= job.lineCount; ++n) {
+            const std::string_view text = job.lines.view(n);
+            kinds_.push_back(text.size() > kMostLineBytes ? LineKind::Empty
+                                                          : classifyLine(Text(text)));
+        }
     }
     return kinds_[static_cast<std::size_t>(line - 1)];
 }
@@ -48,6 +52,10 @@ std::shared_ptr<ItemPlan> LinesAhead::planOf(int line) const {
 void LinesAhead::tell(const LineContext& context) {
     const DownloadJob& job = context.job;
     plans_.erase(plans_.begin(), plans_.lower_bound(job.cursor));
+    while (!directNameLines_.empty() && directNameLines_.front().first < job.cursor) {
+        directNames_.erase(directNameLines_.front().second);
+        directNameLines_.pop_front();
+    }
     // A window that was told whole is told more once half of it has run: lines told in a batch
     // keep a transfer thread busy with several, where one told per line woke one for each.
     if (toldWhole_ && told_ - job.cursor >= kLinesAhead / 2) return;
@@ -63,7 +71,11 @@ void LinesAhead::tell(const LineContext& context) {
     int n = job.cursor;
     for (; n <= last; ++n) {
         const LineKind kind = kindOf(job, n);
-        const Text& text = textAt(job.lines, n);
+        if (kind == LineKind::Empty) {
+            told_ = std::max(told_, n);
+            continue;
+        }
+        const Text text = textAt(job.lines, n);
         if (kind == LineKind::ItemPage && n > job.cursor && ++items > kItemsAhead) break;
         const auto index = static_cast<std::size_t>(n - 1);
         const bool finished = index < job.finishedBefore.size() && job.finishedBefore[index];
@@ -72,6 +84,7 @@ void LinesAhead::tell(const LineContext& context) {
             const Text address = directPictureAddress(text);
             const Text name = fileNameOfAddress(address);
             const bool fresh = directNames_.insert(asciiLowered(name)).second;
+            if (fresh) directNameLines_.emplace_back(n, asciiLowered(name));
             if (fresh && isUsableFileName(name) && !mayBeAnItemsName(name) &&
                 !context.io.fileExists(job.folder + name)) {
                 upcoming.push_back(ExpectedFetch{n, address, job.folder + name, {}});

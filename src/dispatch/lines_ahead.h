@@ -11,6 +11,7 @@
 // until the lines that may write its name are over.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -41,7 +42,11 @@ private:
     bool toldWhole_ = false;  // the last tell reached the window's end (no line held it back)
     std::vector<LineKind> kinds_;
     std::map<int, std::shared_ptr<ItemPlan>> plans_;
-    std::set<Text> directNames_;  // of the direct lines told, folded to lower case
+    // The names of the direct lines told and not yet run, folded to lower case, and the line
+    // of each: a line that has run has its file on disk, or a later line of its name fetches it
+    // as a one-at-a-time run would.
+    std::set<Text> directNames_;
+    std::deque<std::pair<int, Text>> directNameLines_;
 };
 
 }  // namespace lansong

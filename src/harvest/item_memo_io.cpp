@@ -2,8 +2,6 @@
 
 #include <set>
 
-#include "foundation/files.h"
-
 namespace lansong {
 
 FetchResult ItemMemoIo::fetch(const Text& address) {
@@ -37,11 +35,12 @@ void ItemMemoIo::expect(const std::vector<Download>& upcoming) {
 DownloadResult ItemMemoIo::download(const Text& address, const Text& path) {
     const auto kept = files_.find(address);
     // A copy of the earlier file, when it is still there to be copied.
-    if (kept != files_.end() && inner_.fileExists(kept->second) && copyFile(kept->second, path)) {
-        return DownloadResult{};
+    if (kept != files_.end() && inner_.fileExists(kept->second.first) &&
+        inner_.copyDownload(kept->second.first, path, kept->second.second)) {
+        return DownloadResult{Reason(), Reason(), kept->second.second};
     }
     DownloadResult result = inner_.download(address, path);
-    if (result.succeeded()) files_[address] = path;
+    if (result.succeeded()) files_[address] = {path, result.written};
     return result;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "jobs/line_io.h"
@@ -33,11 +34,16 @@ public:
     // A body the item holds already (a saved page's document): a fetch of its address is it.
     void keep(const Text& address, FetchResult body) { bodies_[address] = std::move(body); }
     [[nodiscard]] DownloadResult download(const Text& address, const Text& path) override;
+    [[nodiscard]] bool copyDownload(const Text& from, const Text& path,
+                                    const ContentMark& mark) override {
+        return inner_.copyDownload(from, path, mark);
+    }
 
 private:
     LineIo& inner_;
     std::map<Text, FetchResult> bodies_;  // those that succeeded
-    std::map<Text, Text> files_;          // address -> the file it was downloaded to
+    // address -> the file it was downloaded to, and that file's mark
+    std::map<Text, std::pair<Text, ContentMark>> files_;
 };
 
 }  // namespace lansong

@@ -2,18 +2,29 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <vector>
 
 #include "foundation/http_client.h"
 #include "foundation/text.h"
+#include "foundation/text_lines.h"
 #include "jobs/job_options.h"
 
 namespace lansong {
 
+// The most one job takes, in lines and in their bytes (line breaks not counted): a list of a
+// million addresses fits. Past either, the job does not start and the user is told to split
+// the list.
+inline constexpr int kMostJobLines = 1'000'000;
+inline constexpr std::size_t kMostJobBytes = std::size_t{64} << 20;
+// A line longer than this is no address and no file name: it fails as a line of its own and
+// nothing of it is fetched, made or copied a dozen times on the way.
+inline constexpr std::size_t kMostLineBytes = std::size_t{64} << 10;
+
 // The job's thread writes these fields between two lines; the line's worker and the I/O under
 // it read them while the line runs.
 struct DownloadJob {
-    TextList lines;
+    TextLines lines;
     int lineCount = 0;
     int cursor = 0;  // 1-based line now handled
     Text currentLine;

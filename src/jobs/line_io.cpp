@@ -21,9 +21,10 @@ constexpr std::size_t kAnswerHead = 64 * 1024;
 // the caller to put in place; otherwise it is gone and the result says why. `passing` tells a
 // failure that another try might mend. Where no part file can be made beside `path`, it is made
 // beside `spare` when one is given, and `spareUsed` says so.
+// `mark` gets the body's size and digest.
 DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const FetchOptions& options,
                              const Text& address, const Text& path, PartFile& part,
-                             std::optional<HttpResponse>& passing, std::uint64_t* bytes = nullptr,
+                             std::optional<HttpResponse>& passing, ContentMark& mark,
                              const Text& spare = Text(), bool* spareUsed = nullptr,
                              std::string* contentType = nullptr, bool media = true) {
     passing.reset();
@@ -35,6 +36,7 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
     if (part.fd < 0) return DownloadResult{Reason(), reasonOf(partFailure(part))};
     bool writeFailed = false;
     std::size_t received = 0;
+    ContentDigest digest;
     // The beginning, to tell a picture from a web page (and a web page that is a wall).
     std::string head;
     const BodySink sink = [&](const std::uint8_t* data, std::size_t length) {
@@ -43,11 +45,13 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
                         std::min(length, kAnswerHead - head.size()));
         }
         received += length;
+        digest.add(data, length);
         writeFailed = !writePart(part, data, length);
         return !writeFailed;
     };
     const HttpResponse response = http.fetchInto(address, options, sink, [&] {
         received = 0;
+        static_cast<void>(digest.finish());
         head.clear();
         writeFailed = !rewindPart(part);
     });
@@ -67,7 +71,7 @@ DownloadResult fetchIntoPart(HttpClient& http, const FolderTree& files, const Fe
     }
     // An empty body is no picture: nothing is written for it, as for a failure.
     if (response.succeeded() && received > 0) {
-        if (bytes != nullptr) *bytes = received;
+        mark = digest.finish();
         if (contentType != nullptr) *contentType = response.contentType;
         return DownloadResult{};
     }
@@ -203,10 +207,10 @@ void FoundationIo::setParallel(int parallel, int perHost) {
             PartFile part;
             std::optional<HttpResponse> passing;
             Prefetched prefetched;
-            const DownloadResult result =
-                fetchIntoPart(http_, files(), once, download.address, download.path, part, passing,
-                              &prefetched.bytes, spare, &prefetched.spare, &prefetched.contentType,
-                              !download.body);
+            const DownloadResult result = fetchIntoPart(
+                http_, files(), once, download.address, download.path, part, passing,
+                prefetched.mark, spare, &prefetched.spare, &prefetched.contentType, !download.body);
+            prefetched.bytes = prefetched.mark.size;
             if (result.succeeded()) {
                 closePartFile(part);
                 prefetched.ready = true;
@@ -303,7 +307,8 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
             PartFile part = ahead->part;
             return DownloadResult{Reason(),
                                   reasonOf(ahead->spare ? finishPartFileAt(part, files(), path)
-                                                        : finishPartFile(part, path))};
+                                                        : finishPartFile(part, path)),
+                                  ahead->mark};
         }
         if (ahead && ahead->final && ahead->writeFailure.none()) {
             return DownloadResult{ahead->fetchFailure, Reason()};
@@ -315,7 +320,7 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
         ahead = lookAhead_->take(Download{address, path});
         if (ahead && ahead->ready) {
             PartFile part = ahead->part;
-            return DownloadResult{Reason(), reasonOf(finishPartFile(part, path))};
+            return DownloadResult{Reason(), reasonOf(finishPartFile(part, path)), ahead->mark};
         }
         if (ahead && ahead->final) return DownloadResult{ahead->fetchFailure, ahead->writeFailure};
     }
@@ -325,10 +330,12 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
     if (ahead && ahead->passingFailure) options.firstTry = &*ahead->passingFailure;
     PartFile part;
     std::optional<HttpResponse> passing;
-    DownloadResult result = fetchIntoPart(http_, files(), options, address, path, part, passing);
+    ContentMark mark;
+    DownloadResult result =
+        fetchIntoPart(http_, files(), options, address, path, part, passing, mark);
     if (retried) report_.showStatus(shownBefore);
     if (!result.succeeded()) return result;
-    return DownloadResult{Reason(), reasonOf(finishPartFile(part, path))};
+    return DownloadResult{Reason(), reasonOf(finishPartFile(part, path)), mark};
 }
 
 bool FoundationIo::fileExists(const Text& path) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/bytes.h"
+#include "foundation/content_mark.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "foundation/text.h"
@@ -46,6 +47,7 @@ struct TextFetchResult {
 struct DownloadResult {
     Reason fetchFailure;
     Reason writeFailure;
+    ContentMark written = {};  // the file's size and digest, when it succeeded
 
     bool succeeded() const { return fetchFailure.none() && writeFailure.none(); }
 };
@@ -113,7 +115,16 @@ public:
     [[nodiscard]] virtual DownloadResult download(const Text& address, const Text& path) {
         FetchResult fetched = fetch(address);
         if (!fetched.succeeded()) return DownloadResult{fetched.failure, Reason()};
-        return DownloadResult{Reason(), writeFile(path, fetched.body).failure};
+        return DownloadResult{Reason(), writeFile(path, fetched.body).failure,
+                              contentMarkOf(fetched.body)};
+    }
+
+    // A file this line downloaded before (`mark` its size and digest) copied whole to `path`:
+    // the same address asked for again. False when it could not be.
+    [[nodiscard]] virtual bool copyDownload(const Text& from, const Text& path,
+                                            const ContentMark& mark) {
+        static_cast<void>(mark);
+        return copyFile(from, path);
     }
 
     // Everything the steps create, test and read back from now on lies below `folder` (the

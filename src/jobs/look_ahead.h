@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/content_mark.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "foundation/text.h"
@@ -57,6 +58,7 @@ struct Prefetched {
     // A failure that another try may mend: the worker goes on from it as the first try.
     std::optional<HttpResponse> passingFailure;
     std::uint64_t bytes = 0;  // the body's size, when ready
+    ContentMark mark;         // the body's size and digest, when ready
     std::string contentType;  // the answer's, when ready
     bool spare = false;       // the temporary file is in the download's spare place
 };

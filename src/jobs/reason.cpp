@@ -135,8 +135,14 @@ Text chineseWords(const Reason& reason) {
             return GBK_TEXT("文件夹不存在");
         case ReasonKind::writeFailed:
             return GBK_TEXT("无法写入文件");
+        case ReasonKind::recordFull:
+            return GBK_TEXT("任务记录已达") + textOfInt(reason.number) +
+                   GBK_TEXT("MB，不再写入：任务仍会下载完，但无法从这里继续");
         case ReasonKind::unusableName:
             return GBK_TEXT("地址中没有可用的文件名");
+        case ReasonKind::lineTooLong:
+            return GBK_TEXT("这一行超过") + textOfInt(reason.number) +
+                   GBK_TEXT("KB，不是地址也不是文件名");
         case ReasonKind::notAnItemPage:
             return GBK_TEXT("页面中既没有标题也没有图片，可能是登录或验证页面");
         case ReasonKind::unknownPageShape:
@@ -210,8 +216,15 @@ std::string englishWords(const Reason& reason) {
             return "folder missing";
         case ReasonKind::writeFailed:
             return "cannot write the file";
+        case ReasonKind::recordFull:
+            return "the job's record reached " + std::to_string(reason.number) +
+                   " MB and is written no further: the job runs to its end but can't be "
+                   "continued from here";
         case ReasonKind::unusableName:
             return "no usable file name in the address";
+        case ReasonKind::lineTooLong:
+            return "the line is longer than " + std::to_string(reason.number) +
+                   " KB: no address or file name is";
         case ReasonKind::notAnItemPage:
             return "the page has neither a title nor a picture (a login or verification page?)";
         case ReasonKind::unknownPageShape:

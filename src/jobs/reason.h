@@ -33,8 +33,10 @@ enum class ReasonKind {
     permission,
     noFolder,
     writeFailed,
+    recordFull,  // the job's record reached its cap: `number` is the cap in MiB
     // what a line or an address holds
     unusableName,      // the address ends in no usable file name
+    lineTooLong,       // longer than any address: `number` is the cap in KiB
     notAnItemPage,     // a page with neither a title nor a picture: a login or verification wall
     unknownPageShape,  // an item page that names no picture any page shape knows how to find
     // walls: `detail` is the address to open in a browser (UTF-8)

@@ -40,13 +40,23 @@ bool saveBrowserLogin(const std::string& choice) {
     return writeFile(settingFile(), Bytes(choice.begin(), choice.end()));
 }
 
-std::shared_ptr<CookieSource> jobCookieSource(const HttpClientOptions& options,
-                                              BrowserCookieSource::Reporter report,
-                                              std::string& notFound) {
-    if (!options.cookieFile.empty()) return nullptr;
+JobCookies jobCookieSource(const HttpClientOptions& options, BrowserCookieSource::Reporter report) {
+    JobCookies cookies;
+    if (!options.cookieFile.empty()) return cookies;
     const std::optional<BrowserChoice> choice = savedBrowserLogin();
-    if (!choice) return nullptr;
-    return BrowserCookieSource::open(*choice, std::move(report), notFound);
+    if (!choice) return cookies;
+    auto source = BrowserCookieSource::open(*choice, std::move(report), cookies.notFound);
+    if (source == nullptr) return cookies;
+    // A job without the login the user chose would run as a stranger's.
+    if (const auto problem = source->unreadable()) {
+        cookies.refusal =
+            browserProblemText(*problem) +
+            GBK_TEXT("\r\n任务没有开始。不用浏览器的登录信息也要下载时，请在右键菜单“") +
+            browserLoginMenuCaption() + GBK_TEXT("”中选择“不使用”。");
+        return cookies;
+    }
+    cookies.source = std::move(source);
+    return cookies;
 }
 
 Text browserProblemText(const BrowserCookieProblem& problem) {

@@ -33,11 +33,17 @@ std::optional<BrowserChoice> savedBrowserLogin();
 // One line in the window's words for what a browser's profile could not give, saying what to do.
 Text browserProblemText(const BrowserCookieProblem& problem);
 
-// The cookie source a job takes as it starts: none when the client reads cookies.txt (it wins)
-// or no browser is chosen; otherwise the chosen profile's, its problems told to `report`. A
-// profile that can't be found is told too, and the job runs without cookies.
-std::shared_ptr<CookieSource> jobCookieSource(const HttpClientOptions& options,
-                                              BrowserCookieSource::Reporter report,
-                                              std::string& notFound);
+// The cookies a job takes as it starts.
+struct JobCookies {
+    // None when the client reads cookies.txt (it wins) or no browser is chosen; otherwise the
+    // chosen profile's, its problems told to the reporter.
+    std::shared_ptr<CookieSource> source;
+    // The chosen profile can't be found: told, and the job runs without cookies.
+    std::string notFound;
+    // The chosen profile's database can't be read: the job does not start, and this says why
+    // and what to do, for a message box.
+    Text refusal;
+};
+JobCookies jobCookieSource(const HttpClientOptions& options, BrowserCookieSource::Reporter report);
 
 }  // namespace lansong

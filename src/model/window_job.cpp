@@ -3,9 +3,9 @@
 #include "dispatch/job_to_continue.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
-#include "foundation/line_ends.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
+#include "foundation/text_lines.h"
 #include "model/browser_login_setting.h"
 #include "model/initial_texts.h"
 #include "model/job_follow.h"
@@ -27,6 +27,12 @@ JobOptions optionsOfBoxes(const MainWindowModel& model) {
     options.separatePackage = model.checked(Control::separatePackageChoice);
     options.stripLinks = model.checked(Control::stripLinksOption);
     return options;
+}
+
+Text tooManyLinesText() {
+    return GBK_TEXT("一个任务最多") + textOfInt(kMostJobLines) + GBK_TEXT("行、") +
+           textOfInt(static_cast<int>(kMostJobBytes >> 20)) +
+           GBK_TEXT("MB：这些地址太多了，请分成几个任务下载。");
 }
 
 Text newDownloadsText(int count) {
@@ -54,13 +60,15 @@ public:
         model_.setText(Control::startButton, busy ? GBK_TEXT("正在下载中……") : startCaption());
     }
     void failed(const JobFailure& failure) override {
-        const bool ofLine = failure.line > 0 && failure.line <= textCount(lines_);
-        model_.reportFailure(FailedItem{
-            failure.line, ofLine ? lines_[static_cast<std::size_t>(failure.line - 1)] : Text(),
-            failure.subject, chineseWords(failure.reason), failure.reason});
+        const bool ofLine =
+            lines_ != nullptr && failure.line > 0 && failure.line <= textCount(*lines_);
+        model_.reportFailure(
+            FailedItem{failure.line, ofLine ? textAt(*lines_, failure.line) : Text(),
+                       failure.subject, chineseWords(failure.reason), failure.reason});
     }
     // The lines of the job about to run, for the failures' addresses; before its thread starts.
-    void setLines(const TextList& lines) { lines_ = lines; }
+    // The job holds them until the next one starts, after this one's last event.
+    void setLines(const TextLines& lines) { lines_ = &lines; }
     // How many of its lines are done already (a continued job's), before its thread starts.
     void countLines(int done, int count) {
         linesDone_ = done;
@@ -88,7 +96,7 @@ private:
 
     WindowJobs& owner_;
     MainWindowModel& model_;
-    TextList lines_;
+    const TextLines* lines_ = nullptr;
     int linesDone_ = 0;
     int lineCount_ = 0;
 };
@@ -164,8 +172,15 @@ bool WindowJobs::start() {
         showMessage(host_, GBK_TEXT("宝贝链接还未输入！"));
         return false;
     }
-    JobSetup setup{splitText(withCrLfLineEnds(input), "\r\n"), model_.text(Control::saveFolderBox),
-                   options, lastTag_};
+    TextLines lines;
+    if (!eachLineOf(input, [&lines](std::string_view line) {
+            lines.add(line);
+            return lines.count() <= kMostJobLines && lines.bytes() <= kMostJobBytes;
+        })) {
+        showMessage(host_, tooManyLinesText());
+        return false;
+    }
+    JobSetup setup{std::move(lines), model_.text(Control::saveFolderBox), options, lastTag_};
     setup.optionsMayChange = true;  // the boxes apply from the next line
     return launch(std::move(setup));
 }
@@ -185,9 +200,9 @@ bool WindowJobs::continueJob(const Text& jobFolder) {
                                GBK_TEXT("》中没有可以继续的任务记录，或记录已损坏。"));
         return false;
     }
-    const RecordedJob& recorded = found.job->recorded;
-    if (recorded.allDone()) {
-        showMessage(host_, GBK_TEXT("这个任务的") + textOfInt(textCount(recorded.lines)) +
+    RecordedJob& recorded = found.job->recorded;
+    if (found.finished()) {
+        showMessage(host_, GBK_TEXT("这个任务的") + textOfInt(recorded.lineCount()) +
                                GBK_TEXT("个地址都已完成，无需继续。"));
         return false;
     }
@@ -203,7 +218,7 @@ bool WindowJobs::continueJob(const Text& jobFolder) {
     model_.setChecked(Control::separatePackageChoice, o.separatePackage);
     model_.setChecked(Control::combinedPackageChoice, !o.separatePackage);
     model_.setChecked(Control::stripLinksOption, o.stripLinks);
-    JobSetup setup{recorded.lines, found.saveFolder, o, lastTag_};
+    JobSetup setup{std::move(recorded.lines), found.saveFolder, o, lastTag_};
     setup.continued = std::move(found.job);
     return launch(std::move(setup));
 }
@@ -218,7 +233,14 @@ bool WindowJobs::launch(JobSetup setup) {
         const std::lock_guard<std::mutex> lock(mutex_);
         job_.reset();  // it fetched through the client that the next one replaces
     }
-    auto job = std::make_unique<Job>(std::move(setup), clientForJob(), clock_, parallel_);
+    Text refusal;
+    HttpClient* http = clientForJob(refusal);
+    if (http == nullptr) {
+        enableStart(model_);
+        showMessage(host_, refusal);
+        return false;
+    }
+    auto job = std::make_unique<Job>(std::move(setup), *http, clock_, parallel_);
     job->listen(*display_);
     if (!job->begin()) {
         lastTag_ = job->statusTag();
@@ -323,8 +345,8 @@ WallAnswer WindowJobs::answerWall(Opener& opener) {
     }
 }
 
-HttpClient& WindowJobs::clientForJob() {
-    if (sharedHttp_ != nullptr) return *sharedHttp_;
+HttpClient* WindowJobs::clientForJob(Text& refusal) {
+    if (sharedHttp_ != nullptr) return sharedHttp_;
     HttpClientOptions options = clientOptions_ ? clientOptions_() : HttpClientOptions();
     Text agentProblem;
     if (options.userAgent.empty()) {
@@ -332,19 +354,20 @@ HttpClient& WindowJobs::clientForJob() {
         if (!agentProblem.empty())
             appendToBox(model_, Control::downloadLogBox, agentProblem + "\r\n");
     }
-    std::string notFound;
     // What the browser can't give is told in the log, in one line each, as the job goes on.
-    options.cookieSource = jobCookieSource(
-        options,
-        [this](const BrowserCookieProblem& problem) {
-            appendToBox(model_, Control::downloadLogBox, browserProblemText(problem) + "\r\n");
-        },
-        notFound);
-    if (!notFound.empty()) {
-        appendToBox(model_, Control::downloadLogBox, textOfUtf8(notFound) + "\r\n");
+    JobCookies cookies = jobCookieSource(options, [this](const BrowserCookieProblem& problem) {
+        appendToBox(model_, Control::downloadLogBox, browserProblemText(problem) + "\r\n");
+    });
+    if (!cookies.refusal.empty()) {
+        refusal = cookies.refusal;
+        return nullptr;
     }
+    if (!cookies.notFound.empty()) {
+        appendToBox(model_, Control::downloadLogBox, textOfUtf8(cookies.notFound) + "\r\n");
+    }
+    options.cookieSource = std::move(cookies.source);
     jobHttp_ = std::make_unique<HttpClient>(options);
-    return *jobHttp_;
+    return jobHttp_.get();
 }
 
 bool WindowJobs::running() const {

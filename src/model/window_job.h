@@ -25,6 +25,8 @@ class HttpClient;
 JobOptions optionsOfBoxes(const MainWindowModel& model);
 // "新下载：N个文件".
 Text newDownloadsText(int count);
+// The message of a list longer than one job takes.
+Text tooManyLinesText();
 
 class WindowJobs {
 public:
@@ -87,8 +89,8 @@ private:
     // Makes the job folder and runs the job on its thread; true when it runs.
     bool launch(JobSetup setup);
 
-    // The client of the job about to start.
-    HttpClient& clientForJob();
+    // The client of the job about to start; null, with why, when the job can't start with it.
+    HttpClient* clientForJob(Text& refusal);
 
     MainWindowModel& model_;
     Host& host_;

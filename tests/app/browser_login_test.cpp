@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -275,6 +276,34 @@ TEST_F(BrowserLoginTest, AChoiceThatCannotBeUsedStopsTheJob) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+// A damaged cookie database is named with what to do, and the job does not start; with
+// --keep-going it runs without the browser's cookies, saying so once.
+TEST_F(BrowserLoginTest, ADatabaseThatCannotBeReadStopsTheJobUnlessKeepGoing) {
+    TempFolder save;
+    const std::string profile = home.native("damaged");
+    ASSERT_EQ(::mkdir(profile.c_str(), 0700), 0);
+    testing::writeNativeFile(profile + "/cookies.sqlite", std::string(4096, 'x'));
+    const std::string line = "lansong-cli: cannot read firefox's cookies (" + profile +
+                             "/cookies.sqlite: file is not a database): close firefox and try "
+                             "again, or export cookies.txt and pass it with --cookies";
+
+    const CliResult refused = runWith({"--cookies-from-browser=firefox:" + profile, "-o",
+                                       save.path(), server.url("/item/photo.jpg")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, line + ", or run without them with --keep-going\n");
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(save.path()));
+
+    const CliResult keptGoing =
+        runWith({"-q", "--keep-going", "--cookies-from-browser=firefox:" + profile, "-o",
+                 save.path(), server.url("/item/photo.jpg")});
+    EXPECT_EQ(keptGoing.status, 1);
+    EXPECT_EQ(keptGoing.err.find(line + "\n"), 0u) << keptGoing.err;
+    EXPECT_EQ(keptGoing.err.find("cannot read", line.size()), std::string::npos) << keptGoing.err;
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].header("Cookie"), "");
+}
+
 // What a profile could not give, in either language; a browser whose cipher is its own is
 // said to be one, and a browser that keeps no profile here asks for its folder.
 TEST(BrowserLoginWordsTest, WhatCannotBeReadIsSaidInTheLocalesLanguage) {
@@ -300,7 +329,7 @@ TEST(BrowserLoginWordsTest, WhatCannotBeReadIsSaidInTheLocalesLanguage) {
               "pass it with --cookies");
 
     std::string error;
-    EXPECT_EQ(openBrowserLogin("qqbrowser", nullptr, error, Language::chinese), nullptr);
+    EXPECT_EQ(openBrowserLogin("qqbrowser", nullptr, false, error, Language::chinese), nullptr);
 #ifdef _WIN32
     EXPECT_NE(error.find("Tencent"), std::string::npos) << error;
 #else

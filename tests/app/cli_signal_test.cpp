@@ -18,6 +18,7 @@
 
 #include "foundation/edge_encoding.h"
 #include "support/fixture_server.h"
+#include "support/kill_points.h"
 #include "support/temp_folder.h"
 
 #ifndef LANSONG_CLI_PATH
@@ -275,6 +276,17 @@ TEST(CliSignal, AKilledRunsTemporaryFilesGoWhenItsFolderIsUsedAgain) {
     ASSERT_EQ(::waitpid(next, &status, 0), next);
     ASSERT_EQ(testing::listNativeFolder(folder.path()).size(), 1u) << "a minute turned";
     EXPECT_EQ(temporaryFilesBelow(folder.path()), std::vector<std::string>());
+}
+
+// Every run of the job is process 1 of a PID namespace of its own, as in a container: each
+// killed run had the number the next one gets. The kill-point table ends each row as one run
+// without a stop, with nothing of the killed runs left over.
+TEST(CliSignal, KilledAnywhereAsProcessOneOfItsOwnNamespaceTheJobEndsAsOneRun) {
+    if (std::system("unshare --pid --fork --mount-proc true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no PID namespace can be made here";
+    }
+    testing::expectEachKillPointToEndAsOneRun(
+        {"unshare", "--pid", "--fork", "--mount-proc", "--kill-child", LANSONG_CLI_PATH}, true);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "support/clock_override.h"
 #include "support/environment_override.h"
 #include "support/fixture_server.h"
+#include "support/old_shape_item.h"
 #include "support/quick_http.h"
 #include "support/temp_folder.h"
 
@@ -126,20 +127,10 @@ protected:
     void servePage(const std::string& path, const std::string& title,
                    const std::vector<std::string>& mains, const std::string& description,
                    const std::vector<std::string>& details) {
-        const std::string base = server.url("");
-        std::string page = "<html><head><title>" + title +
-                           "-淘宝网</title></head><body><ul class=\"tb-thumb\"><li>";
-        for (const std::string& m : mains) {
-            page += "<img src=\"" + base + "/img/" + m + ".jpg_60x60q90.jpg\" />";
-        }
-        page += "</ul><script>var g_config = {\"descUrl\":\"" + base + description +
-                "\"};</script></body></html>";
-        std::string desc = "var desc='<p>";
-        for (const std::string& d : details)
-            desc += "<img src=\"" + base + "/img/" + d + ".jpg\" />";
-        desc += "</p>';";
-        serve(path, textOfUtf8(page), "text/html; charset=gbk");
-        serve(description, textOfUtf8(desc), "text/html; charset=gbk");
+        const testing::OldShapeItem item =
+            testing::oldShapeItem(server.url(""), title, mains, description, details);
+        serve(path, item.page, "text/html; charset=gbk");
+        serve(description, item.description, "text/html; charset=gbk");
     }
 
     // Serves `path`; the child running the job is killed when it asks for the path chosen.
@@ -490,6 +481,119 @@ TEST_F(ContinueJobTest, ADamagedEntryInTheMiddleIsLeftOutAndItsLineRunsAgain) {
     EXPECT_EQ(std::count(again.begin(), again.end(), "/b.htm"), 0);
 }
 
+// The paths below `root` that are symlinks: none of them is a file of the job.
+std::vector<std::string> linksBelow(const std::string& root) {
+    std::vector<std::string> links;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_symlink()) links.push_back(entry.path().string());
+    }
+    return links;
+}
+
+// What a power cut may leave of a file that its line's entry calls written, done by hand.
+struct Damage {
+    const char* what;
+    const char* file;     // below the job folder
+    const char* picture;  // the address's own picture, which must be fetched again
+};
+
+// A power cut after the record said lines were done, their pictures never reached the disk:
+// emptied, cut short, or (by a hand) replaced with a link to a file of the same bytes. The
+// continue finds each such file changed, runs its line again and fetches that file again, and
+// ends with what one uninterrupted run leaves; the files that are whole are not fetched.
+TEST_F(ContinueJobTest, AfterAPowerCutAContinueFetchesWhatIsNotAsWrittenAgain) {
+    const auto reference = uninterruptedRun();
+    ASSERT_EQ(runCliAt(arguments(), kStart).status, 0);
+    const std::string job = onlyEntryOf(save.path());
+    const std::vector<Damage> damages = {
+        {"emptied", "1_岚松集萃_一号/主图及属性图/1.jpg", "/img/m1.jpg"},
+        {"cut short", "2014358730_岚松集萃_二号/宝贝描述/A0.jpg", "/img/d4.jpg"},
+        {"replaced with a link", "3_岚松集萃_三号/主图及属性图/1.jpg", "/img/m4.jpg"},
+    };
+    const TempFolder elsewhere;
+    for (const Damage& damage : damages) {
+        const std::string path = job + "/" + damage.file;
+        const std::string bytes = testing::readNativeFile(path);
+        ASSERT_FALSE(bytes.empty()) << damage.file;
+        if (std::string(damage.what) == "emptied") {
+            testing::writeNativeFile(path, "");
+        } else if (std::string(damage.what) == "cut short") {
+            testing::writeNativeFile(path, bytes.substr(0, bytes.size() / 2));
+        } else {
+            testing::writeNativeFile(elsewhere.native("same.jpg"), bytes);
+            std::filesystem::remove(path);
+            std::filesystem::create_symlink(elsewhere.native("same.jpg"), path);
+        }
+    }
+    server.clearRequests();
+
+    const CliResult r = runCliAt({"--continue=" + job}, kLater);
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(differences(treeOf(job), reference), "");
+    EXPECT_EQ(linksBelow(job), std::vector<std::string>{});
+    const std::vector<std::string> again = asked();
+    for (const Damage& damage : damages) {
+        EXPECT_EQ(std::count(again.begin(), again.end(), damage.picture), 1) << damage.what;
+    }
+    for (const char* whole : {"/img/m2.jpg", "/img/m3.jpg", "/img/d1.jpg", "/img/d5.jpg"}) {
+        EXPECT_EQ(std::count(again.begin(), again.end(), whole), 0) << whole;
+    }
+
+    // Whole again: nothing left to do.
+    server.clearRequests();
+    const CliResult done = runCliAt({"--continue=" + job}, kLater);
+    EXPECT_EQ(done.status, 0);
+    EXPECT_NE(done.out.find("has finished all its 3 lines"), std::string::npos) << done.out;
+    EXPECT_TRUE(asked().empty());
+}
+
+// Direct lines end in runs gathered for a moment: a kill loses the run, and the continue finds
+// the pictures whole on disk and fetches none of them again; a picture cut short after its run
+// was written is fetched again, and only it.
+TEST_F(ContinueJobTest, DirectLinesFetchAgainOnlyWhatIsNotAsWritten) {
+    lines = {server.url("/img/m1.jpg"), server.url("/img/m2.jpg"), server.url("/img/m3.jpg"),
+             server.url("/img/m4.jpg")};
+    const auto reference = uninterruptedRun();
+    const std::vector<std::string> answered = runKilledAt("/img/m3.jpg");
+    const std::string job = onlyEntryOf(save.path());
+
+    const CliResult r = runCliAt({"--continue=" + job}, kStart);
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(differences(treeOf(job), reference), "");
+    std::vector<std::string> again = asked();
+    for (const std::string& path : answered) {
+        EXPECT_EQ(std::count(again.begin(), again.end(), path), 0) << path;
+    }
+
+    testing::writeNativeFile(job + "/m2.jpg", "pic");
+    server.clearRequests();
+    const CliResult mended = runCliAt({"--continue=" + job}, kStart);
+    EXPECT_EQ(mended.status, 0) << mended.err;
+    EXPECT_EQ(differences(treeOf(job), reference), "");
+    EXPECT_EQ(asked(), std::vector<std::string>{"/img/m2.jpg"});
+}
+
+// A link planted where the line stopped short of a picture is not taken for that picture.
+TEST_F(ContinueJobTest, ALinkPlantedAtAMissingPictureIsNotTakenForIt) {
+    const auto reference = uninterruptedRun();
+    runKilledAt("/img/d2.jpg");
+    const std::string job = onlyEntryOf(save.path());
+    const TempFolder elsewhere;
+    testing::writeNativeFile(elsewhere.native("planted"), "planted");
+    const std::string missing = job + "/1_岚松集萃_一号/宝贝描述/A2.jpg";
+    ASSERT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(missing)));
+    std::filesystem::create_symlink(elsewhere.native("planted"), missing);
+
+    const CliResult r = runCliAt({"--continue=" + job}, kStart);
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(differences(treeOf(job), reference), "");
+    EXPECT_EQ(linksBelow(job), std::vector<std::string>{});
+    EXPECT_EQ(testing::readNativeFile(elsewhere.native("planted")), "planted");
+}
+
 struct Refusal {
     const char* what;
     std::vector<std::string> extra;  // beside --continue
@@ -504,9 +608,9 @@ TEST_F(ContinueJobTest, RefusalsExitTwoAndChangeNothing) {
     const std::string good = testing::readNativeFile(job + "/" + kRecord);
     const std::string firstEntry = good.substr(0, good.find('\n') + 1);
     std::string newer = good;
-    // A valid entry of format 2 after the first one.
+    // A valid entry of a format after this version's, after the first one.
     {
-        const std::string payload = "2\tfeed\tend";
+        const std::string payload = std::to_string(kJobRecordVersion + 1) + "\tfeed\tend";
         newer = firstEntry + md5Text(bytesOfText(payload)).substr(0, 8) + " " + payload + "\n";
     }
     const std::vector<Refusal> refusals = {

@@ -4,8 +4,11 @@
 // offline_description_browser_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,6 +18,7 @@
 #include "foundation/edge_encoding.h"
 #include "support/clock_override.h"
 #include "support/fixture_server.h"
+#include "support/hostile_description.h"
 #include "support/quick_http.h"
 #include "support/temp_folder.h"
 
@@ -34,6 +38,8 @@ struct Row {
     std::vector<std::string> errHas;  // each a part of standard error
     std::size_t errAtMost;            // bytes
     std::set<std::string> tree;       // below the job folder, "/" after a folder
+    // Files of the tree and what each must not hold (lower case).
+    std::map<std::string, std::vector<std::string>> fileLacks = {};
 };
 
 std::set<std::string> treeBelow(const std::string& root) {
@@ -90,12 +96,13 @@ TEST(HostileInputsTest, EachRowGivesItsStatusMessageAndTree) {
          {},
          0,
          {"1.jpg", "2.jpg", "3.jpg"}},
-        {"a line of ten megabytes is echoed cut short",
+        {"a line of ten megabytes fails as too long and is echoed cut short",
          [](FixtureServer& s, TempFolder&) {
              return std::vector<std::string>{s.url("/" + std::string(10 << 20, 'a') + ".jpg")};
          },
          1,
-         {"line 1: failed: http://", std::string(150, 'a') + "…: "},
+         {"line 1: failed: http://",
+          std::string(150, 'a') + "…: the line is longer than 64 KB: no address or file name is"},
          400,
          {}},
         {"a zero character in a package's description",
@@ -116,6 +123,52 @@ TEST(HostileInputsTest, EachRowGivesItsStatusMessageAndTree) {
          1000,
          {"pCSV文件淘图/", "pCSV文件淘图/宝贝详情/", "pCSV文件淘图/宝贝详情/a.jpg",
           "pCSV文件淘图/宝贝详情/b.jpg"}},
+        {"a description that plants scripts, handlers, frames, forms and remote loads (opened "
+         "in real browsers by offline_description_browser_test.cpp)",
+         [](FixtureServer& s, TempFolder&) {
+             s.serve("/img/red.png", "PNG", "image/png");
+             s.serve(
+                 "/desc.js",
+                 gbk("var desc='" +
+                     testing::hostileDescription(s.url("/img/red.png"), s.url("/beacon/")) + "';"),
+                 "application/javascript");
+             s.serve("/item.htm", gbk("<html><head><title>描述</title></head><body><script>var g = "
+                                      "{\"descUrl\":\"" +
+                                      s.url("/desc.js") + "\"};</script></body></html>"));
+             return std::vector<std::string>{"--no-main", "--no-other", "--no-package",
+                                             s.url("/item.htm?id=5")};
+         },
+         0,
+         {},
+         0,
+         {"5_岚松集萃_描述/", "5_岚松集萃_描述/宝贝描述/", "5_岚松集萃_描述/宝贝描述/A0.png",
+          "5_岚松集萃_描述/宝贝描述/详情.html"},
+         {{"5_岚松集萃_描述/宝贝描述/详情.html", testing::hostileMarkup()}}},
+        {"a list of a million and one lines",
+         [](FixtureServer&, TempFolder& t) {
+             std::string list;
+             for (int n = 0; n <= 1'000'000; ++n) list += "a.jpg\n";
+             testing::writeNativeFile(t.native("list.txt"), list);
+             return std::vector<std::string>{"-i", t.native("list.txt")};
+         },
+         2,
+         {"lansong-cli: too many lines: a job takes at most 1000000 lines and 64 MB of them; "
+          "split the list into several jobs\n"},
+         200,
+         {}},
+        {"a browser login whose cookie database is damaged",
+         [](FixtureServer& s, TempFolder& t) {
+             std::filesystem::create_directory(t.native("profile"));
+             testing::writeNativeFile(t.native("profile/cookies.sqlite"), std::string(4096, 'x'));
+             return std::vector<std::string>{
+                 "--cookies-from-browser=firefox:" + t.native("profile"), s.url("/a.jpg")};
+         },
+         2,
+         {"cannot read firefox's cookies (",
+          "cookies.sqlite: file is not a database): close "
+          "firefox and try again"},
+         400,
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -142,8 +195,22 @@ TEST(HostileInputsTest, EachRowGivesItsStatusMessageAndTree) {
         for (const auto& entry : std::filesystem::directory_iterator(save.path())) {
             if (entry.path().filename().string().rfind(kJob, 0) == 0) job = entry.path().string();
         }
+        // A job that did not start made no folder and asked for nothing.
+        if (row.status == 2) {
+            EXPECT_EQ(job, "");
+            EXPECT_TRUE(server.requests().empty());
+            continue;
+        }
         ASSERT_FALSE(job.empty());
         EXPECT_EQ(treeBelow(job), row.tree);
+        for (const auto& [file, lacks] : row.fileLacks) {
+            std::string content = testing::readNativeFile(job + "/" + file);
+            std::transform(content.begin(), content.end(), content.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            for (const std::string& markup : lacks) {
+                EXPECT_EQ(content.find(markup), std::string::npos) << file << " holds " << markup;
+            }
+        }
     }
 }
 

@@ -32,6 +32,7 @@
 #include "foundation/bytes.h"
 #include "foundation/edge_encoding.h"
 #include "support/fixture_server.h"
+#include "support/kill_points.h"
 #include "support/temp_folder.h"
 
 namespace lansong {
@@ -578,13 +579,26 @@ TEST(WindowsCliTest, AJobContinuedFetchesOnlyWhatWasMissing) {
     ASSERT_EQ(linuxRecord.jobs.size(), 1u);
     EXPECT_TRUE(record.jobs[0].allDone());
     EXPECT_TRUE(record.jobs[0].ranToEnd);
-    ASSERT_EQ(record.jobs[0].lineRecords.size(), linuxRecord.jobs[0].lineRecords.size());
-    for (std::size_t line = 0; line < record.jobs[0].lineRecords.size(); ++line) {
-        const RecordedLine& windowsLine = record.jobs[0].lineRecords[line];
-        const RecordedLine& linuxLine = linuxRecord.jobs[0].lineRecords[line];
-        EXPECT_EQ(windowsLine.done(), linuxLine.done()) << line;
-        EXPECT_EQ(windowsLine.newFiles, linuxLine.newFiles) << line;
-        EXPECT_EQ(windowsLine.packageRecords.size(), linuxLine.packageRecords.size()) << line;
+    ASSERT_EQ(record.jobs[0].lineCount(), linuxRecord.jobs[0].lineCount());
+    for (int line = 1; line <= record.jobs[0].lineCount(); ++line) {
+        const RecordedLine* windowsLine = record.jobs[0].line(line);
+        const RecordedLine* linuxLine = linuxRecord.jobs[0].line(line);
+        ASSERT_EQ(windowsLine == nullptr, linuxLine == nullptr) << line;
+        if (windowsLine == nullptr) continue;
+        EXPECT_EQ(windowsLine->done(), linuxLine->done()) << line;
+        EXPECT_EQ(windowsLine->newFiles, linuxLine->newFiles) << line;
+        EXPECT_EQ(windowsLine->packageRecords.size(), linuxLine->packageRecords.size()) << line;
+        // The same files, each picture of the same size and digest (the offline description
+        // holds the job folder's own address).
+        ASSERT_EQ(windowsLine->files.size(), linuxLine->files.size()) << line;
+        for (std::size_t i = 0; i < windowsLine->files.size(); ++i) {
+            const RecordedFile& windowsFile = windowsLine->files[i];
+            const RecordedFile& linuxFile = linuxLine->files[i];
+            EXPECT_EQ(windowsFile.path, linuxFile.path) << line;
+            if (windowsFile.path.rfind(".jpg") + 4 == windowsFile.path.size()) {
+                EXPECT_EQ(windowsFile.mark, linuxFile.mark) << utf8OfText(windowsFile.path);
+            }
+        }
     }
 
     // A folder of the user's own, with no record in it: refused alike, and left as it was.
@@ -604,6 +618,26 @@ TEST(WindowsCliTest, AJobContinuedFetchesOnlyWhatWasMissing) {
     }
     EXPECT_EQ(refusals[1], refusals[0]);
     EXPECT_TRUE(site.asked().empty());
+}
+
+// The kill-point table with lansong-cli.exe under wine, where a run often gets the process
+// number of the run before it: each row ends as one run without a stop, nothing left over.
+TEST(WindowsCliTest, AJobKilledAnywhereEndsAsOneUninterruptedRun) {
+    const char* windowsCli = windowsVariable("LANSONG_WINDOWS_CLI");
+    const char* wineRun = windowsVariable("LANSONG_WINE_RUN");
+    if (windowsCli == nullptr || wineRun == nullptr) {
+        GTEST_SKIP() << "LANSONG_WINDOWS_CLI and LANSONG_WINE_RUN name the Windows program";
+    }
+    // wine-run ends in exec: the process killed is the Windows program's own. Its prefix is
+    // the one wine-run makes (build/wine, or LANSONG_WINE_DIR).
+    const char* wineDir = windowsVariable("LANSONG_WINE_DIR");
+    const std::string prefix =
+        (wineDir != nullptr ? std::string(wineDir)
+                            : std::filesystem::path(wineRun).parent_path().parent_path().string() +
+                                  "/build/wine") +
+        "/prefix";
+    testing::expectEachKillPointToEndAsOneRun({wineRun, windowsCli}, false,
+                                              "WINEPREFIX=" + quoted(prefix) + " wineserver -w");
 }
 
 // The same list typed into lansong.exe's window and started with its button (window_tests'

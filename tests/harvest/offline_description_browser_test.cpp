@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "harvest/item_page_fixture.h"
+#include "support/hostile_description.h"
 #include "support/temp_folder.h"
 
 namespace lansong::testing {
@@ -96,21 +97,7 @@ class OfflineDescriptionBrowserTest : public ItemPageJobTest {
 protected:
     // The description as the shop wrote it: `picture` is where its picture is.
     std::string description(const std::string& picture) const {
-        const std::string b = url("/beacon/");
-        return "<p>宝贝描述</p><p><img src=\"" + picture + "\"></p>" + "<script>location='" + b +
-               "script'</script>" + "<script src=\"" + b + "script-source\"></script>" +
-               "<img src=\"missing.png\" onerror=\"location='" + b + "onerror'\">" +
-               "<svg onload=\"location='" + b + "onload'\"></svg>" +
-               "<input autofocus onfocus=\"location='" + b + "onfocus'\">" +
-               "<div onmouseover=\"location='" + b + "onmouseover'\">hover</div>" +
-               "<a href=\"javascript:location='" + b + "javascript'\">link</a>" + "<iframe src=\"" +
-               b + "iframe\"></iframe>" + "<object data=\"" + b + "object\"></object>" +
-               "<embed src=\"" + b + "embed\">" +
-               "<meta http-equiv=\"refresh\" content=\"1;url=" + b + "refresh\">" +
-               "<form action=\"" + b + "form\"><button autofocus>send</button></form>" +
-               "<link rel=\"stylesheet\" href=\"" + b + "style\">" + "<img src=\"" + b +
-               "remote-picture\">" + "<base href=\"" + b + "base/\">" +
-               "<img src=\"relative-picture\">";
+        return hostileDescription(picture, url("/beacon/"));
     }
 
     // The job's offline description of an item whose description holds all of the above.

@@ -1,12 +1,14 @@
 #include "model/startup.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/native_path.h"
 #include "foundation/user_folders.h"
@@ -170,29 +172,56 @@ TEST(DesktopHttpOptions, TakeTheCookiesOfTheSettingsFolderWhenThereAreAny) {
     EXPECT_EQ(desktopHttpOptions().retry.retries, HttpClientOptions().retry.retries);
     EXPECT_EQ(desktopHttpOptions().hostWait.count(), 0);
 }
+// A cookie database of Firefox's form with no cookies in it.
+void writeFirefoxDatabase(const std::string& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE moz_cookies (id INTEGER PRIMARY KEY, originAttributes "
+                           "TEXT, name TEXT, value TEXT, host TEXT, path TEXT, expiry INTEGER, "
+                           "isSecure INTEGER)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
 // The window's browser login: none until one is chosen, kept in the settings folder, and
-// cookies.txt there wins over it.
+// cookies.txt there wins over it; a database that can't be read keeps the job from starting.
 TEST(BrowserLoginSetting, IsKeptAndGivesWayToTheCookieFile) {
     testing::TempFolder config;
     testing::TempFolder profile;
-    testing::writeNativeFile(profile.native("cookies.sqlite"), "");
+    writeFirefoxDatabase(profile.native("cookies.sqlite"));
     const ScopedVariable xdg(kConfigVariable, config.path());
-    std::string notFound;
     EXPECT_FALSE(savedBrowserLogin());
-    EXPECT_EQ(jobCookieSource(HttpClientOptions(), nullptr, notFound), nullptr);
+    EXPECT_EQ(jobCookieSource(HttpClientOptions(), nullptr).source, nullptr);
 
     ASSERT_TRUE(saveBrowserLogin("firefox:" + profile.path()));
     ASSERT_TRUE(savedBrowserLogin());
     EXPECT_EQ(savedBrowserLogin()->browser, Browser::firefox);
     EXPECT_EQ(savedBrowserLogin()->profile, profile.path());
-    EXPECT_NE(jobCookieSource(HttpClientOptions(), nullptr, notFound), nullptr);
+    const JobCookies chosen = jobCookieSource(HttpClientOptions(), nullptr);
+    EXPECT_NE(chosen.source, nullptr);
+    EXPECT_EQ(chosen.refusal, "");
     HttpClientOptions withFile;
     withFile.cookieFile = config.native("lansong/cookies.txt");
-    EXPECT_EQ(jobCookieSource(withFile, nullptr, notFound), nullptr);
+    EXPECT_EQ(jobCookieSource(withFile, nullptr).source, nullptr);
+
+    // Damaged: the job does not start, and the message says what to do.
+    testing::writeNativeFile(profile.native("cookies.sqlite"), std::string(4096, 'x'));
+    const JobCookies damaged = jobCookieSource(HttpClientOptions(), nullptr);
+    EXPECT_EQ(damaged.source, nullptr);
+    const std::string refusal = utf8OfText(damaged.refusal);
+    EXPECT_EQ(refusal.rfind("无法读取firefox的Cookie数据库（", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find("cookies.sqlite）：请关闭浏览器后重试"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("任务没有开始"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("“不使用”"), std::string::npos) << refusal;
 
     ASSERT_TRUE(saveBrowserLogin("chromium:" + config.native("none")));
-    EXPECT_EQ(jobCookieSource(HttpClientOptions(), nullptr, notFound), nullptr);
-    EXPECT_EQ(notFound, "no cookie database of chromium in " + config.native("none") + "/Default");
+    const JobCookies missing = jobCookieSource(HttpClientOptions(), nullptr);
+    EXPECT_EQ(missing.source, nullptr);
+    EXPECT_EQ(missing.refusal, "");
+    EXPECT_EQ(missing.notFound,
+              "no cookie database of chromium in " + config.native("none") + "/Default");
 
     ASSERT_TRUE(saveBrowserLogin(""));
     EXPECT_FALSE(savedBrowserLogin());

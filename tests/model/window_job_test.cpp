@@ -121,6 +121,13 @@ TEST_P(WindowJobRefusalTest, ShowsTheMessageAndChangesNothing) {
 
 constexpr char kNoKind[] = "您还未选择要下载的是主图或细节图或其他图片呢！？";
 constexpr char kNoInput[] = "宝贝链接还未输入！";
+constexpr char kTooMany[] = "一个任务最多1000000行、64MB：这些地址太多了，请分成几个任务下载。";
+
+std::string millionAndOneLines() {
+    std::string lines;
+    for (int n = 0; n <= 1'000'000; ++n) lines += "a.jpg\r\n";
+    return lines;
+}
 
 const RefusalCase kRefusals[] = {
     {"no picture kind", true, "http://127.0.0.1:1/p/1.jpg", kNoKind},
@@ -130,9 +137,41 @@ const RefusalCase kRefusals[] = {
     {"line breaks only", false, "\r\n\r\n", kNoInput},
     {"an address without a full stop", false, "http://localhost/item", kNoInput},
     {"a full-width full stop is not one", false, "http://localhost/item。htm", kNoInput},
+    {"more lines than a job takes", false, millionAndOneLines(), kTooMany},
 };
 
 INSTANTIATE_TEST_SUITE_P(Refusals, WindowJobRefusalTest, ::testing::ValuesIn(kRefusals));
+
+// The browser chosen for its login has a cookie database that can't be read: the message box
+// says so and what to do, and the job does not start.
+TEST_F(WindowJobTest, ABrowserLoginThatCannotBeReadKeepsTheJobFromStarting) {
+    const testing::TempFolder config;
+    const testing::EnvironmentOverride configHome("XDG_CONFIG_HOME", config.path().c_str());
+    const testing::TempFolder profile;
+    testing::writeNativeFile(profile.native("cookies.sqlite"), std::string(4096, 'x'));
+    std::filesystem::create_directories(config.native("lansong"));
+    testing::writeNativeFile(config.native("lansong/browser-login.txt"),
+                             "firefox:" + profile.path());
+    WindowJobs withLogin{model, host, [] { return testing::quickHttpOptions(); }, clock,
+                         kDefaultParallel};
+    setLines({picture("1.jpg")});
+    const testing::ModelSnapshot before = snapshotOf(model);
+
+    EXPECT_FALSE(withLogin.start());
+
+    EXPECT_EQ(differences(before, snapshotOf(model)), "");
+    const auto messages = host.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string message = utf8OfText(messages[0].message);
+    EXPECT_EQ(message.rfind("无法读取firefox的Cookie数据库（" + profile.path() +
+                                "/cookies.sqlite）：请关闭浏览器后重试",
+                            0),
+              0u)
+        << message;
+    EXPECT_NE(message.find("任务没有开始"), std::string::npos) << message;
+    EXPECT_EQ(listNativeFolder(folder.path()), std::vector<std::string>{});
+    EXPECT_TRUE(server.requests().empty());
+}
 
 TEST_F(WindowJobTest, AnyOnePictureKindIsEnough) {
     for (Control kept :

@@ -47,7 +47,8 @@ std::string notFoundText(const CookieDatabase& database, const BrowserChoice& ch
 
 std::shared_ptr<CookieSource> openBrowserLogin(const std::string& choice,
                                                std::function<void(const std::string&)> print,
-                                               std::string& error, Language language) {
+                                               bool keepGoing, std::string& error,
+                                               Language language) {
     const bool chinese = language == Language::chinese;
     std::string refused;
     const std::optional<BrowserChoice> parsed = parseBrowserChoice(choice, refused);
@@ -66,10 +67,22 @@ std::shared_ptr<CookieSource> openBrowserLogin(const std::string& choice,
                 notFoundText(database, *parsed, language);
         return nullptr;
     }
-    return std::make_shared<BrowserCookieSource>(
-        database, [print = std::move(print), language](const BrowserCookieProblem& problem) {
+    auto source = std::make_shared<BrowserCookieSource>(
+        database, [print, language](const BrowserCookieProblem& problem) {
             print(describeBrowserProblem(problem, language));
         });
+    // A login that can't be read would run the job as a stranger: the user says whether to.
+    if (const auto problem = source->unreadable()) {
+        if (!keepGoing) {
+            error = describeBrowserProblem(*problem, language) +
+                    (chinese ? "，或加上 --keep-going 不用它的 Cookie 下载"
+                             : ", or run without them with --keep-going");
+            return nullptr;
+        }
+        print(describeBrowserProblem(*problem, language));
+        return nullptr;
+    }
+    return source;
 }
 
 std::string describeBrowserProblem(const BrowserCookieProblem& problem, Language language) {

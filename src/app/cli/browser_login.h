@@ -12,11 +12,13 @@
 namespace lansong::cli {
 
 // The source of the chosen profile; null, with `error` for the exit-2 line, when the choice is
-// not one or the profile has no cookie database. `print` takes the lines of what could not be
-// read, as the run reaches each host.
+// not one, the profile has no cookie database, or the database can't be read. `print` takes the
+// lines of what could not be read, as the run reaches each host. With `keepGoing`, a database
+// that can't be read is told through `print` and the run goes on without the browser's cookies
+// (null, `error` empty).
 std::shared_ptr<CookieSource> openBrowserLogin(const std::string& choice,
                                                std::function<void(const std::string&)> print,
-                                               std::string& error,
+                                               bool keepGoing, std::string& error,
                                                Language language = Language::english);
 
 // One line for a problem: what was left out, and what the user can do.

@@ -29,8 +29,8 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
-#include "foundation/line_ends.h"
 #include "foundation/native_path.h"
+#include "foundation/text_lines.h"
 #include "jobs/failures.h"
 #include "sites/walls.h"
 
@@ -184,27 +184,35 @@ private:
     std::atomic<int>& linePosition_;
 };
 
-// The lines of a list: LF, CR LF or CR alone end a line; a final line break adds no empty line.
-void appendLinesOf(const std::string& list, std::vector<std::string>& lines) {
-    const std::string content = withCrLfLineEnds(list);
-    std::string::size_type start = 0;
-    while (start < content.size()) {
-        std::string::size_type end = content.find("\r\n", start);
-        if (end == std::string::npos) end = content.size();
-        lines.push_back(content.substr(start, end - start));
-        start = end + 2;
-    }
+// The lines of a list, made Text: LF, CR LF or CR alone end a line; a final line break adds no
+// empty line. False once they are more than one job takes.
+bool addLinesOf(std::string_view list, TextLines& lines) {
+    return eachLineOf(list, [&lines](std::string_view line) {
+        lines.add(textOfUtf8(line));
+        return lines.count() <= kMostJobLines && lines.bytes() <= kMostJobBytes;
+    });
 }
 
-bool appendLinesOf(std::istream& in, std::vector<std::string>& lines) {
+// Standard input's lines; false, with `tooMany` set when that is why, when they can't be had.
+bool addLinesOf(std::istream& in, TextLines& lines, bool& tooMany) {
     std::string content;
     try {
         content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } catch (const std::ios_base::failure&) {
         return false;  // the stream buffer throws past the stream for a read error
     }
-    appendLinesOf(content, lines);
-    return !in.bad();
+    tooMany = !addLinesOf(content, lines);
+    return !tooMany && !in.bad();
+}
+
+std::string tooManyLines(Language language) {
+    const std::string lines = std::to_string(kMostJobLines);
+    const std::string megabytes = std::to_string(kMostJobBytes >> 20);
+    return language == Language::chinese
+               ? "地址太多：一个任务最多 " + lines + " 行、共 " + megabytes +
+                     " MB；请把列表分成几个任务"
+               : "too many lines: a job takes at most " + lines + " lines and " + megabytes +
+                     " MB of them; split the list into several jobs";
 }
 
 // A file named on the command line by its name as given: UTF-8 on Windows, bytes elsewhere.
@@ -285,13 +293,23 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
             streams.err << "lansong-cli: " << continued->warning << '\n';
     }
 
-    std::vector<std::string> lines = options.lines;
+    // The job's lines, held once: the arguments, then each list in turn.
+    TextLines jobLines;
+    bool anyDot = false;
+    bool fits = true;
+    for (const std::string& line : options.lines) {
+        jobLines.add(textOfUtf8(line));
+        fits = fits && jobLines.count() <= kMostJobLines && jobLines.bytes() <= kMostJobBytes;
+    }
     for (const std::string& file : options.inputFiles) {
+        if (!fits) break;
         if (file == "-") {
-            if (!appendLinesOf(streams.in, lines)) {
+            bool tooMany = false;
+            if (!addLinesOf(streams.in, jobLines, tooMany) && !tooMany) {
                 streams.err << "lansong-cli: " << unreadableInputText(language) << '\n';
                 return 2;
             }
+            fits = !tooMany;
             continue;
         }
         const FileContent list = readUserFile(textOfFileName(file), kMaxListFileBytes);
@@ -301,7 +319,16 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
                         << '\n';
             return 2;
         }
-        appendLinesOf(std::string(list.bytes.begin(), list.bytes.end()), lines);
+        const std::string_view text(reinterpret_cast<const char*>(list.bytes.data()),
+                                    list.bytes.size());
+        jobLines.reserve(static_cast<std::size_t>(jobLines.count()) +
+                             static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+                         jobLines.bytes() + text.size());
+        fits = addLinesOf(text, jobLines);
+    }
+    if (!fits) {
+        streams.err << "lansong-cli: " << tooManyLines(language) << '\n';
+        return 2;
     }
     HttpClientOptions httpOptions = http;
     // The sites' walls, and their page hosts at a person's pace.
@@ -363,9 +390,16 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         std::string error;
         httpOptions.cookieSource = openBrowserLogin(
             *options.cookiesFromBrowser,
-            [&printLoginProblem](const std::string& line) { printLoginProblem(line); }, error,
-            language);
-        if (httpOptions.cookieSource == nullptr) {
+            [&printLoginProblem, &streams](const std::string& line) {
+                // Before the console is there, the line goes straight to standard error.
+                if (printLoginProblem) {
+                    printLoginProblem(line);
+                } else {
+                    streams.err << "lansong-cli: " << line << '\n';
+                }
+            },
+            options.keepGoing, error, language);
+        if (httpOptions.cookieSource == nullptr && !error.empty()) {
             streams.err << "lansong-cli: " << error << '\n';
             return 2;
         }
@@ -384,11 +418,8 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         httpOptions.userAgent = agent;
     }
 
-    TextList jobLines;
-    bool anyDot = false;
-    for (const std::string& line : lines) {
-        jobLines.push_back(textOfUtf8(line));
-        anyDot = anyDot || line.find('.') != std::string::npos;
+    for (int n = 1; n <= jobLines.count() && !anyDot; ++n) {
+        anyDot = jobLines.view(n).find('.') != std::string_view::npos;
     }
     // The window's two refusals, in its words.
     if (!continued && (!options.job.anyPictures() || !anyDot)) {
@@ -460,7 +491,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
                    options.job};
     setup.keepGoing = options.keepGoing;
     if (continued) {
-        setup.lines = continued->job->recorded.lines;
+        setup.lines = std::move(continued->job->recorded.lines);
         setup.saveFolder = continued->saveFolder;
         setup.options = continued->job->recorded.options;
         setup.continued = std::move(continued->job);

@@ -23,6 +23,12 @@ std::string why(const JobToContinue& found, Language language) {
                            : "holds no job record (" + record + ")";
         case RecordFailure::unreadable:
             return chinese ? "的任务记录无法读取" : "has a job record that cannot be read";
+        case RecordFailure::tooLarge: {
+            const std::string megabytes = std::to_string(kMaxJobRecordBytes >> 20);
+            return chinese ? "的任务记录超过 " + megabytes + " MB，比任何任务写下的都大"
+                           : "has a job record larger than " + megabytes +
+                                 " MB, more than a job writes";
+        }
         case RecordFailure::newer:
             return chinese ? "的任务记录来自更新版本的 lansong-cli"
                            : "has a job record of a newer version of lansong-cli";
@@ -80,14 +86,14 @@ ContinueLookup lookUpContinuedJob(const std::string& folder, const Text& current
         return lookup;
     }
     const RecordedJob& job = found.job->recorded;
-    if (job.allDone()) {
+    if (found.finished()) {
         // What a killed run of it left in the folder is no part of the job: it goes.
         Text withSeparator = found.saveFolder;
         if (!endsInBackslash(withSeparator)) withSeparator += "\\";
         static_cast<void>(
             FolderTree(found.saveFolder).ensureFolder(withSeparator + found.job->folderName));
         lookup.exitStatus = 0;
-        const std::string lines = std::to_string(textCount(job.lines));
+        const std::string lines = std::to_string(job.lineCount());
         lookup.message = chinese
                              ? folder + " 中的任务 " + utf8OfText(job.id) + "（" +
                                    utf8OfText(job.startTime) + " 开始）的 " + lines +

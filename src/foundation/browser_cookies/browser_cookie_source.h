@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +75,9 @@ public:
                                                      std::string& error);
 
     std::vector<Cookie> cookiesFor(const std::string& host) override;
+    // The database read once through, before a run relies on it: what keeps it from being read
+    // (a damaged or foreign file, one that can't be copied), or nothing when it reads.
+    std::optional<BrowserCookieProblem> unreadable() const;
 
     BrowserCookieSource(CookieDatabase database, Reporter report);
 
