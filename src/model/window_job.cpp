@@ -78,9 +78,9 @@ public:
     void lineEnded(const LineEnd& end) override {
         ++linesDone_;
         showLinesDone();
-        const bool ofLine = end.line > 0 && end.line <= textCount(lines_);
+        const bool ofLine = lines_ != nullptr && end.line > 0 && end.line <= textCount(*lines_);
         if (ofLine && end.state == LineState::finished && !end.downloadFailed && owner_.lineDone_) {
-            owner_.lineDone_(lines_[static_cast<std::size_t>(end.line - 1)]);
+            owner_.lineDone_(textAt(*lines_, end.line));
         }
     }
     void ended(const JobSummary& summary, const Text&) override {
