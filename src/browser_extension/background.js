@@ -134,7 +134,7 @@ async function addLinks(tab) {
 }
 
 // The toolbar button: the item of an item page, else the item links of the page.
-export function collectTab(tab) {
+function collectTab(tab) {
     return isItemPage(tab.url ?? '') ? collectItem(tab, true) : addLinks(tab);
 }
 
