@@ -10,7 +10,6 @@
 #include <httplib.h>
 
 #include <algorithm>
-
 #include <condition_variable>
 #include <deque>
 #include <future>
