@@ -6,8 +6,10 @@
 #include "model/browser_intake.h"
 
 #include <gtest/gtest.h>
+
 #include <httplib.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -138,6 +140,9 @@ TEST_F(BrowserIntakeTest, ArrivalsDuringAJobWaitAndRunOneAfterAnotherInTheirOrde
     EXPECT_EQ(listNativeFolder(jobFolder(2)), (std::vector<std::string>{"2.jpg", "3.jpg"}));
     std::vector<std::string> order;
     for (const testing::RecordedRequest& request : server.requests()) order.push_back(request.path);
+    // The second arrival's two pictures go side by side, in either order.
+    ASSERT_EQ(order.size(), 4u);
+    std::sort(order.begin() + 2, order.end());
     EXPECT_EQ(order, (std::vector<std::string>{"/slow.jpg", "/p/1.jpg", "/p/2.jpg", "/p/3.jpg"}));
 }
 
