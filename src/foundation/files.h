@@ -51,6 +51,10 @@ enum class WriteFailure {
     other,       // anything else (a folder of that name in the way, a refused name, ...)
 };
 
+namespace os {
+class Folder;
+}
+
 // A file written in pieces under a temporary name beside its target, then put in place whole
 // (or thrown away). `fd` is -1 when the temporary file could not be made; `error` is the
 // system's error number of the step that failed (errno, or GetLastError on Windows, where `fd`
@@ -60,13 +64,11 @@ struct PartFile {
     int fd = -1;
     int error = 0;
     bool noInodes = false;  // it could not be made for want of an inode
-    // The folder that holds it, when a FolderTree made it: it is renamed and removed there
-    // rather than by path. -1 otherwise.
-    int folder = -1;
-    // What holds `folder` open (POSIX: its descriptor, shared with the tree that made it), or
-    // where folders can't be held by a descriptor (Windows) the folders on its way, held open
-    // so that none of them can be renamed or replaced until it is finished or discarded.
-    std::shared_ptr<void> heldFolders;
+    // The folder that holds it, held open (on Windows with the folders on its way, so that none
+    // of them can be renamed or replaced): it is renamed and removed there rather than by path,
+    // even when the folder's path has since been made to lead elsewhere. None once it is
+    // finished or discarded.
+    std::shared_ptr<const os::Folder> folder;
 };
 
 // A file held open to add to at its end (a job's record), made by FolderTree::openToAppend.
@@ -95,7 +97,7 @@ private:
     // Locks lie far past any end the file reaches, so that they hold back no read or write.
     static constexpr std::uint64_t kLockBase = std::uint64_t{1} << 40;
     static constexpr std::uint64_t kLockRange = std::uint64_t{1} << 30;
-    std::intptr_t handle_ = kClosed;  // a descriptor, or a HANDLE on Windows
+    std::intptr_t handle_ = kClosed;  // a descriptor (on Windows the C runtime's, of its handle)
 };
 
 // The operations on the files and folders the program makes. Below `base` (the folder the user
@@ -105,13 +107,14 @@ private:
 // every path, when the base is empty) is resolved by the system up to its last name; the last
 // name is never followed when it is a symlink.
 //
-// A tree and its copies remember the folders ensureFolder made or found and, on POSIX, the
-// system's form of the folders they reached, the base as first opened and the last folders
-// below it they walked to, held open, so that none of them is worked out or walked again for
-// each file of a folder. Each folder is walked to as above once; the tree then goes on in the
-// folder it holds, wherever it is moved, so nothing put at its name later (a link) is reached.
-// A folder that went missing since is made again, and the base opened anew, once an operation
-// below the base found a level it had reached missing.
+// A tree and its copies remember the folders ensureFolder made or found, the system's form of
+// the folders they reached and those still to be made and, on POSIX, the base as first opened
+// and the last folders below it they walked to, held open, so that none of them is worked out
+// or walked again for each file of a folder. Each folder is walked to as above once; the tree
+// then goes on in the folder it holds, wherever it is moved, so nothing put at its name later
+// (a link) is reached. Windows holds folders only for an operation or a part file (the user
+// could not rename or remove one held). A folder that went missing since is made again, and the
+// base opened anew, once an operation below the base found a level it had reached missing.
 class FolderTree {
 public:
     explicit FolderTree(Text base = Text());
@@ -153,8 +156,6 @@ private:
     friend WriteFailure finishPartFileAt(PartFile& part, const FolderTree& files, const Text& path);
     // ensureFolder's work on the disk.
     [[nodiscard]] bool makeOrFindFolder(const Text& path) const;
-    // The folders made or found are forgotten: one of them may be gone.
-    void forgetFolders() const;
 
     Text base_;
     std::shared_ptr<Memo> memo_;  // none without a base

@@ -1,6 +1,7 @@
 // What a FolderTree and its copies remember during a job (see files.h): the folders made or
-// found, the system's form of the folders below the base, the base held open and, where the
-// platform does it, the folders below it last used held open too. Shared between threads.
+// found, those reached and those still to be made, the system's form of the folders below the
+// base and, where folders stay open, the base and the folders below it last used, held open.
+// Shared between threads.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "foundation/file_system_calls.h"
 #include "foundation/files.h"
 
 namespace lansong {
@@ -43,15 +45,15 @@ struct FolderTree::Memo {
 
     // A folder below the base as held open, by its levels (native, joined with "/"); none when
     // it is not held. An operation keeps its copy until done.
-    std::shared_ptr<void> heldFolder(const std::string& levels) {
+    os::HeldFolder heldFolder(const std::string& levels) {
         const std::lock_guard<std::mutex> lock(mutex);
         const auto found = held.find(levels);
-        return found != held.end() ? found->second : std::shared_ptr<void>();
+        return found != held.end() ? found->second : os::HeldFolder();
     }
 
     // Holds the folder, the oldest one held let go past a few: a job works in a handful of
     // folders at a time, and each held one costs a descriptor.
-    void holdFolder(const std::string& levels, std::shared_ptr<void> folder) {
+    void holdFolder(const std::string& levels, os::HeldFolder folder) {
         const std::lock_guard<std::mutex> lock(mutex);
         if (!held.emplace(levels, std::move(folder)).second) return;
         heldOrder.push_back(levels);
@@ -87,10 +89,10 @@ struct FolderTree::Memo {
         missing.insert(levels);
     }
 
-    // The base as held open (POSIX: its descriptor), made by `open` when none is held, so that
-    // an operation below it need not resolve it again. An operation keeps its copy until done.
+    // The base as held open, made by `open` when none is held, so that an operation below it
+    // need not resolve it again. An operation keeps its copy until done.
     template <class Open>
-    std::shared_ptr<void> heldBase(Open open) {
+    os::HeldFolder heldBase(Open open) {
         const std::lock_guard<std::mutex> lock(mutex);
         if (!openBase) openBase = open();
         return openBase;
@@ -132,14 +134,14 @@ struct FolderTree::Memo {
 
     std::mutex mutex;
     std::unordered_set<Text> folders;
-    std::unordered_map<std::string, std::shared_ptr<void>> held;
+    std::unordered_map<std::string, os::HeldFolder> held;
     std::deque<std::string> heldOrder;  // oldest first
     std::unordered_set<std::string> reached;
     std::unordered_set<std::string> missing;
     std::unordered_map<Text, std::string> nativeFolders;
     bool baseKnown = false;
     std::string convertedBase;
-    std::shared_ptr<void> openBase;
+    os::HeldFolder openBase;
 };
 
 }  // namespace lansong
