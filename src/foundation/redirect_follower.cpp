@@ -199,6 +199,7 @@ HttpResponse RedirectFollower::get(const Text& address, const HttpLimits& limits
             return std::move(hop.response);
         }
         std::string next = redirectTarget(request.url, hop.location);
+        // The failures keep the words libcurl gave them when it followed redirects itself.
         if (redirects == kMostRedirects) {
             return failed(std::move(hop.response), FetchFailure::other,
                           "Number of redirects hit maximum amount");
