@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build run screenshot test tsan bench fuzz package install windows test-windows \
+.PHONY: deps build run screenshot test tsan bench fuzz package install uninstall windows test-windows \
 	screenshot-windows clean
 
 deps:
@@ -117,6 +117,13 @@ package: deps
 PREFIX ?= /usr/local
 install:
 	cmake --install build/release --prefix $(PREFIX)
+
+# Removes what `make install` put in place, as build/release/install_manifest.txt lists it: the
+# browsers' registrations of the host among it.
+uninstall:
+	@test -f build/release/install_manifest.txt || \
+		{ echo "make uninstall: build/release has installed nothing"; exit 1; }
+	xargs -d '\n' rm -f -- < build/release/install_manifest.txt
 
 clean:
 	rm -rf build

@@ -2,7 +2,7 @@
 ; and an uninstaller, for 64-bit Windows, either for the user who runs it (the default: no
 ; administrator rights asked) or for every user of the machine. Built by CMake
 ; (packaging/windows/CMakeLists.txt), which defines VERSION, SOURCE (the folder of the two
-; programs), ICON, SIDE_PICTURE and OUTFILE.
+; programs), ICON, SIDE_PICTURE, OUTFILE and NATIVE_HOST.
 ;
 ; Command line, for the installer and the uninstaller alike (/S makes either silent):
 ;   /CurrentUser  for this user: %LOCALAPPDATA%\Programs\lansong, Start menu and uninstall entry
@@ -250,6 +250,36 @@ Function ModePageLeave
     Call NeedRights
 FunctionEnd
 
+; The browser extension ships beside the programs (its folder for the Chromium family, the .xpi
+; for Firefox), and the browsers find its host, lansong-native-host.exe, by these keys: for this
+; user (HKCU) or for everyone (HKLM), as the programs are installed. NATIVE_HOST is the host's
+; name, as the extension calls it.
+!macro NATIVE_HOST_KEYS DO
+    !insertmacro ${DO} "Software\Google\Chrome\NativeMessagingHosts\${NATIVE_HOST}" "chromium"
+    !insertmacro ${DO} "Software\Chromium\NativeMessagingHosts\${NATIVE_HOST}" "chromium"
+    !insertmacro ${DO} "Software\Microsoft\Edge\NativeMessagingHosts\${NATIVE_HOST}" "chromium"
+    !insertmacro ${DO} "Software\Mozilla\NativeMessagingHosts\${NATIVE_HOST}" "firefox"
+!macroend
+!macro WRITE_HOST_KEY KEY BROWSER
+    WriteRegStr SHCTX "${KEY}" "" "$INSTDIR\${NATIVE_HOST}.${BROWSER}.json"
+!macroend
+!macro DELETE_HOST_KEY KEY BROWSER
+    DeleteRegKey SHCTX "${KEY}"
+!macroend
+
+!macro INSTALL_BROWSER_EXTENSION
+    File "${SOURCE}\lansong-native-host.exe"
+    File "${SOURCE}\${NATIVE_HOST}.chromium.json"
+    File "${SOURCE}\${NATIVE_HOST}.firefox.json"
+    File "${SOURCE}\lansong-browser-extension.xpi"
+    ; An upgrade leaves no file of the extension's last version behind.
+    RMDir /r "$INSTDIR\browser-extension"
+    SetOutPath "$INSTDIR\browser-extension"
+    File /r "${SOURCE}\browser-extension\*"
+    SetOutPath "$INSTDIR"
+    !insertmacro NATIVE_HOST_KEYS WRITE_HOST_KEY
+!macroend
+
 Section "${PRODUCT}" Program
     SectionIn RO
     ; Replacing a running lansong.exe would fail half-way.
@@ -259,6 +289,7 @@ Section "${PRODUCT}" Program
     SetOutPath "$INSTDIR"
     File "${SOURCE}\lansong.exe"
     File "${SOURCE}\lansong-cli.exe"
+    !insertmacro INSTALL_BROWSER_EXTENSION
     WriteUninstaller "$INSTDIR\uninstall.exe"
     WriteRegStr SHCTX "${SETTINGS_KEY}" "InstallDir" "$INSTDIR"
 
@@ -286,6 +317,7 @@ Section "${PRODUCT}" Program
     IntFmt $1 "0x%08X" $1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $1
 SectionEnd
+
 
 ; Most users start their programs from the desktop; the shortcut is for the same users as the
 ; program (the common desktop when for everyone).
@@ -346,6 +378,12 @@ FunctionEnd
 Section "Uninstall"
     ; The window may have been opened again while the pages were shown.
     Call un.WaitForClosedWindow
+    !insertmacro NATIVE_HOST_KEYS DELETE_HOST_KEY
+    Delete "$INSTDIR\lansong-native-host.exe"
+    Delete "$INSTDIR\${NATIVE_HOST}.chromium.json"
+    Delete "$INSTDIR\${NATIVE_HOST}.firefox.json"
+    Delete "$INSTDIR\lansong-browser-extension.xpi"
+    RMDir /r "$INSTDIR\browser-extension"
     Delete "$INSTDIR\lansong.exe"
     Delete "$INSTDIR\lansong-cli.exe"
     Delete "$INSTDIR\uninstall.exe"

@@ -1,5 +1,6 @@
 #include "model/menu_actions.h"
 
+#include "model/browser_extension_guide.h"
 #include "model/browser_login_setting.h"
 
 #include "foundation/clock.h"
@@ -51,6 +52,7 @@ std::vector<MenuEntry> contextMenuEntries(const MakerAddresses& addresses) {
         {false, MenuCommand::chooseAtWall, atWallMenuCaption()},
         {false, MenuCommand::chooseUserAgent, userAgentMenuCaption()},
         {true, MenuCommand::openShop, Text()},
+        {false, MenuCommand::installBrowserExtension, browserExtensionMenuCaption()},
         {false, MenuCommand::showHelp, GBK_TEXT("使用帮助")},
         {false, MenuCommand::closeProgram, GBK_TEXT("关闭程序")},
     };
@@ -158,6 +160,9 @@ void MenuActions::run(MenuCommand command) {
             return;
         case MenuCommand::continueUnfinishedJob:
             if (continueJob_) continueJob_();
+            return;
+        case MenuCommand::installBrowserExtension:
+            if (showExtensionGuide_) showExtensionGuide_();
             return;
         default:
             if (const Text address = menuAddress(command, addresses_); !address.empty()) {

@@ -28,6 +28,7 @@ enum class MenuCommand {
     chooseAtWall,
     chooseUserAgent,
     continueUnfinishedJob,
+    installBrowserExtension,
     showHelp,
     closeProgram,
 };
@@ -82,6 +83,11 @@ public:
         continueJob_ = std::move(chooseAndContinue);
     }
 
+    // How the view tells the user how to install the browser extension.
+    void setExtensionGuide(std::function<void()> showGuide) {
+        showExtensionGuide_ = std::move(showGuide);
+    }
+
     // The menu the views build, in its order.
     const std::vector<MenuEntry>& menuEntries() const { return menuEntries_; }
     // A link label is shown only with an address to open.
@@ -102,6 +108,7 @@ private:
     AskText ask_;
     TellUser tell_;
     std::function<void()> continueJob_;
+    std::function<void()> showExtensionGuide_;
     MakerAddresses addresses_;
     std::vector<MenuEntry> menuEntries_;
 };

@@ -75,9 +75,13 @@ public:
         lineCount_ = count;
         showLinesDone();
     }
-    void lineEnded(const LineEnd&) override {
+    void lineEnded(const LineEnd& end) override {
         ++linesDone_;
         showLinesDone();
+        const bool ofLine = lines_ != nullptr && end.line > 0 && end.line <= textCount(*lines_);
+        if (ofLine && end.state == LineState::finished && !end.downloadFailed && owner_.lineDone_) {
+            owner_.lineDone_(textAt(*lines_, end.line));
+        }
     }
     void ended(const JobSummary& summary, const Text&) override {
         model_.setJobEnd(summary);
@@ -178,6 +182,13 @@ bool WindowJobs::start() {
     }
     JobSetup setup{std::move(lines), model_.text(Control::saveFolderBox), options, lastTag_};
     setup.optionsMayChange = true;  // the boxes apply from the next line
+    return launch(std::move(setup));
+}
+
+bool WindowJobs::startLines(const TextList& lines) {
+    if (!mayStart()) return false;
+    JobSetup setup{lines, model_.text(Control::saveFolderBox), optionsOfBoxes(model_), lastTag_};
+    setup.optionsMayChange = true;
     return launch(std::move(setup));
 }
 
@@ -295,7 +306,11 @@ void WindowJobs::showEnded() {
         const std::lock_guard<std::mutex> lock(mutex_);
         running_ = false;
     }
-    if (wall.wall != Wall::none && wallMet_) wallMet_();
+    if (wall.wall != Wall::none && wallMet_) {
+        wallMet_();
+    } else if (idle_) {
+        idle_();
+    }
 }
 
 WallAnswer WindowJobs::answerWall(Opener& opener) {
@@ -324,7 +339,8 @@ WallAnswer WindowJobs::answerWall(Opener& opener) {
             const std::lock_guard<std::mutex> lock(mutex_);
             lastWall_ = MetWall();
         }
-        if (answer == WallAnswer::goOn) continueJob(folder);
+        const bool continued = answer == WallAnswer::goOn && continueJob(folder);
+        if (!continued && idle_) idle_();
         return answer;
     }
 }
@@ -357,6 +373,11 @@ HttpClient* WindowJobs::clientForJob(Text& refusal) {
 bool WindowJobs::running() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return running_;
+}
+
+bool WindowJobs::mayStart() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return !running_ && lastWall_.wall == Wall::none;
 }
 
 void WindowJobs::waitUntilEnded() {

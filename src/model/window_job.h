@@ -48,7 +48,13 @@ public:
     // chosen), on the main thread: its lines and options are its record's, and the option
     // boxes show those while it runs. True when it started.
     bool continueJob(const Text& jobFolder);
+    // Starts a job of `lines` in the save folder with the boxes' options, as the start button
+    // would start one of the box's lines (lines handed over by the browser), on the main thread.
+    // True when it started.
+    bool startLines(const TextList& lines);
     bool running() const;
+    // No job runs and none waits for an answer at its wall.
+    bool mayStart() const;
     // Waits until the job that runs has ended (tests; the end of a program that may wait).
     void waitUntilEnded();
     // Writes what the running job's combined package holds back (the window closes). The
@@ -64,6 +70,13 @@ public:
     // Told on the job's thread when a job stopped at a wall; the view calls answerWall() on
     // the main thread for it. Set before the first job.
     void onWall(std::function<void()> post) { wallMet_ = std::move(post); }
+    // Told on the job's thread of each line that finished with nothing failed, by its text.
+    // Set before the first job.
+    void onLineDone(std::function<void(const Text& line)> done) { lineDone_ = std::move(done); }
+    // Told when no job runs any more and none waits for an answer at a wall: on the job's
+    // thread at the end of a job, on the main thread when the box of a wall was answered
+    // without a job started. Set before the first job.
+    void onIdle(std::function<void()> idle) { idle_ = std::move(idle); }
     // On the main thread: the box of the last job's wall, shown again after 在浏览器中打开 (which
     // opens the wall's address); 继续 continues the job in its folder (the browser's login read
     // again with the job's new client); 停止 leaves it to be continued later. What was pressed.
@@ -90,6 +103,8 @@ private:
     int optionListener_ = 0;
     std::function<void(const Text&, bool)> watchRunning_;
     std::function<void()> wallMet_;
+    std::function<void(const Text&)> lineDone_;
+    std::function<void()> idle_;
     MetWall lastWall_;  // of the last job that stopped at one
 
     mutable std::mutex mutex_;

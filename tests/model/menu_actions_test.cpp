@@ -129,21 +129,23 @@ TEST(ContextMenu, HasItsEntriesInOrderLessThoseWithoutAnAddress) {
          all,
          {"打开作者淘宝店", "收藏作者淘宝店", "收藏客服淘宝店", "-", "打开官方网站", "下载新版本",
           settings::promotedCaption, "-", "继续未完成的任务…", "-", "使用浏览器的登录信息…",
-          "主图视频…", "遇到登录或验证时…", "浏览器标识（User-Agent）…", "-", "使用帮助",
-          "关闭程序"}},
+          "主图视频…", "遇到登录或验证时…", "浏览器标识（User-Agent）…", "-", "安装浏览器扩展…",
+          "使用帮助", "关闭程序"}},
         // A default build: no separator is left alone at the top.
         {"none",
          MakerAddresses(),
          {"继续未完成的任务…", "-", "使用浏览器的登录信息…", "主图视频…", "遇到登录或验证时…",
-          "浏览器标识（User-Agent）…", "-", "使用帮助", "关闭程序"}},
+          "浏览器标识（User-Agent）…", "-", "安装浏览器扩展…", "使用帮助", "关闭程序"}},
         {"site only",
          siteOnly,
          {"打开官方网站", "-", "继续未完成的任务…", "-", "使用浏览器的登录信息…", "主图视频…",
-          "遇到登录或验证时…", "浏览器标识（User-Agent）…", "-", "使用帮助", "关闭程序"}},
+          "遇到登录或验证时…", "浏览器标识（User-Agent）…", "-", "安装浏览器扩展…", "使用帮助",
+          "关闭程序"}},
         {"shop only",
          shopOnly,
          {"打开作者淘宝店", "-", "继续未完成的任务…", "-", "使用浏览器的登录信息…", "主图视频…",
-          "遇到登录或验证时…", "浏览器标识（User-Agent）…", "-", "使用帮助", "关闭程序"}},
+          "遇到登录或验证时…", "浏览器标识（User-Agent）…", "-", "安装浏览器扩展…", "使用帮助",
+          "关闭程序"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(captionsOf(contextMenuEntries(c.addresses)), c.expected) << c.name;

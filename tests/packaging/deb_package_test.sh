@@ -2,8 +2,8 @@
 # Makes the Debian package of a build folder, unpacks it into a throwaway root and tries it as a
 # user would: the programs run, man shows both pages, the desktop entry and its AppStream
 # metainfo are valid and the icon is in the theme at every size up to 256 pixels, bash completes
-# lansong-cli's options, the copyright, changelog and documents are there, and lintian finds no
-# error.
+# lansong-cli's options, the copyright, changelog and documents are there, the browsers find the
+# host, and lintian finds no error.
 #   deb_package_test.sh CPACK BUILD_FOLDER VERSION GUI(ON|OFF)
 set -euo pipefail
 cpack=$1 build=$2 version=$3 gui=$4
@@ -104,6 +104,28 @@ completed=$(cd "$work/complete" && bash -c '
     complete_line "lansong-cli -o "' bash "$completion") || fail "the completion fails"
 [ "$completed" = "$(printf '%s\n' '--no-sorted --no-strip-links' 'shop')" ] ||
     fail "the completion gives: $completed"
+
+# The browsers find the host: Chromium, Chrome and Edge in their folders of /etc, Firefox in
+# /usr/lib/mozilla, each a link to a registration that names the packaged host and the extension.
+for link in etc/chromium/native-messaging-hosts etc/opt/chrome/native-messaging-hosts \
+    etc/opt/edge/native-messaging-hosts usr/lib/mozilla/native-messaging-hosts; do
+    place=$root/$link/lansong.collector.json
+    [ -L "$place" ] || fail "no link $link/lansong.collector.json"
+    target=$(readlink "$place")
+    case $target in /*) registration=$root$target ;; *) registration=$(dirname "$place")/$target ;; esac
+    [ -f "$registration" ] || fail "$link/lansong.collector.json leads nowhere ($target)"
+    grep -q '"path": "/usr/libexec/lansong/lansong-native-host"' "$registration" ||
+        fail "$link/lansong.collector.json names another host"
+    grep -Eq '"allowed_(origins|extensions)": \["(chrome-extension://[a-p]{32}/|[^"]+@[^"]+)"\]' \
+        "$registration" || fail "$link/lansong.collector.json lets in more than the extension"
+done
+[ -x "$root/usr/libexec/lansong/lansong-native-host" ] || fail "no lansong-native-host"
+[ -s "$root/usr/share/lansong/browser-extension/manifest.json" ] || fail "no browser extension"
+mkdir "$work/xpi"
+(cd "$work/xpi" && cmake -E tar xf "$root/usr/share/lansong/lansong-browser-extension.xpi") ||
+    fail "the .xpi does not unpack"
+diff -r "$work/xpi" "$root/usr/share/lansong/browser-extension" >&2 ||
+    fail "the .xpi is not the extension's folder"
 
 # lintian finds neither an error nor a warning, and the programs are linked to bind at their
 # start (fortified functions come with an optimised build, such as make package's).

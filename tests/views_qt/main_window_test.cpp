@@ -5,10 +5,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -213,11 +216,12 @@ private slots:
         for (QAction* action : w_->window.contextMenu()->actions()) {
             if (!action->isSeparator()) entries << action->text();
         }
-        QCOMPARE(entries,
-                 (QStringList{u8("查看失败的项…"), u8("复制失败的地址"), u8("重新下载失败的项"),
-                              u8("打开任务文件夹"), u8("继续未完成的任务…"),
-                              u8("使用浏览器的登录信息…"), u8("主图视频…"), u8("遇到登录或验证时…"),
-                              u8("浏览器标识（User-Agent）…"), u8("使用帮助"), u8("关闭程序")}));
+        QCOMPARE(
+            entries,
+            (QStringList{u8("查看失败的项…"), u8("复制失败的地址"), u8("重新下载失败的项"),
+                         u8("打开任务文件夹"), u8("继续未完成的任务…"), u8("使用浏览器的登录信息…"),
+                         u8("主图视频…"), u8("遇到登录或验证时…"), u8("浏览器标识（User-Agent）…"),
+                         u8("安装浏览器扩展…"), u8("使用帮助"), u8("关闭程序")}));
 
         QWidget* picture = w_->window.control(Control::servicePicture);
         QWidget* counter = w_->window.control(Control::counterLabel);
@@ -448,6 +452,7 @@ private slots:
                                       u8("遇到登录或验证时…"),
                                       u8("浏览器标识（User-Agent）…"),
                                       QStringLiteral("-"),
+                                      u8("安装浏览器扩展…"),
                                       u8("使用帮助"),
                                       u8("关闭程序")};
         QCOMPARE(entries, expected);
@@ -470,6 +475,19 @@ private slots:
         }
         QCOMPARE(picks, 4);
         QCOMPARE(chooserTitles, QStringList{qt::qtText(continueChooserTitle())});
+        // The extension's guide stays open beside the browser, the path to paste on the
+        // clipboard: the folder that ships beside the program, or its .xpi.
+        auto* guide = w_->window.findChild<QMessageBox*>(QStringLiteral("extensionGuide"));
+        QVERIFY(guide != nullptr && guide->isVisible());
+        const QString shipped = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                                QStringLiteral("/../share/lansong")) +
+                                QLatin1Char('/');
+        const QString pasted = QGuiApplication::clipboard()->text();
+        QVERIFY2(pasted == shipped + QStringLiteral("browser-extension") ||
+                     pasted == shipped + QStringLiteral("lansong-browser-extension.xpi"),
+                 qPrintable(pasted));
+        QVERIFY(guide->text().contains(pasted));
+        QVERIFY(guide->textInteractionFlags() & Qt::TextSelectableByMouse);
         const std::string help = nativePath(helpFilePath());
         QCOMPARE(help, data_->native("share/lansong/lsjc7_help.html"));
         QCOMPARE(readNativeFile(help), std::string("<html>help</html>"));

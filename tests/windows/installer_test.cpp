@@ -1,6 +1,7 @@
 // The installer and the uninstaller under wine, as a user or an administrator runs them: a silent
-// install for this user (the default) or for everyone puts the programs, the Start menu entries,
-// the desktop shortcut and the uninstall entry in their places and nothing elsewhere, and the
+// install for this user (the default) or for everyone puts the programs, the browser extension
+// and the keys by which the browsers find its host, the Start menu entries, the desktop shortcut
+// and the uninstall entry in their places and nothing elsewhere, and the
 // entry's silent uninstall takes them all away before it ends; while lansong.exe's window is
 // open, a silent uninstall or upgrade fails and changes nothing, and an uninstall with its pages
 // waits until the user has closed the window.
@@ -250,9 +251,55 @@ std::vector<InstallMode> installModes() {
 }
 
 const std::vector<std::wstring>& installedFiles() {
-    static const std::vector<std::wstring> files = {L"lansong.exe", L"lansong-cli.exe",
-                                                    L"uninstall.exe"};
+    static const std::vector<std::wstring> files = {
+        L"lansong.exe",
+        L"lansong-cli.exe",
+        L"uninstall.exe",
+        L"lansong-native-host.exe",
+        L"lansong.collector.chromium.json",
+        L"lansong.collector.firefox.json",
+        L"lansong-browser-extension.xpi",
+        L"browser-extension\\manifest.json",
+        L"browser-extension\\background.js",
+        L"browser-extension\\item_pages.js",
+        L"browser-extension\\page_reading.js",
+        L"browser-extension\\options.html",
+        L"browser-extension\\options.js",
+        L"browser-extension\\not_installed.html",
+        L"browser-extension\\icons\\icon-16.png",
+        L"browser-extension\\icons\\icon-32.png",
+        L"browser-extension\\icons\\icon-48.png",
+        L"browser-extension\\icons\\icon-128.png",
+    };
     return files;
+}
+
+// Where each browser looks for the host, and the registration it finds there.
+const std::vector<std::pair<std::wstring, std::wstring>>& nativeHostKeys() {
+    static const std::vector<std::pair<std::wstring, std::wstring>> keys = {
+        {L"Software\\Google\\Chrome\\NativeMessagingHosts\\lansong.collector",
+         L"lansong.collector.chromium.json"},
+        {L"Software\\Chromium\\NativeMessagingHosts\\lansong.collector",
+         L"lansong.collector.chromium.json"},
+        {L"Software\\Microsoft\\Edge\\NativeMessagingHosts\\lansong.collector",
+         L"lansong.collector.chromium.json"},
+        {L"Software\\Mozilla\\NativeMessagingHosts\\lansong.collector",
+         L"lansong.collector.firefox.json"},
+    };
+    return keys;
+}
+
+std::string fileText(const std::wstring& path) {
+    std::string text;
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    ::CloseHandle(file);
+    return text;
 }
 
 TEST(Installer, InstallsSilentlyForThisUserOrForEveryoneAndUninstallsCleanly) {
@@ -285,6 +332,22 @@ TEST(Installer, InstallsSilentlyForThisUserOrForEveryoneAndUninstallsCleanly) {
         EXPECT_LE(kilobytes, bytes / 1024 + 8);
         EXPECT_FALSE(keyExists(mode.otherRoot, kUninstallKey));
         EXPECT_FALSE(keyExists(mode.otherRoot, kSettingsKey));
+        // The browsers find the host in the mode's registry: its registration beside it, which
+        // names it there and lets in the extension alone.
+        for (const auto& [key, registration] : nativeHostKeys()) {
+            EXPECT_EQ(registryText(mode.root, key.c_str(), nullptr),
+                      mode.folder + L"\\" + registration)
+                << utf8OfWide(key);
+            EXPECT_FALSE(keyExists(mode.otherRoot, key.c_str())) << utf8OfWide(key);
+            const std::string text = fileText(mode.folder + L"\\" + registration);
+            EXPECT_NE(text.find("\"path\": \"lansong-native-host.exe\""), std::string::npos)
+                << text;
+            EXPECT_NE(text.find(registration.find(L"firefox") != std::wstring::npos
+                                    ? "\"allowed_extensions\": [\"collector@lansong.invalid\"]"
+                                    : "\"allowed_origins\": [\"chrome-extension://"),
+                      std::string::npos)
+                << text;
+        }
         if (mode.root == HKEY_CURRENT_USER) {
             EXPECT_TRUE(MachineState::now() == before)
                 << "the program folders, the common Start menu or HKLM changed";
@@ -304,6 +367,9 @@ TEST(Installer, InstallsSilentlyForThisUserOrForEveryoneAndUninstallsCleanly) {
         EXPECT_FALSE(exists(mode.desktop));
         EXPECT_FALSE(keyExists(mode.root, kUninstallKey));
         EXPECT_FALSE(keyExists(mode.root, kSettingsKey));
+        for (const auto& [key, registration] : nativeHostKeys()) {
+            EXPECT_FALSE(keyExists(mode.root, key.c_str())) << utf8OfWide(key);
+        }
         // The uninstaller itself goes with its folder once it has ended.
         EXPECT_TRUE(waitFor(kWaitLimitMs, [&] { return !exists(mode.folder); }));
         EXPECT_TRUE(MachineState::now() == before || mode.root == HKEY_LOCAL_MACHINE);

@@ -18,6 +18,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -348,6 +349,116 @@ TEST(Window, ASecondStartBringsTheFirstForwardAndEnds) {
     EXPECT_TRUE(first.running());
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(first.waitForExit(kStartLimitMs), 0);
+}
+
+// What lansong-native-host.exe answers a browser that starts it with `arguments` and sends
+// `message` (JSON) in the native messaging frame: the answer's JSON, empty when none came.
+std::string hostAnswer(const std::wstring& arguments, const std::string& message) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE inRead = nullptr;
+    HANDLE inWrite = nullptr;
+    HANDLE outRead = nullptr;
+    HANDLE outWrite = nullptr;
+    if (!::CreatePipe(&inRead, &inWrite, &inherit, 0)) return {};
+    if (!::CreatePipe(&outRead, &outWrite, &inherit, 0)) return {};
+    ::SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inRead;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring command = L"\"" + programFolder() + L"lansong-native-host.exe\" " + arguments;
+    PROCESS_INFORMATION host{};
+    const bool started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
+                                          nullptr, nullptr, &startup, &host) != 0;
+    ::CloseHandle(inRead);
+    ::CloseHandle(outWrite);
+    std::string answer;
+    if (started) {
+        const auto length = static_cast<std::uint32_t>(message.size());
+        std::string frame(reinterpret_cast<const char*>(&length), 4);
+        frame += message;
+        DWORD written = 0;
+        ::WriteFile(inWrite, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr);
+        ::CloseHandle(inWrite);
+        inWrite = nullptr;
+        char buffer[4096];
+        DWORD got = 0;
+        while (::ReadFile(outRead, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            answer.append(buffer, got);
+        }
+        ::WaitForSingleObject(host.hProcess, kStartLimitMs);
+        ::CloseHandle(host.hThread);
+        ::CloseHandle(host.hProcess);
+    }
+    if (inWrite != nullptr) ::CloseHandle(inWrite);
+    ::CloseHandle(outRead);
+    return answer.size() >= 4 ? answer.substr(4) : std::string();
+}
+
+// The browser's host hands the running window what the extension sends: the window adds the
+// lines to its box and runs them, and the host answers the extension so; a message from another
+// extension is refused and reaches nothing. With no window open, the host opens one.
+TEST(Window, TheBrowsersHostHandsItLinesAndTellsTheExtensionWhatBecameOfThem) {
+    const std::wstring folder = freshFolder(L"lansong-host");
+    freshSettings(folder);
+    Program program(folder);
+    HWND window = program.waitForWindow();
+    ASSERT_NE(window, nullptr);
+    const std::string links =
+        R"({"kind":"links","url":"https://shop.example/","items":["http://127.0.0.1:1/item.htm?id=5"]})";
+
+    EXPECT_EQ(
+        hostAnswer(L"chrome-extension://aaaabbbbccccddddeeeeffffgggghhhh/", links),
+        R"({"error":"岚松采集器只接受它自己的浏览器扩展发来的内容。","ok":false,"reason":"foreign-caller"})");
+    EXPECT_EQ(textOf(controlIn(window, Control::itemUrlBox)), wideText(placeholderText()));
+
+    // The window may still be starting: the host asks again until it takes lines.
+    EXPECT_EQ(hostAnswer(L"chrome-extension://" + wideOfUtf8(LANSONG_CHROMIUM_EXTENSION_ID) +
+                             L"/ --parent-window=0",
+                         links),
+              R"({"ok":true,"state":"started"})");
+    EXPECT_EQ(textOf(controlIn(window, Control::itemUrlBox)), L"http://127.0.0.1:1/item.htm?id=5");
+
+    // A page is saved among the program's own, under a fresh name, and handed over as its path.
+    const std::string page =
+        R"({"kind":"page","url":"http://127.0.0.1:1/item.htm?id=7","html":"<html><title>t</title></html>"})";
+    // It waits for the job before it, or runs at once when that one has ended.
+    const std::string answer =
+        hostAnswer(L"/x/lansong.collector.json collector@lansong.invalid", page);
+    EXPECT_TRUE(answer == R"({"ok":true,"state":"queued"})" ||
+                answer == R"({"ok":true,"state":"started"})")
+        << answer;
+    const std::wstring box = textOf(controlIn(window, Control::itemUrlBox));
+    PWSTR localAppData = nullptr;
+    ASSERT_TRUE(
+        SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &localAppData)));
+    const std::wstring pages = std::wstring(localAppData) + L"\\lansong\\browser-pages\\page-";
+    ::CoTaskMemFree(localAppData);
+    const std::size_t line = box.find(L"\r\n");
+    ASSERT_NE(line, std::wstring::npos) << utf8OfWide(box);
+    EXPECT_EQ(box.compare(line + 2, pages.size(), pages), 0) << utf8OfWide(box);
+    EXPECT_EQ(box.substr(box.size() - 6), L".mhtml");
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(kStartLimitMs), 0);
+
+    // With no window open, the host starts one and hands it the lines once it takes them.
+    EXPECT_EQ(hostAnswer(L"chrome-extension://" + wideOfUtf8(LANSONG_CHROMIUM_EXTENSION_ID) + L"/",
+                         links),
+              R"({"ok":true,"state":"started"})");
+    HWND started = nullptr;
+    ASSERT_TRUE(waitFor(kStartLimitMs, [&] {
+        return (started = ::FindWindowW(kWindowClass, nullptr)) != nullptr;
+    }));
+    EXPECT_EQ(textOf(controlIn(started, Control::itemUrlBox)), L"http://127.0.0.1:1/item.htm?id=5");
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(started, &process);
+    HANDLE handle = ::OpenProcess(SYNCHRONIZE, FALSE, process);
+    ::PostMessageW(started, WM_CLOSE, 0, 0);
+    EXPECT_EQ(::WaitForSingleObject(handle, kStartLimitMs), WAIT_OBJECT_0);
+    ::CloseHandle(handle);
 }
 
 // A start after a run that ended in the middle of a job asks whether to continue it; 否 leaves

@@ -18,6 +18,7 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
+#include "model/browser_intake.h"
 #include "model/desktop_settings.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
@@ -190,6 +191,9 @@ int runDesktop(int argc, char** argv) {
     });
     QObject::connect(&instance, &SingleInstance::forwardRequested, &mainWindow,
                      &MainWindow::bringForward);
+    BrowserIntake intake(model, jobs, [&mainWindow](std::function<void()> call) {
+        mainWindow.runOnGuiThread(std::move(call));
+    });
     QObject::connect(&mainWindow, &MainWindow::closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     if (!shooting) {
@@ -211,10 +215,14 @@ int runDesktop(int argc, char** argv) {
     mainWindow.show();
     if (!shooting) {
         // Asked once the window is up, so the question has the window behind it.
-        QTimer::singleShot(0, &mainWindow, [&model, &jobs, &mainWindow] {
+        // Lines from the browser are taken once the save folder is there and the job left
+        // unfinished had its turn; until then the host is told to try again.
+        QTimer::singleShot(0, &mainWindow, [&model, &jobs, &mainWindow, &instance, &intake] {
             offerUnfinishedJob(model, jobs, [&mainWindow](const Text& question) {
                 return askYesNo(&mainWindow, question);
             });
+            instance.setLineTaker(
+                [&intake](const std::vector<std::string>& lines) { return intake.take(lines); });
         });
     }
     int status = 0;
@@ -252,6 +260,8 @@ int runDesktop(int argc, char** argv) {
         std::fflush(nullptr);
         std::_Exit(status);
     }
+    // A job that just ended may still be telling its end, which reaches the intake.
+    jobs.waitUntilEnded();
     return status;
 }
 

@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProgressBar>
@@ -23,6 +24,8 @@
 #include <algorithm>
 
 #include "foundation/native_path.h"
+#include "foundation/program_place.h"
+#include "model/browser_extension_guide.h"
 #include "model/browser_login_setting.h"
 #include "model/input_box_rules.h"
 #include "model/log_text.h"
@@ -147,6 +150,7 @@ MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers
         return ok ? std::optional<Text>(engineText(typed)) : std::nullopt;
     });
     actions_.setJobContinuer([this] { chooseJobToContinue(); });
+    actions_.setExtensionGuide([this] { showExtensionGuide(); });
     connectControls();
     applyAll();
     bridge_ = std::make_unique<ModelBridge>(
@@ -632,6 +636,26 @@ void MainWindow::showFailures() {
     failuresDialog_->show();
     failuresDialog_->raise();
     failuresDialog_->activateWindow();
+}
+
+// The path goes on the clipboard and the box stays open beside the browser, its text selectable.
+void MainWindow::showExtensionGuide() {
+    const ExtensionGuide guide = browserExtensionGuide(shippedFilesFolder(), browsersFound());
+    QGuiApplication::clipboard()->setText(qtText(guide.pathToPaste));
+    if (extensionGuide_ == nullptr) {
+        extensionGuide_ =
+            new QMessageBox(QMessageBox::Information, qtText(GBK_TEXT("安装浏览器扩展")), QString(),
+                            QMessageBox::Ok, this);
+        extensionGuide_->setObjectName(QStringLiteral("extensionGuide"));
+        extensionGuide_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Wide enough for a folder's path on a line of its own.
+        extensionGuide_->setStyleSheet(
+            QStringLiteral("QLabel#qt_msgbox_label { min-width: 620px; }"));
+        extensionGuide_->setWindowModality(Qt::NonModal);
+    }
+    extensionGuide_->setText(boxText(guide.message));
+    extensionGuide_->show();
+    extensionGuide_->raise();
 }
 
 void MainWindow::copyFailedAddresses() {

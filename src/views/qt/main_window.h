@@ -21,6 +21,7 @@
 
 class QAction;
 class QMenu;
+class QMessageBox;
 class QPlainTextEdit;
 class QTimer;
 
@@ -88,6 +89,8 @@ public:
     void copyFailedAddresses();
     bool retryFailed();
     FailuresDialog* failuresDialog() const { return failuresDialog_; }
+    // 安装浏览器扩展…: how to install the browser extension, its path on the clipboard.
+    void showExtensionGuide();
 
     // How a job's end is told outside the window; by default the tray icon's message, whose
     // click opens the job folder. Tests hear it here.
@@ -154,6 +157,7 @@ private:
     NoticeShower showNotice_;
     Text noticeFolder_;  // what a click on the tray's message opens
     FailuresDialog* failuresDialog_ = nullptr;
+    QMessageBox* extensionGuide_ = nullptr;
     ItemUrlBox* itemUrlBox_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;

@@ -1,81 +1,74 @@
 #include "views/qt/single_instance.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QTimer>
+#include <memory>
 
-#if defined(Q_OS_UNIX)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
-
+#include "foundation/posix/instance_socket.h"
 #include "model/startup.h"
 
 namespace lansong::qt {
 namespace {
 
 constexpr int kAnswerMs = 2000;
-// sun_path holds 108 bytes; a longer path could not be listened on.
-constexpr qsizetype kMaxSocketPath = 100;
-
-// The folder at `path` exists, is a real folder of this user's and only this user can enter it:
-// made so when missing, tightened when it is ours but looser.
-bool makePrivateFolder(const QString& path) {
-#if defined(Q_OS_UNIX)
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return false;
-    // Opened without following a link, so that what is checked is what gets tightened.
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat status {};
-    const bool ours = ::fstat(fd, &status) == 0 && status.st_uid == ::geteuid();
-    const bool onlyOurs = ours && ((status.st_mode & 07777) == 0700 || ::fchmod(fd, 0700) == 0);
-    ::close(fd);
-    return onlyOurs;
-#else
-    return QDir().mkpath(path);
-#endif
-}
-
-QString userId() {
-#if defined(Q_OS_UNIX)
-    return QString::number(::geteuid());
-#else
-    return qEnvironmentVariable("USERNAME");
-#endif
-}
+// A connection that neither sends its message nor goes within this time is dropped.
+constexpr int kMessageMs = 10000;
+// What Qt buffers of a connection before it is read.
+constexpr qint64 kReadBuffer = 64 * 1024;
 
 }  // namespace
 
 QString instanceSocketName(const QString& title) {
-    QString name = title;
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) {
-        const QString path = runtime + QLatin1Char('/') + name;
-        if (path.toUtf8().size() <= kMaxSocketPath) return path;
-    }
-    const QString folder = QDir::tempPath() + QStringLiteral("/lansong-") + userId();
-    if (!makePrivateFolder(folder)) return {};
-    // A title too long for a socket path still gets a socket: under a short name.
-    for (const QString& path :
-         {folder + QLatin1Char('/') + name, folder + QStringLiteral("/instance")}) {
-        if (path.toUtf8().size() <= kMaxSocketPath) return path;
-    }
-    return {};
+    return QFile::decodeName(
+        QByteArray::fromStdString(instanceSocketPath(title.toUtf8().toStdString())));
 }
 
 SingleInstance::SingleInstance(QString socketName, QObject* parent)
     : QObject(parent), socketName_(std::move(socketName)) {
     connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            socket->disconnectFromServer();
-            emit forwardRequested();
+        while (QLocalSocket* socket = server_.nextPendingConnection()) takeConnection(socket);
+    });
+}
+
+// A connection that closes having said nothing is a later start; one that sends a message is
+// answered and closed.
+void SingleInstance::takeConnection(QLocalSocket* socket) {
+    socket->setReadBufferSize(kReadBuffer);
+    auto reader = std::make_shared<ChannelMessageReader>();
+    auto timedOut = std::make_shared<bool>(false);
+    auto* limit = new QTimer(socket);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, socket, [socket, timedOut] {
+        *timedOut = true;
+        socket->abort();
+    });
+    limit->start(kMessageMs);
+    const auto answer = [socket](IntakeAnswer word) {
+        socket->write(QByteArray::fromStdString(std::string(answerWord(word)) + "\n"));
+        socket->flush();
+        socket->disconnectFromServer();
+    };
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, reader, answer] {
+        if (reader->state() != ChannelMessageReader::State::incomplete) {
+            socket->readAll();
+            return;
         }
+        const QByteArray bytes = socket->readAll();
+        switch (reader->add(std::string_view(bytes.constData(), bytes.size()))) {
+            case ChannelMessageReader::State::incomplete:
+                return;
+            case ChannelMessageReader::State::refused:
+                answer(reader->refusal());
+                return;
+            case ChannelMessageReader::State::complete:
+                answer(take_ ? take_(reader->lines()) : IntakeAnswer::notReady);
+                return;
+        }
+    });
+    connect(socket, &QLocalSocket::disconnected, socket, [this, socket, reader, timedOut] {
+        if (reader->nothingCame() && !*timedOut) emit forwardRequested();
+        socket->deleteLater();
     });
 }
 

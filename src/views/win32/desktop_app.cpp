@@ -21,6 +21,7 @@
 #include "foundation/files.h"
 #include "foundation/http_client.h"
 #include "jobs/line_io.h"
+#include "model/browser_intake.h"
 #include "model/desktop_settings.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
@@ -287,6 +288,9 @@ int runDesktop(HINSTANCE instance, int show) {
     }
     if (!shooting) mainWindow.rememberPlaceWhenClosed();
     host.setWindow(mainWindow.handle(), &mainWindow.relay());
+    BrowserIntake intake(model, jobs, [&mainWindow](std::function<void()> call) {
+        mainWindow.relay().runOnWindowThread(std::move(call));
+    });
     // A job stopped at a wall asks what to do, on the window thread.
     jobs.onWall([&mainWindow, &jobs, &opener] {
         mainWindow.relay().runOnWindowThread([&jobs, &opener] { jobs.answerWall(opener); });
@@ -309,6 +313,10 @@ int runDesktop(HINSTANCE instance, int show) {
             return messageBox(mainWindow.handle(), wideText(question),
                               wideText(defaultMessageTitle()), MB_YESNO | MB_ICONQUESTION) == IDYES;
         });
+        // Lines from the browser are taken once the save folder is there and the job left
+        // unfinished had its turn; until then the host is told to try again.
+        mainWindow.setLineTaker(
+            [&intake](const std::vector<std::string>& lines) { return intake.take(lines); });
     }
 
     int status = 0;
@@ -347,6 +355,8 @@ int runDesktop(HINSTANCE instance, int show) {
         std::fflush(nullptr);
         std::_Exit(status);
     }
+    // A job that just ended may still be telling its end, which reaches the intake.
+    jobs.waitUntilEnded();
     if (com) ::OleUninitialize();
     return status;
 }

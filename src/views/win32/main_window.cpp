@@ -13,6 +13,8 @@
 #include "foundation/edge_encoding.h"
 #include "foundation/native_path.h"
 #include "foundation/numbers.h"
+#include "foundation/program_place.h"
+#include "model/browser_extension_guide.h"
 #include "model/desktop_settings.h"
 #include "model/input_box_rules.h"
 #include "model/job_failures.h"
@@ -514,6 +516,7 @@ void MainWindow::buildMenu() {
         return typed ? std::optional<Text>(textOfWide(*typed)) : std::nullopt;
     });
     actions_.setJobContinuer([this] { chooseJobToContinue(); });
+    actions_.setExtensionGuide([this] { showExtensionGuide(); });
     menu_ = ::CreatePopupMenu();
     ::AppendMenuW(menu_, MF_STRING, kShowFailuresId, wideText(showFailuresCaption()).c_str());
     ::AppendMenuW(menu_, MF_STRING, kCopyFailuresId,
@@ -592,6 +595,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM w, LPARAM l) {
         case kForwardMessage:
             bringForward();
             return 0;
+        case WM_COPYDATA:
+            return takeCopiedData(*reinterpret_cast<const COPYDATASTRUCT*>(l));
         case kTrayMessage:
             onTray(l);
             return 0;
@@ -1228,9 +1233,11 @@ void MainWindow::showFailures() {
     if (answer == IDNO) actions_.run(MenuCommand::chooseBrowserLogin);
 }
 
-void MainWindow::copyFailedAddresses() {
-    const std::wstring text = wideText(failedAddresses(model_.failures().items));
-    if (text.empty() || ::OpenClipboard(window_) == FALSE) return;
+namespace {
+
+// The clipboard's text, as the user would copy it.
+void putOnClipboard(HWND owner, const std::wstring& text) {
+    if (text.empty() || ::OpenClipboard(owner) == FALSE) return;
     ::EmptyClipboard();
     const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
@@ -1244,6 +1251,33 @@ void MainWindow::copyFailedAddresses() {
         }
     }
     ::CloseClipboard();
+}
+
+}  // namespace
+
+void MainWindow::copyFailedAddresses() {
+    putOnClipboard(window_, wideText(failedAddresses(model_.failures().items)));
+}
+
+void MainWindow::showExtensionGuide() {
+    const ExtensionGuide guide = browserExtensionGuide(shippedFilesFolder(), browsersFound());
+    putOnClipboard(window_, wideText(guide.pathToPaste));
+    messageBox(window_, wideText(guide.message), wideText(GBK_TEXT("安装浏览器扩展")),
+               MB_OK | MB_ICONINFORMATION);
+}
+
+// The browser's host hands over lines in one message (model/instance_message.h).
+LRESULT MainWindow::takeCopiedData(const COPYDATASTRUCT& data) {
+    if (data.dwData != kChannelCopyDataTag) return 0;
+    if (data.cbData > kMaxChannelPayload + 64) return intakeResult(IntakeAnswer::tooLarge);
+    ChannelMessageReader reader;
+    const auto state =
+        reader.add(std::string_view(static_cast<const char*>(data.lpData), data.cbData));
+    if (state == ChannelMessageReader::State::refused) return intakeResult(reader.refusal());
+    if (state != ChannelMessageReader::State::complete) {
+        return intakeResult(IntakeAnswer::badMessage);
+    }
+    return intakeResult(takeLines_ ? takeLines_(reader.lines()) : IntakeAnswer::notReady);
 }
 
 void MainWindow::retryFailed() {

@@ -15,6 +15,7 @@
 
 #include "model/control.h"
 #include "model/drop_intake.h"
+#include "model/instance_message.h"
 #include "model/job_follow.h"
 #include "model/job_progress_watch.h"
 #include "model/main_window_model.h"
@@ -81,6 +82,11 @@ public:
     void bringForward();
     // The menu near the mouse, 3 pixels right and down.
     void popUpMenu(POINT screen);
+    // What the window does with lines the browser's host hands it; until set, they are
+    // answered "not ready".
+    void setLineTaker(std::function<IntakeAnswer(const std::vector<std::string>&)> take) {
+        takeLines_ = std::move(take);
+    }
     // The input box's drop target; null where OLE is not there (the files then come the old way).
     IDropTarget* dropTarget() const { return dropTarget_; }
     // What the taskbar button shows of a job.
@@ -135,12 +141,16 @@ private:
     void showFailures();
     void copyFailedAddresses();
     void retryFailed();
+    // 安装浏览器扩展…: how to install the browser extension, its path on the clipboard.
+    void showExtensionGuide();
+    LRESULT takeCopiedData(const COPYDATASTRUCT& data);
 
     HWND child(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
 
     MainWindowModel& model_;
     MenuActions& actions_;
     JobHandlers handlers_;
+    std::function<IntakeAnswer(const std::vector<std::string>&)> takeLines_;
     std::unique_ptr<WindowRelay> relay_;
     FolderChooser chooseFolder_;
     HWND window_ = nullptr;
