@@ -1,6 +1,7 @@
 // Speed of the Text scans over a whole item page, each beside a plain baseline doing the same
 // work, so the cost of the character-aware rule shows as the ratio of the two throughputs; and
-// the first request of a client whose cookie file holds many cookies of one host.
+// the first request of a client whose cookie file holds many cookies of one host; a picture
+// behind redirects beside one asked for directly.
 //
 //   make bench      (Release build into build/release, then runs this program)
 //   ./build/release/bin/foundation_bench --benchmark_filter=Split
@@ -254,5 +255,26 @@ void firstRequestWithManyCookies(benchmark::State& state) {
     std::remove(file.c_str());
 }
 BENCHMARK(firstRequestWithManyCookies)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// A picture asked for at its address (0) or behind that many redirects, by a client without
+// cookies and one that checks each redirect for a wall, as the front ends' do.
+void pictureBehindRedirects(benchmark::State& state, bool checksWalls) {
+    static const lansong::LoopbackSite site(20 * 1024);
+    lansong::HttpClientOptions options;
+    if (checksWalls) {
+        options.walls.redirect = [](const std::string&) { return lansong::Wall::none; };
+    }
+    lansong::HttpClient client(options);
+    std::string path = "/p/a.jpg";
+    for (int i = 0; i < state.range(0); ++i) path = "/moved" + path;
+    const std::string address = site.base() + path;
+    for (auto _ : state) {
+        const lansong::HttpResponse response = client.fetch(address);
+        if (!response.succeeded()) state.SkipWithError("the picture did not arrive");
+        benchmark::DoNotOptimize(response.body.data());
+    }
+}
+BENCHMARK_CAPTURE(pictureBehindRedirects, plain, false)->Arg(0)->Arg(1)->Arg(3);
+BENCHMARK_CAPTURE(pictureBehindRedirects, walls, true)->Arg(0)->Arg(1)->Arg(3);
 
 BENCHMARK_MAIN();

@@ -67,6 +67,8 @@ LoopbackSite::LoopbackSite(std::size_t pictureBytes) : server_(std::make_unique<
             response.set_content(s.description, "text/html; charset=gbk");
         } else if (request.path.rfind("/g.alicdn.com/", 0) == 0) {
             response.set_content(s.styleSheet(request.target), "text/css");
+        } else if (request.path.rfind("/moved/", 0) == 0) {
+            response.set_redirect(request.path.substr(6));
         } else {
             response.set_content(s.picture, "image/jpeg");
         }

@@ -1,6 +1,7 @@
 // A small web site on 127.0.0.1 for the item benchmarks: the sample item page with every
 // absolute address pointed at the site itself, the description the page names, a style sheet
-// for each style sheet address and a picture body for anything else.
+// for each style sheet address, a redirect for "/moved/" and the path after it, and a picture
+// body for anything else.
 #pragma once
 
 #include <cstddef>

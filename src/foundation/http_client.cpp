@@ -9,8 +9,9 @@
 #include <thread>
 #include <utility>
 
+#include "foundation/cookie_store.h"
 #include "foundation/http_transport.h"
-#include "foundation/observed_transport.h"
+#include "foundation/redirect_follower.h"
 
 namespace lansong {
 namespace {
@@ -157,19 +158,40 @@ std::chrono::milliseconds delayBefore(const RetryPolicy& policy, int furtherTry)
 }  // namespace
 
 struct HttpClient::Machinery {
+    // The cookies are the client's own store, neither libcurl's (its loader takes quadratic time
+    // in the cookies of one host) nor WinHTTP's, and the store asks a browser's profile per host.
     explicit Machinery(HttpClientOptions clientOptions)
-        : options(clientOptions),
-          pacer(clientOptions.hostWait),
-          gate(clientOptions.pagePace),
-          userAgent(userAgentOf(clientOptions)),
-          transport(
-              observedTransport(makeHttpTransport(std::move(clientOptions)), options.onRequest)) {}
+        : options(std::move(clientOptions)),
+          pacer(options.hostWait),
+          gate(options.pagePace),
+          userAgent(userAgentOf(options)),
+          follower(makeHttpTransport(options), makeCookieStore(options), options.walls.redirect) {}
+
+    // One try, told to the observer of requests when there is one: the address asked and the
+    // answer it led to, never a header.
+    HttpResponse tryOnce(const Text& address, const HttpLimits& limits,
+                         const BodySink* sink) const {
+        if (!options.onRequest) return follower.get(address, limits, sink);
+        const auto start = SteadyClock::now();
+        std::size_t bytes = 0;
+        const BodySink counting = [&bytes, sink](const std::uint8_t* data, std::size_t length) {
+            bytes += length;
+            return (*sink)(data, length);
+        };
+        HttpResponse response =
+            follower.get(address, limits, sink != nullptr ? &counting : nullptr);
+        if (sink == nullptr) bytes = response.body.size();
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
+        options.onRequest(RequestNotice{address, response, bytes, took});
+        return response;
+    }
 
     const HttpClientOptions options;
     HostPacer pacer;
     PageGate gate;
     const std::string userAgent;
-    const std::unique_ptr<HttpTransport> transport;
+    const RedirectFollower follower;
 };
 
 HttpClient::HttpClient(HttpClientOptions options)
@@ -201,7 +223,7 @@ HttpResponse HttpClient::fetch(const Text& address, const HttpLimits& limits) {
 HttpResponse HttpClient::fetch(const Text& address, const FetchOptions& options) {
     return tryAsNeeded(address, options,
                        [this, &address, &options](std::string*) {
-                           return machinery_->transport->get(address, options.limits);
+                           return machinery_->tryOnce(address, options.limits, nullptr);
                        },
                        {});
 }
@@ -211,8 +233,7 @@ HttpResponse HttpClient::fetchInto(const Text& address, const FetchOptions& opti
     return tryAsNeeded(
         address, options,
         [this, &address, &options, &sink](std::string* head) {
-            if (head == nullptr)
-                return machinery_->transport->getInto(address, options.limits, sink);
+            if (head == nullptr) return machinery_->tryOnce(address, options.limits, &sink);
             // The beginning is kept for the wall rules as it goes by.
             head->clear();
             const BodySink keeping = [&sink, head](const std::uint8_t* data, std::size_t length) {
@@ -222,7 +243,7 @@ HttpResponse HttpClient::fetchInto(const Text& address, const FetchOptions& opti
                 }
                 return sink(data, length);
             };
-            return machinery_->transport->getInto(address, options.limits, keeping);
+            return machinery_->tryOnce(address, options.limits, &keeping);
         },
         restart);
 }

@@ -38,6 +38,7 @@ Bytes bytes(const std::string& s) {
 class HttpFetchTest : public ::testing::Test {
 protected:
     HttpResponse httpFetch(const std::string& address) { return client_->fetch(address); }
+    HttpClient& httpClient() { return *client_; }
     Bytes httpGet(const std::string& address) { return lansong::httpGet(*client_, address); }
     // A client of the test's own limits and certificates in place of the default one.
     void useClient(const HttpClientOptions& options) {
@@ -87,6 +88,63 @@ TEST_F(HttpFetchTest, FollowsRedirectsToTheFinalBody) {
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, bytes("JPEG"));
     EXPECT_EQ(server.requestCount("/final.jpg"), 2);
+}
+
+// What a redirect's answer says reaches the client: a Location relative or protocol-relative
+// leads on, a redirect's body reaches neither the answer nor the sink, a 30x without a Location
+// is the answer itself, ten are followed and an eleventh is not, and a wall is not followed.
+TEST_F(HttpFetchTest, RedirectsEndAtAnAnswerTheLimitOrAWall) {
+    const std::string authority = "127.0.0.1:" + std::to_string(server.port());
+    server.serve(
+        "/moved",
+        FixtureResponse{301, "text/html", "moved", {{"Location", "//" + authority + "/a/b"}}});
+    server.serve("/a/b", FixtureResponse{302, "text/html", "moved", {{"Location", "../final"}}});
+    server.serve("/final", "the page");
+    server.serve("/nowhere", FixtureResponse{302, "text/html", "no Location", {}});
+    for (int i = 0; i < 12; ++i) {
+        server.redirect("/loop" + std::to_string(i), "/loop" + std::to_string(i + 1));
+    }
+    server.redirect("/walled", "/login.htm?back=1");
+    HttpClientOptions options = quickHttpOptions();
+    options.walls.redirect = [](const std::string& location) {
+        return location.find("/login.htm") != std::string::npos ? Wall::login : Wall::none;
+    };
+    useClient(options);
+
+    const HttpResponse followed = httpFetch(server.url("/moved"));
+    EXPECT_TRUE(followed.succeeded()) << followed.error;
+    EXPECT_EQ(followed.body, bytes("the page"));
+    std::string sunk;
+    const HttpResponse streamed = httpClient().fetchInto(
+        server.url("/moved"), httpClient().fetchOptions(),
+        [&sunk](const std::uint8_t* data, std::size_t length) {
+            sunk.append(reinterpret_cast<const char*>(data), length);
+            return true;
+        },
+        [] {});
+    EXPECT_TRUE(streamed.succeeded()) << streamed.error;
+    EXPECT_EQ(sunk, "the page");
+    EXPECT_EQ(server.requestCount("/a/b"), 2);
+
+    const HttpResponse nowhere = httpFetch(server.url("/nowhere"));
+    EXPECT_TRUE(nowhere.transferred);
+    EXPECT_EQ(nowhere.status, 302);
+    EXPECT_EQ(nowhere.failure, FetchFailure::httpStatus);
+    EXPECT_EQ(nowhere.body, bytes("no Location"));
+
+    const HttpResponse looping = httpFetch(server.url("/loop0"));
+    EXPECT_FALSE(looping.transferred);
+    EXPECT_EQ(looping.failure, FetchFailure::other);
+    EXPECT_FALSE(looping.error.empty());
+    EXPECT_EQ(server.requestCount("/loop10"), 1);
+    EXPECT_EQ(server.requestCount("/loop11"), 0);
+
+    const HttpResponse walled = httpFetch(server.url("/walled"));
+    EXPECT_EQ(walled.failure, FetchFailure::wall);
+    EXPECT_EQ(walled.wall, Wall::login);
+    EXPECT_EQ(walled.wallAddress, server.url("/login.htm?back=1"));
+    EXPECT_EQ(walled.tries, 1);
+    EXPECT_EQ(server.requestCount("/login.htm"), 0);
 }
 
 TEST_F(HttpFetchTest, ErrorStatusGivesEmptyBytesButFetchKeepsTheBody) {

@@ -98,6 +98,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(301, b"", [("Location", "http://127.0.0.1:%d/final.jpg" % self.server.server_port)])
         elif path == "/final.jpg":
             self.send(200, b"JPEG")
+        elif path == "/moved":
+            self.send(301, b"moved", [("Location", "//127.0.0.1:%d/a/b" % self.server.server_port)])
+        elif path == "/a/b":
+            self.send(302, b"moved", [("Location", "../final.jpg")])
+        elif path == "/nowhere":
+            self.send(302, b"no Location")
+        elif path.startswith("/loop"):
+            self.send(302, b"", [("Location", "/loop%d" % (int(path[5:]) + 1))])
+        elif path == "/walled":
+            self.send(302, b"", [("Location", "/login.htm?back=1")])
         elif path == "/gone.htm":
             self.send(404, b"<html>gone</html>")
         elif path == "/zeros.bin":

@@ -78,6 +78,53 @@ TEST_F(WinHttpTest, FollowsRedirectsAndKeepsBodiesOfEveryStatus) {
     EXPECT_TRUE(empty.body.empty());
 }
 
+// What a redirect's answer says reaches the client: a Location relative or protocol-relative
+// leads on, a redirect's body reaches neither the answer nor the sink, a 30x without a Location
+// is the answer itself, ten are followed and an eleventh is not, and a wall is not followed.
+TEST_F(WinHttpTest, RedirectsEndAtAnAnswerTheLimitOrAWall) {
+    HttpClientOptions options = oneTry();
+    options.walls.redirect = [](const std::string& location) {
+        return location.find("/login.htm") != std::string::npos ? Wall::login : Wall::none;
+    };
+    HttpClient walling(options);
+
+    const HttpResponse followed = walling.fetch(url("/moved"));
+    EXPECT_TRUE(followed.succeeded()) << followed.error;
+    EXPECT_EQ(followed.body, bytes("JPEG"));
+    std::string sunk;
+    const HttpResponse streamed = walling.fetchInto(
+        url("/moved"), walling.fetchOptions(),
+        [&sunk](const std::uint8_t* data, std::size_t length) {
+            sunk.append(reinterpret_cast<const char*>(data), length);
+            return true;
+        },
+        [] {});
+    EXPECT_TRUE(streamed.succeeded()) << streamed.error;
+    EXPECT_EQ(sunk, "JPEG");
+    const std::string head = heads();
+    EXPECT_NE(head.find("GET /a/b HTTP/1.0\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("GET /final.jpg HTTP/1.0\n"), std::string::npos) << head;
+
+    const HttpResponse nowhere = walling.fetch(url("/nowhere"));
+    EXPECT_TRUE(nowhere.transferred);
+    EXPECT_EQ(nowhere.status, 302);
+    EXPECT_EQ(nowhere.failure, FetchFailure::httpStatus);
+    EXPECT_EQ(nowhere.body, bytes("no Location"));
+
+    const HttpResponse looping = walling.fetch(url("/loop0"));
+    EXPECT_FALSE(looping.transferred);
+    EXPECT_EQ(looping.failure, FetchFailure::other);
+    const std::string loops = heads();
+    EXPECT_NE(loops.find("GET /loop10 HTTP/1.0\n"), std::string::npos) << loops;
+    EXPECT_EQ(loops.find("GET /loop11 "), std::string::npos) << loops;
+
+    const HttpResponse walled = walling.fetch(url("/walled"));
+    EXPECT_EQ(walled.failure, FetchFailure::wall);
+    EXPECT_EQ(walled.wall, Wall::login);
+    EXPECT_EQ(walled.wallAddress, url("/login.htm?back=1"));
+    EXPECT_EQ(heads().find("/login.htm"), std::string::npos);
+}
+
 TEST_F(WinHttpTest, AddressesThatAreNotHttpMakeNoRequest) {
     for (const char* address :
          {"", "ftp://127.0.0.1/a.jpg", "file:///c:/a.jpg", "no address", "http://"}) {

@@ -1,4 +1,3 @@
-#include "foundation/cookie_store.h"
 #include "foundation/http_transport.h"
 
 #include <curl/curl.h>
@@ -89,8 +88,8 @@ private:
 // known bug of libcurl), so connections stay with the idle handles, which pass from one fetch
 // to the next whatever the thread; a handle is used by one fetch at a time.
 struct CurlMachinery {
-    explicit CurlMachinery(HttpClientOptions clientOptions)
-        : options(std::move(clientOptions)), userAgent(userAgentOf(options)) {
+    explicit CurlMachinery(const HttpClientOptions& clientOptions)
+        : options(clientOptions), userAgent(userAgentOf(options)) {
         setUpLibcurl();
         share = curl_share_init();
         curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &CurlMachinery::lock);
@@ -162,17 +161,13 @@ struct CurlMachinery {
     const std::string userAgent;
     CURLSH* share = nullptr;
     TrustedCertificates trusted{options.caFile};
-    // libcurl's own cookie engine stays off: its loader takes quadratic time in the cookies of
-    // one host, and the store asks a browser's profile per host.
-    const std::unique_ptr<CookieStore> cookies = makeCookieStore(options);
     std::array<std::mutex, CURL_LOCK_DATA_LAST> shareMutexes;
     std::mutex idleMutex;
     std::vector<CURL*> idle;
 };
 
-// The absolute http or https URL of an address without its fragment; empty when there is none.
-std::string requestUrl(const Text& address) {
-    const std::string url = requestAddress(address);
+// The URL when it is an http or https one that libcurl can parse; empty when not.
+std::string requestUrl(const std::string& url) {
     if (url.empty()) return std::string();
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
     if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
@@ -188,6 +183,17 @@ std::string requestUrl(const Text& address) {
     return url;
 }
 
+// The value of the answer's header `name` with the index `index`; false when there is none.
+bool headerValue(CURL* handle, const char* name, std::size_t index, std::string& value) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(handle, name, index, CURLH_HEADER, -1, &header) != CURLHE_OK ||
+        header == nullptr) {
+        return false;
+    }
+    value = header->value;
+    return true;
+}
+
 struct BodyTarget {
     CURL* handle;
     Bytes* body;             // kept whole here, unless
@@ -197,51 +203,9 @@ struct BodyTarget {
     bool overflow = false;
     bool refused = false;  // the stream did not take a piece
     bool reserved = false;
-    // When the transport follows redirects itself: the headers of the response in hand.
-    bool readHeaders = false;
-    long status = 0;
-    bool location = false;
-    std::vector<std::string> setCookies = {};
-
-    // A redirect that will be followed: its body is no part of the answer.
-    bool passing() const {
-        return readHeaders && location &&
-               (status == 301 || status == 302 || status == 303 || status == 307 || status == 308);
-    }
+    bool started = false;
+    bool passing = false;  // a redirect that is followed: its body is no part of the answer
 };
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
-// Each header line of each response (a 100 Continue starts over): the status, whether there is
-// a Location, and the cookies it sets.
-std::size_t takeHeader(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* target = static_cast<BodyTarget*>(user);
-    const std::size_t length = size * count;
-    std::string_view line(data, length);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    if (startsWithNoCase(line, "http/")) {
-        target->status = 0;
-        target->location = false;
-        target->setCookies.clear();
-        const auto space = line.find(' ');
-        if (space != std::string_view::npos) {
-            target->status = std::atol(std::string(line.substr(space + 1, 3)).c_str());
-        }
-    } else if (startsWithNoCase(line, "location:")) {
-        target->location = line.find_first_not_of(" \t", 9) != std::string_view::npos;
-    } else if (startsWithNoCase(line, "set-cookie:")) {
-        target->setCookies.emplace_back(line.substr(11));
-    }
-    return length;
-}
 
 // What was wrong with the server's certificate, from OpenSSL's verdict on its chain. A chain
 // that passed was refused by libcurl's own check of the host name, which libcurl 7.88 makes
@@ -295,7 +259,15 @@ FetchFailure failureOf(CURLcode code, long osError, long verifyResult, bool over
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* sink = static_cast<BodyTarget*>(user);
     const std::size_t length = size * count;
-    if (sink->passing()) return length;
+    if (!sink->started) {
+        sink->started = true;
+        long status = 0;
+        curl_easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &status);
+        std::string location;
+        sink->passing = headerValue(sink->handle, "Location", 0, location) &&
+                        isFollowedRedirect(status, location);
+    }
+    if (sink->passing) return length;
     if (sink->received + length > sink->limit) {
         sink->overflow = true;
         return 0;  // makes libcurl stop with a write error
@@ -318,114 +290,67 @@ std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* us
     return length;
 }
 
-// One GET at a time per calling thread, through libcurl's easy interface.
+// One GET per call, through libcurl's easy interface; redirects are the client's to follow.
 class CurlTransport final : public HttpTransport {
 public:
-    explicit CurlTransport(HttpClientOptions options) : machinery_(std::move(options)) {}
+    explicit CurlTransport(const HttpClientOptions& options) : machinery_(options) {}
 
-    HttpResponse get(const Text& address, const HttpLimits& limits) override {
-        return perform(address, limits, nullptr);
-    }
-
-    HttpResponse getInto(const Text& address, const HttpLimits& limits,
-                         const BodySink& sink) override {
-        return perform(address, limits, &sink);
-    }
-
-private:
-    HttpResponse perform(const Text& address, const HttpLimits& limits, const BodySink* stream) {
-        HttpResponse response;
-        const std::string url = requestUrl(address);
+    HttpHop send(const HttpHopRequest& request) override {
+        HttpHop hop;
+        HttpResponse& response = hop.response;
+        const std::string url = requestUrl(request.url);
         if (url.empty()) {
             response.error = "not an http or https address";
             response.failure = FetchFailure::notHttp;
-            return response;
+            return hop;
         }
-
         const CurlMachinery::Lease pooled(machinery_);
         CURL* const h = pooled.get();
         if (h == nullptr) {
             response.error = "no HTTP handle";
             response.failure = FetchFailure::other;
-            return response;
+            return hop;
         }
-        // With cookies, redirects are followed here, so that each address gets its own cookies
-        // and those set on the way are kept; without, libcurl follows them.
-        CookieStore* const cookies = machinery_.cookies.get();
-        const auto deadline = Clock::now() + std::chrono::seconds(limits.totalDeadlineSeconds);
-        std::string current = url;
-        for (long redirects = 0;; ++redirects) {
-            BodyTarget sink{h, &response.body, stream, limits.maxBodyBytes};
-            // Followed here too where a redirect may lead to a wall, which is not followed.
-            const WallRules& walls = machinery_.options.walls;
-            sink.readHeaders = cookies != nullptr || static_cast<bool>(walls.redirect);
-            const std::string cookieHeader =
-                cookies != nullptr ? cookies->headerFor(current) : std::string();
-            if (!performOnce(h, current, limits, deadline, cookieHeader, sink, response)) {
-                return response;
-            }
-            if (!sink.readHeaders) break;
-            if (cookies != nullptr) cookies->take(current, sink.setCookies);
-            char* next = nullptr;
-            if (!sink.passing() || curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK ||
-                next == nullptr) {
-                break;
-            }
-            if (redirects == kMostRedirects) {
-                response.failure = FetchFailure::other;
-                response.error = curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS);
-                return response;
-            }
-            current = next;
-            if (walls.redirect) {
-                const Wall wall = walls.redirect(current);
-                if (wall != Wall::none) {
-                    response.failure = FetchFailure::wall;
-                    response.wall = wall;
-                    response.wallAddress = current;
-                    response.error = "a redirect to a wall";
-                    response.body.clear();
-                    return response;
-                }
-            }
-            if (!startsWithNoCase(current, "http://") && !startsWithNoCase(current, "https://")) {
-                response.failure = FetchFailure::other;
-                response.error = curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL);
-                return response;
-            }
-            curl_easy_reset(h);
-        }
+        BodyTarget sink{h, &response.body, request.sink, request.limits.maxBodyBytes};
+        if (!perform(h, url, request, sink, response)) return hop;
         response.transferred = true;
-        return response;
+        if (response.status >= 300 && response.status <= 399) {
+            headerValue(h, "Location", 0, hop.location);
+        }
+        if (request.keepsSetCookies) {
+            std::string value;
+            for (std::size_t i = 0; headerValue(h, "Set-Cookie", i, value); ++i) {
+                hop.setCookies.push_back(value);
+            }
+        }
+        return hop;
     }
 
+private:
     using Clock = std::chrono::steady_clock;
-    static constexpr long kMostRedirects = 10;
 
     // One request; false, with the failure in `response`, when it did not complete.
-    bool performOnce(CURL* h, const std::string& url, const HttpLimits& limits,
-                     Clock::time_point deadline, const std::string& cookieHeader, BodyTarget& sink,
-                     HttpResponse& response) {
+    bool perform(CURL* h, const std::string& url, const HttpHopRequest& request, BodyTarget& sink,
+                 HttpResponse& response) {
+        const HttpLimits& limits = request.limits;
         std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
             curl_slist_append(curl_slist_append(nullptr, "Accept: */*"), "Connection: keep-alive"),
             &curl_slist_free_all);
         char errorBuffer[CURL_ERROR_SIZE] = {};
         const std::string& caFile = machinery_.options.caFile;
-        // As before redirects were followed here, no deadline at all unless it is above zero.
+        // What is left of the whole fetch's time; 0 is none at all.
         const long leftMs =
-            limits.totalDeadlineSeconds > 0
-                ? std::max<long>(
+            request.deadline == Clock::time_point::max()
+                ? 0L
+                : std::max<long>(
                       1, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               deadline - Clock::now())
-                                               .count()))
-                : 0L;
+                                               request.deadline - Clock::now())
+                                               .count()));
 
         curl_easy_setopt(h, CURLOPT_SHARE, machinery_.share);
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, sink.readHeaders ? 0L : 1L);
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMostRedirects);
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
         curl_easy_setopt(h, CURLOPT_USERAGENT, machinery_.userAgent.c_str());
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
@@ -446,10 +371,8 @@ private:
         } else if (!caFile.empty()) {
             curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
         }
-        if (!cookieHeader.empty()) curl_easy_setopt(h, CURLOPT_COOKIE, cookieHeader.c_str());
-        if (sink.readHeaders) {
-            curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &takeHeader);
-            curl_easy_setopt(h, CURLOPT_HEADERDATA, &sink);
+        if (!request.cookieHeader.empty()) {
+            curl_easy_setopt(h, CURLOPT_COOKIE, request.cookieHeader.c_str());
         }
         curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 64L * 1024);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
@@ -459,13 +382,11 @@ private:
         const CURLcode rc = curl_easy_perform(h);
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
         const char* contentType = nullptr;
-        response.contentType.clear();
         if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK &&
             contentType != nullptr) {
             response.contentType = contentType;
         }
         curl_off_t retryAfter = 0;
-        response.retryAfterSeconds = -1;
         if (curl_easy_getinfo(h, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0) {
             response.retryAfterSeconds = static_cast<long>(retryAfter);
         }
@@ -500,8 +421,8 @@ std::string environmentCaFile() {
     return std::string();
 }
 
-std::unique_ptr<HttpTransport> makeHttpTransport(HttpClientOptions options) {
-    return std::make_unique<CurlTransport>(std::move(options));
+std::unique_ptr<HttpTransport> makeHttpTransport(const HttpClientOptions& options) {
+    return std::make_unique<CurlTransport>(options);
 }
 
 }  // namespace lansong

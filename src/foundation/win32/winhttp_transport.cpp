@@ -1,7 +1,6 @@
 // The HTTP transport of Windows: WinHTTP, with the system's proxy settings and certificate store.
 #include <windows.h>
 // windows.h first: winhttp.h needs its types.
-#include <shlwapi.h>
 #include <wincrypt.h>
 #include <winhttp.h>
 
@@ -14,15 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/cookie_store.h"
 #include "foundation/http_transport.h"
 #include "foundation/win32/certificate_file_trust.h"
 #include "foundation/win32/wide_text.h"
 
 namespace lansong {
 namespace {
-
-constexpr DWORD kMostRedirects = 10;
 
 class InternetHandle {
 public:
@@ -54,8 +50,6 @@ std::string errorText(DWORD error) {
         case ERROR_WINHTTP_CONNECTION_ERROR:
         case WSAECONNRESET:
             return "the connection was reset";
-        case ERROR_WINHTTP_REDIRECT_FAILED:
-            return "a redirect could not be followed";
         case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
             return "the server's response is not HTTP";
         case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
@@ -195,26 +189,6 @@ std::vector<std::wstring> queryAll(HINTERNET request, DWORD what) {
     return values;
 }
 
-// Where a redirect goes: its Location made whole against the address it came from, encoded
-// as requests are; empty when there is none.
-std::string redirectTarget(HINTERNET request, const std::string& from) {
-    const std::vector<std::wstring> locations = queryAll(request, WINHTTP_QUERY_LOCATION);
-    if (locations.empty() || locations.front().empty()) return {};
-    const std::wstring base = wideOfUtf8(from);
-    std::wstring combined(2048, L'\0');
-    auto size = static_cast<DWORD>(combined.size());
-    HRESULT result =
-        ::UrlCombineW(base.c_str(), locations.front().c_str(), combined.data(), &size, 0);
-    if (result == E_POINTER) {  // too long for the first try: `size` is what it needs
-        combined.assign(size + 1, L'\0');
-        size = static_cast<DWORD>(combined.size());
-        result = ::UrlCombineW(base.c_str(), locations.front().c_str(), combined.data(), &size, 0);
-    }
-    if (FAILED(result)) return {};
-    combined.resize(size);
-    return requestAddress(utf8OfWide(combined));
-}
-
 DWORD queryNumber(HINTERNET request, DWORD what, bool& found) {
     DWORD value = 0;
     DWORD size = sizeof value;
@@ -234,11 +208,11 @@ std::wstring hostOf(const std::string& address) {
     return std::wstring(parts.lpszHostName, parts.dwHostNameLength);
 }
 
-// One GET at a time per calling thread; the session's connections are shared by all.
+// One GET per call; the session's connections are shared by all. Redirects are the client's
+// to follow: WinHTTP's own following stays off, so each hop's certificate is checked for its host.
 class WinHttpTransport final : public HttpTransport {
 public:
-    explicit WinHttpTransport(HttpClientOptions options)
-        : options_(std::move(options)), cookies_(makeCookieStore(options_)) {
+    explicit WinHttpTransport(const HttpClientOptions& options) : options_(options) {
         // The system's proxy settings, with its automatic configuration where the system has
         // it (Windows 8.1 and later), else the settings of netsh winhttp.
         const std::wstring agent = wideOfUtf8(userAgentOf(options_));
@@ -258,13 +232,70 @@ public:
     WinHttpTransport(const WinHttpTransport&) = delete;
     WinHttpTransport& operator=(const WinHttpTransport&) = delete;
 
-    HttpResponse get(const Text& address, const HttpLimits& limits) override {
-        return perform(address, limits, nullptr);
-    }
-
-    HttpResponse getInto(const Text& address, const HttpLimits& limits,
-                         const BodySink& sink) override {
-        return perform(address, limits, &sink);
+    HttpHop send(const HttpHopRequest& hopRequest) override {
+        HttpHop hop;
+        HttpResponse& response = hop.response;
+        const HttpLimits& limits = hopRequest.limits;
+        const Clock::time_point deadline = hopRequest.deadline;
+        InternetHandle connection;
+        InternetHandle request;
+        bool secure = false;
+        if (!open(hopRequest, connection, request, secure, response)) return hop;
+        DWORD secureFlags = 0;
+        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&secureFlags);
+        ::WinHttpSetOption(request.get(), WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
+        ::WinHttpSetStatusCallback(request.get(), noteSecureFailure,
+                                   WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
+        if (!::WinHttpSendRequest(request.get(), L"Connection: keep-alive\r\n",
+                                  static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, context)) {
+            const DWORD error = ::GetLastError();
+            failOrLate(response,
+                       error == ERROR_WINHTTP_SECURE_FAILURE ? secureFailureOf(secureFlags) : error,
+                       deadline);
+            return hop;
+        }
+        if (secure && !certificateTrusted(request.get(), hopRequest.url, response)) return hop;
+        holdToDeadline(request.get(), limits, deadline);
+        if (!::WinHttpReceiveResponse(request.get(), nullptr)) {
+            failOrLate(response, ::GetLastError(), deadline);
+            return hop;
+        }
+        bool found = false;
+        response.status =
+            static_cast<long>(queryNumber(request.get(), WINHTTP_QUERY_STATUS_CODE, found));
+        if (hopRequest.keepsSetCookies) {
+            for (const std::wstring& header : queryAll(request.get(), WINHTTP_QUERY_SET_COOKIE)) {
+                hop.setCookies.push_back(utf8OfWide(header));
+            }
+        }
+        if (response.status >= 300 && response.status <= 399) {
+            const std::vector<std::wstring> locations =
+                queryAll(request.get(), WINHTTP_QUERY_LOCATION);
+            if (!locations.empty()) hop.location = utf8OfWide(locations.front());
+        }
+        const DWORD announced = queryNumber(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, found);
+        const bool lengthKnown = found;
+        response.retryAfterSeconds = retryAfterSeconds(request.get());
+        const std::vector<std::wstring> types = queryAll(request.get(), WINHTTP_QUERY_CONTENT_TYPE);
+        if (!types.empty()) response.contentType = utf8OfWide(types.front());
+        if (isFollowedRedirect(response.status, hop.location)) {
+            response.transferred = true;  // its body is not read
+            return hop;
+        }
+        if (lengthKnown && announced > limits.maxBodyBytes) {
+            fail(response, FetchFailure::tooLarge, "body larger than the limit");
+            return hop;
+        }
+        if (lengthKnown && hopRequest.sink == nullptr) response.body.reserve(announced);
+        BodyTarget body{response, hopRequest.sink};
+        if (!readBody(request.get(), limits, deadline, body)) return hop;
+        if (lengthKnown && body.received < announced) {
+            fail(response, FetchFailure::reset,
+                 "the connection closed before the whole body arrived");
+            return hop;
+        }
+        response.transferred = true;
+        return hop;
     }
 
 private:
@@ -276,99 +307,6 @@ private:
         const BodySink* stream;
         std::size_t received = 0;
     };
-
-    HttpResponse perform(const Text& address, const HttpLimits& limits, const BodySink* stream) {
-        HttpResponse response;
-        // As with libcurl, no deadline at all unless it is above zero.
-        const auto deadline = limits.totalDeadlineSeconds > 0
-                                  ? Clock::now() + std::chrono::seconds(limits.totalDeadlineSeconds)
-                                  : Clock::time_point::max();
-        std::string current = requestAddress(address);
-        InternetHandle connection;
-        InternetHandle request;
-        bool secure = false;
-        // With cookies, redirects are followed here, so that each address gets its own cookies
-        // and those set on the way are kept; with a certificate file, so that each hop's
-        // certificate is checked for its host; else WinHTTP follows them.
-        for (DWORD redirects = 0;; ++redirects) {
-            if (!open(current, limits, deadline, connection, request, secure, response)) {
-                return response;
-            }
-            DWORD secureFlags = 0;
-            DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&secureFlags);
-            ::WinHttpSetOption(request.get(), WINHTTP_OPTION_CONTEXT_VALUE, &context,
-                               sizeof context);
-            ::WinHttpSetStatusCallback(request.get(), noteSecureFailure,
-                                       WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
-            if (!::WinHttpSendRequest(request.get(), L"Connection: keep-alive\r\n",
-                                      static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0, 0,
-                                      context)) {
-                const DWORD error = ::GetLastError();
-                failOrLate(
-                    response,
-                    error == ERROR_WINHTTP_SECURE_FAILURE ? secureFailureOf(secureFlags) : error,
-                    deadline);
-                return response;
-            }
-            if (secure && !certificateTrusted(request.get(), current, response)) return response;
-            holdToDeadline(request.get(), limits, deadline);
-            if (!::WinHttpReceiveResponse(request.get(), nullptr)) {
-                failOrLate(response, ::GetLastError(), deadline);
-                return response;
-            }
-            if (!followsRedirectsItself()) break;
-            if (cookies_ != nullptr) keepCookies(request.get(), current);
-            bool found = false;
-            const DWORD status = queryNumber(request.get(), WINHTTP_QUERY_STATUS_CODE, found);
-            if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) {
-                break;
-            }
-            std::string next = redirectTarget(request.get(), current);
-            if (next.empty()) break;  // a redirect without a Location is the answer itself
-            if (options_.walls.redirect) {
-                const Wall wall = options_.walls.redirect(next);
-                if (wall != Wall::none) {
-                    fail(response, FetchFailure::wall, "a redirect to a wall");
-                    response.wall = wall;
-                    response.wallAddress = next;
-                    return response;
-                }
-            }
-            if (redirects == kMostRedirects) {
-                fail(response, ERROR_WINHTTP_REDIRECT_FAILED);
-                return response;
-            }
-            current = std::move(next);
-        }
-        bool found = false;
-        response.status =
-            static_cast<long>(queryNumber(request.get(), WINHTTP_QUERY_STATUS_CODE, found));
-        const DWORD announced = queryNumber(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, found);
-        const bool lengthKnown = found;
-        response.retryAfterSeconds = retryAfterSeconds(request.get());
-        const std::vector<std::wstring> types = queryAll(request.get(), WINHTTP_QUERY_CONTENT_TYPE);
-        if (!types.empty()) response.contentType = utf8OfWide(types.front());
-        if (lengthKnown && announced > limits.maxBodyBytes) {
-            fail(response, FetchFailure::tooLarge, "body larger than the limit");
-            return response;
-        }
-        if (lengthKnown && stream == nullptr) response.body.reserve(announced);
-        BodyTarget body{response, stream};
-        if (!readBody(request.get(), limits, deadline, body)) return response;
-        if (lengthKnown && body.received < announced) {
-            fail(response, FetchFailure::reset,
-                 "the connection closed before the whole body arrived");
-            return response;
-        }
-        response.transferred = true;
-        return response;
-    }
-
-    // Also where a redirect may lead to a wall, which is not followed.
-    bool followsRedirectsItself() const {
-        return cookies_ != nullptr || fileTrust_ != nullptr ||
-               static_cast<bool>(options_.walls.redirect);
-    }
 
     // With a certificate file, whether the server's certificate chains up to the file's and is
     // for the host of `address`. WinHTTP has checked the rest before it sent the request: it
@@ -390,12 +328,11 @@ private:
         return false;
     }
 
-    // A request for `address` on a new connection, configured and with its cookies; false, with
-    // the failure in `response`, when it can't be made.
-    bool open(const std::string& address, const HttpLimits& limits, Clock::time_point deadline,
-              InternetHandle& connection, InternetHandle& request, bool& secure,
-              HttpResponse& response) {
-        const std::wstring url = wideOfUtf8(address);
+    // A request for its address on a new connection, configured and with its cookies; false,
+    // with the failure in `response`, when it can't be made.
+    bool open(const HttpHopRequest& hopRequest, InternetHandle& connection, InternetHandle& request,
+              bool& secure, HttpResponse& response) {
+        const std::wstring url = wideOfUtf8(hopRequest.url);
         URL_COMPONENTS parts{};
         parts.dwStructSize = sizeof parts;
         parts.dwSchemeLength = static_cast<DWORD>(-1);
@@ -432,26 +369,13 @@ private:
             fail(response, ::GetLastError());
             return false;
         }
-        configure(request.get(), limits, deadline);
-        if (cookies_ != nullptr) {
-            const std::string header = cookies_->headerFor(address);
-            if (!header.empty()) {
-                const std::wstring line = L"Cookie: " + wideOfUtf8(header);
-                ::WinHttpAddRequestHeaders(request.get(), line.c_str(),
-                                           static_cast<DWORD>(line.size()),
-                                           WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE);
-            }
+        configure(request.get(), hopRequest.limits, hopRequest.deadline);
+        if (!hopRequest.cookieHeader.empty()) {
+            const std::wstring line = L"Cookie: " + wideOfUtf8(hopRequest.cookieHeader);
+            ::WinHttpAddRequestHeaders(request.get(), line.c_str(), static_cast<DWORD>(line.size()),
+                                       WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE);
         }
         return true;
-    }
-
-    // The cookies the response sets, for the rest of the run.
-    void keepCookies(HINTERNET request, const std::string& address) {
-        std::vector<std::string> setCookies;
-        for (const std::wstring& header : queryAll(request, WINHTTP_QUERY_SET_COOKIE)) {
-            setCookies.push_back(utf8OfWide(header));
-        }
-        cookies_->take(address, setCookies);
     }
 
     static DWORD millisecondsBefore(Clock::time_point deadline) {
@@ -467,16 +391,12 @@ private:
         const int stallMs = static_cast<int>(std::min<DWORD>(
             static_cast<DWORD>(std::max<long>(limits.stallSeconds * 1000, 1)), left));
         ::WinHttpSetTimeouts(request, connectMs, connectMs, stallMs, stallMs);
-        DWORD policy = followsRedirectsItself() ? WINHTTP_OPTION_REDIRECT_POLICY_NEVER
-                                                : WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
+        DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
         ::WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
         // WinHTTP's own store would keep cookies without a cookie file, and send them beside
-        // those of the file's header; the transport's jar does it all instead.
+        // those of the file's header; the client's store does it all instead.
         DWORD features = WINHTTP_DISABLE_COOKIES;
         ::WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features);
-        DWORD redirects = kMostRedirects;
-        ::WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects,
-                           sizeof redirects);
         if (!options_.caFile.empty()) {
             // WinHTTP trusts the system's store only: with a certificate file (tests) it lets
             // an unknown root pass and still checks the rest, the host name too; the chain is
@@ -559,7 +479,6 @@ private:
     const HttpClientOptions options_;
     HINTERNET session_ = nullptr;
     std::unique_ptr<CertificateFileTrust> fileTrust_;  // only with a certificate file
-    const std::unique_ptr<CookieStore> cookies_;       // only with cookies
 };
 
 }  // namespace
@@ -568,8 +487,8 @@ std::string environmentCaFile() {
     return std::string();
 }
 
-std::unique_ptr<HttpTransport> makeHttpTransport(HttpClientOptions options) {
-    return std::make_unique<WinHttpTransport>(std::move(options));
+std::unique_ptr<HttpTransport> makeHttpTransport(const HttpClientOptions& options) {
+    return std::make_unique<WinHttpTransport>(options);
 }
 
 }  // namespace lansong
