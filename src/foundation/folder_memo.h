@@ -4,6 +4,7 @@
 // Shared between threads.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -131,6 +132,9 @@ struct FolderTree::Memo {
         if (reached.size() >= kMostRemembered) reached.clear();
         reached.insert(levels);
     }
+
+    // The file system below the base refused a file with no name: named part files from then.
+    std::atomic<bool> noUnnamedFiles{false};
 
     std::mutex mutex;
     std::unordered_set<Text> folders;

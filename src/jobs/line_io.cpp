@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "foundation/answer_kind.h"
 #include "foundation/files.h"
@@ -212,9 +213,10 @@ void FoundationIo::setParallel(int parallel, int perHost) {
                 prefetched.mark, spare, &prefetched.spare, &prefetched.contentType, !download.body);
             prefetched.bytes = prefetched.mark.size;
             if (result.succeeded()) {
+                // It waits with the result, which holds the file's one owner from here.
                 closePartFile(part);
                 prefetched.ready = true;
-                prefetched.part = part;
+                prefetched.part = std::move(part);
             } else if (passing) {
                 prefetched.passingFailure = std::move(passing);
             } else {
@@ -304,7 +306,7 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
         // Told for the line: it waits beside its file, or in the job folder and is moved.
         ahead = lookAhead_->takeAhead(job_.cursor, address, path);
         if (ahead && ahead->ready) {
-            PartFile part = ahead->part;
+            PartFile part = std::move(ahead->part);
             return DownloadResult{Reason(),
                                   reasonOf(ahead->spare ? finishPartFileAt(part, files(), path)
                                                         : finishPartFile(part, path)),
@@ -319,7 +321,7 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
     if (lookAhead_ && !ahead) {
         ahead = lookAhead_->take(Download{address, path});
         if (ahead && ahead->ready) {
-            PartFile part = ahead->part;
+            PartFile part = std::move(ahead->part);
             return DownloadResult{Reason(), reasonOf(finishPartFile(part, path)), ahead->mark};
         }
         if (ahead && ahead->final) return DownloadResult{ahead->fetchFailure, ahead->writeFailure};
