@@ -63,7 +63,8 @@ class UnnamedPart;
 // that failed (errno, or GetLastError on Windows, where `fd` is the C runtime's descriptor of the
 // file's handle).
 struct PartFile {
-    std::string temporary;  // native path; empty while it has no name
+    // Its native path (its name alone, for one named as it waited); empty while it has no name.
+    std::string temporary;
     int fd = -1;
     int error = 0;
     bool noInodes = false;  // it could not be made for want of an inode
@@ -121,7 +122,9 @@ private:
 // then goes on in the folder it holds, wherever it is moved, so nothing put at its name later
 // (a link) is reached. Windows holds folders only for an operation or a part file (the user
 // could not rename or remove one held). A folder that went missing since is made again, and the
-// base opened anew, once an operation below the base found a level it had reached missing.
+// base opened anew, once an operation below the base found a level it had reached missing. A
+// file system that refused a part file with no name is asked no more: the tree's part files
+// are named ones from then on.
 class FolderTree {
 public:
     explicit FolderTree(Text base = Text());
