@@ -70,9 +70,9 @@ os::OpenedToRead openPartToRead(const PartFile& part) {
     return os::openToRead(*part.folder, lastNameOf(part.temporary));
 }
 
-// A file with no name in `holder`; none (the folder's file system has no such files, or the
-// process is ending) with `unavailable`, which the tree remembers; none with `error` for a
-// failure a named file would meet too.
+// A file with no name in `holder`; none with `unavailable` where the folder's file system has no
+// such files, which the tree remembers; none with `error` for a failure that a named file would
+// meet too, or once the process is ending.
 os::File makeUnnamed(const os::HeldFolder& holder, FolderTree::Memo* memo, bool& unavailable,
                      os::Error& error) {
     unavailable = memo != nullptr && memo->noUnnamedFiles.load(std::memory_order_relaxed);
