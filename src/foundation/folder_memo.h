@@ -84,8 +84,10 @@ struct FolderTree::Memo {
         return missing.count(levels) != 0;
     }
 
+    // Not once it was reached: another thread made it after this one's walk missed it.
     void markMissing(const std::string& levels) {
         const std::lock_guard<std::mutex> lock(mutex);
+        if (reached.count(levels) != 0) return;
         if (missing.size() >= kMostRemembered) missing.clear();
         missing.insert(levels);
     }
