@@ -50,7 +50,7 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionPlan& d
     }
 
     const SectionNaming naming = namingOf(description.naming);
-    if (!toldAhead(state, ItemSection::description(index))) {
+    if (!planHandedOver(state, ItemSection::description(index))) {
         line.io.expect(certainDownloads(
             line.io, plannedNames(document.pictures, sorted, naming), state.descFolder,
             state.descFolder,

@@ -38,7 +38,7 @@ void runMainPictures(LineContext& line, ItemPageState& state) {
 
     const std::vector<PlannedPicture> videos =
         line.options().video ? videosOf(state.page) : std::vector<PlannedPicture>();
-    if (!toldAhead(state, ItemSection::main)) {
+    if (!planHandedOver(state, ItemSection::main)) {
         LineIo& io = line.io;
         const Text& test = aheadTest(line, state.mainFolder, state.itemFolder);
         std::vector<Download> upcoming = certainDownloads(

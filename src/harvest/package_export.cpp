@@ -73,7 +73,7 @@ void exportItemPackage(LineContext& line, ItemPageState& state, CombinedPackage&
     };
     hooks.now = [&line] { return line.clock.now(); };
 
-    if (!toldAhead(state, ItemSection::package)) {
+    if (!planHandedOver(state, ItemSection::package)) {
         line.io.expect(certainDownloads(line.io, plannedPackagePictures(fields),
                                         state.packageFolder, state.packageFolder, Naming::fixed));
     }

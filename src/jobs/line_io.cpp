@@ -301,7 +301,7 @@ void FoundationIo::endTransfers() {
 DownloadResult FoundationIo::download(const Text& address, const Text& path) {
     std::optional<Prefetched> ahead;
     if (lookAhead_) {
-        // Told for the line: it waits beside its file, or in the job folder and is moved.
+        // Handed over for the line: it waits beside its file, or in the job folder and is moved.
         ahead = lookAhead_->takeAhead(job_.cursor, address, path);
         if (ahead && ahead->ready) {
             PartFile part = ahead->part;
