@@ -1,3 +1,5 @@
+// The job loop (see job.h): the job folder and record at its start, each line run by the worker
+// of its kind with what was foreseen for it, the tallies and the end.
 #include "dispatch/job.h"
 
 #include "dispatch/line_file_recorder.h"

@@ -1,3 +1,5 @@
+// Foreseeing the lines to come (see lines_ahead.h): the window of lines, what each kind hands
+// over to the look-ahead, and what holds a line back.
 #include "dispatch/lines_ahead.h"
 
 #include <algorithm>

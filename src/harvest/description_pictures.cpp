@@ -1,3 +1,5 @@
+// The description section (see description_pictures.h): each document fetched, its pictures
+// saved, the offline description written.
 #include "harvest/description_pictures.h"
 
 #include "foundation/bytes.h"

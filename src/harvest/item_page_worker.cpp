@@ -1,3 +1,4 @@
+// The item page worker (see item_page_worker.h): the head, then each section in turn.
 #include "harvest/item_page_worker.h"
 
 #include "harvest/description_pictures.h"

@@ -1,3 +1,5 @@
+// The item's plan (see item_plan.h): its sections worked out as their bodies arrive, and the
+// downloads that are certain handed over to the look-ahead.
 #include "harvest/item_plan.h"
 
 #include <utility>

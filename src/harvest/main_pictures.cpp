@@ -1,3 +1,5 @@
+// The main section (see main_pictures.h): main and property pictures and videos, saved as the
+// page's plan lists them.
 #include "harvest/main_pictures.h"
 
 #include "foundation/edge_encoding.h"

@@ -1,3 +1,4 @@
+// The item page's data package steps (see package_export.h): folder, record, pictures, file.
 #include "harvest/package_export.h"
 
 #include "foundation/edge_encoding.h"

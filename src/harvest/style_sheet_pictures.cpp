@@ -1,3 +1,4 @@
+// The style-sheet section (see style_sheet_pictures.h): each sheet read, its pictures saved.
 #include "harvest/style_sheet_pictures.h"
 
 #include "foundation/bytes.h"

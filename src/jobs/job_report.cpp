@@ -1,3 +1,5 @@
+// The job's report (see job_report.h): the tagged status line, and each event passed to every
+// listener.
 #include "jobs/job_report.h"
 
 #include "foundation/edge_encoding.h"

@@ -1,3 +1,5 @@
+// The foundation's I/O for a line (see line_io.h): fetches with the status line's retries,
+// downloads streamed into part files, and what the look-ahead fetched taken in place.
 #include "jobs/line_io.h"
 
 #include <cstdint>
