@@ -107,7 +107,7 @@ private:
     bool closed_ = false;
     std::vector<Section> sections_;
     std::size_t next_ = 0;
-    std::set<int> handedOver_;  // the sections
+    std::set<int> handedOver_;  // the sections handed over, by id
     std::set<Text> addresses_;  // of the sections planned so far
     std::set<Text> written_;    // the files they may write, folded to lower case
     std::set<Text> writtenFolders_;
