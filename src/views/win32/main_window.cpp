@@ -144,7 +144,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM w, LPARAM l) {
         case WM_TIMER:
             if (w != kLogTimerId) break;
             ::KillTimer(window_, kLogTimerId);
-            logTicking_ = false;
             showDueLogs();
             return 0;
         case WM_CTLCOLORSTATIC:

@@ -18,6 +18,7 @@
 #include "model/instance_message.h"
 #include "model/job_follow.h"
 #include "model/job_progress_watch.h"
+#include "model/log_tick.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/window_layout.h"
@@ -180,10 +181,8 @@ private:
     std::array<HWND, kControlCount> controls_{};
     // The static captions, in the order of staticCaptions().
     std::vector<HWND> captions_;
-    // A log takes the lines that came between two ticks in one insert: a change that finds the
-    // tick idle is shown at once and starts it; later ones wait for it.
-    bool logTicking_ = false;
-    std::array<bool, kControlCount> logDue_{};
+    // A log takes the lines that came between two ticks in one insert.
+    LogTick logTick_;
     HMENU menu_ = nullptr;
     HFONT font_ = nullptr;
     HFONT startFont_ = nullptr;

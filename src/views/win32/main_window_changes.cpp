@@ -7,18 +7,13 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "model/log_text.h"
 #include "views/win32/child_controls.h"
 #include "views/win32/win32_text.h"
 
 namespace lansong::win32 {
-namespace {
-
-// How often at most a log takes new lines.
-constexpr UINT kLogTickMs = 50;
-
-}  // namespace
 
 void MainWindow::applyAll() {
     forEveryProperty(
@@ -117,23 +112,17 @@ void MainWindow::applyText(Control control) {
 }
 
 void MainWindow::applyLogText(Control control) {
-    if (logTicking_) {
-        logDue_[static_cast<std::size_t>(control)] = true;
-        return;
-    }
+    if (!logTick_.changed(control)) return;
     showLogUpdate(control);
-    logTicking_ = ::SetTimer(window_, kLogTimerId, kLogTickMs, nullptr) != 0;
+    if (::SetTimer(window_, kLogTimerId, kLogTickMs, nullptr) == 0) logTick_.idle();
 }
 
 void MainWindow::showDueLogs() {
-    bool shown = false;
-    for (std::size_t i = 0; i < logDue_.size(); ++i) {
-        if (!logDue_[i]) continue;
-        logDue_[i] = false;
-        showLogUpdate(static_cast<Control>(i));
-        shown = true;
+    const std::vector<Control> due = logTick_.tick();
+    for (Control log : due) showLogUpdate(log);
+    if (!due.empty() && ::SetTimer(window_, kLogTimerId, kLogTickMs, nullptr) == 0) {
+        logTick_.idle();
     }
-    if (shown) logTicking_ = ::SetTimer(window_, kLogTimerId, kLogTickMs, nullptr) != 0;
 }
 
 // The new lines go in at the end in one replacement of the empty selection there. The box
