@@ -1,3 +1,4 @@
+// The logs waiting for the tick, and whether it runs.
 #include "model/log_tick.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Which control of the model a child window is, by its identifier, and a child's text.
 #include "views/win32/child_controls.h"
 
 namespace lansong::win32 {

@@ -11,14 +11,20 @@ namespace {
 
 constexpr UINT kTrayId = 1;
 
+// The window's one icon, named for the shell.
+NOTIFYICONDATAW trayIconOf(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = kTrayId;
+    return data;
+}
+
 }  // namespace
 
 bool MainWindow::installTrayIcon(HICON icon) {
     trayIcon_ = icon;
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof data;
-    data.hWnd = window_;
-    data.uID = kTrayId;
+    NOTIFYICONDATAW data = trayIconOf(window_);
     data.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
     data.uCallbackMessage = kTrayMessage;
     data.hIcon = icon;
@@ -30,10 +36,7 @@ bool MainWindow::installTrayIcon(HICON icon) {
 void MainWindow::showNotice(const JobEndNotice& notice) {
     lastNotice_ = notice;
     if (trayIcon_ == nullptr) return;
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof data;
-    data.hWnd = window_;
-    data.uID = kTrayId;
+    NOTIFYICONDATAW data = trayIconOf(window_);
     data.uFlags = NIF_INFO;
     data.dwInfoFlags = NIIF_INFO;
     lstrcpynW(data.szInfoTitle, wideText(notice.title).c_str(), ARRAYSIZE(data.szInfoTitle));
@@ -42,10 +45,7 @@ void MainWindow::showNotice(const JobEndNotice& notice) {
 }
 
 void MainWindow::removeTrayIcon() {
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof data;
-    data.hWnd = window_;
-    data.uID = kTrayId;
+    NOTIFYICONDATAW data = trayIconOf(window_);
     ::Shell_NotifyIconW(NIM_DELETE, &data);
 }
 

@@ -1,3 +1,4 @@
+// The window's font family: the first of the table's families that Windows has.
 #include "views/win32/skin.h"
 
 #include <string>
