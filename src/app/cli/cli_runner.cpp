@@ -23,6 +23,7 @@
 #include "app/cli/terminal.h"
 #include "app/cli/wall_stop.h"
 #include "dispatch/job.h"
+#include "dispatch/start_refusal.h"
 #include "foundation/browser_cookies/browser_agent.h"
 #include "foundation/clock.h"
 #include "foundation/cookie_store.h"
@@ -295,7 +296,6 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
 
     // The job's lines, held once: the arguments, then each list in turn.
     TextLines jobLines;
-    bool anyDot = false;
     bool fits = true;
     for (const std::string& line : options.lines) {
         jobLines.add(textOfUtf8(line));
@@ -418,15 +418,11 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         httpOptions.userAgent = agent;
     }
 
-    for (int n = 1; n <= jobLines.count() && !anyDot; ++n) {
-        anyDot = jobLines.view(n).find('.') != std::string_view::npos;
-    }
-    // The window's two refusals, in its words.
-    if (!continued && (!options.job.anyPictures() || !anyDot)) {
-        const Text message = !options.job.anyPictures()
-                                 ? GBK_TEXT("您还未选择要下载的是主图或细节图或其他图片呢！？")
-                                 : GBK_TEXT("宝贝链接还未输入！");
-        streams.err << "lansong-cli: " << forTerminal(message) << '\n';
+    // The window's refusals, in its words.
+    if (const StartRefusal refusal =
+            continued ? StartRefusal::none : startRefusal(options.job, jobLines);
+        refusal != StartRefusal::none) {
+        streams.err << "lansong-cli: " << forTerminal(startRefusalWords(refusal)) << '\n';
         return 2;
     }
 
