@@ -75,9 +75,6 @@ QString tipsHtml(const QString& tips) {
         .arg(tips.toHtmlEscaped());
 }
 
-// How often at most a log takes new lines: a fast job adds hundreds a second.
-constexpr int kLogTickMs = 50;
-
 QString defaultFolderChooser(QWidget* parent, const QString& title, const QString& start) {
     return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
 }
@@ -127,10 +124,10 @@ MainWindow::MainWindow(MainWindowModel& model, MenuActions& actions, JobHandlers
     setFixedSize(kWidth, kHeight);
     move(kWindowX, kWindowY);
 
-    logTick_ = new QTimer(this);
-    logTick_->setSingleShot(true);
-    logTick_->setInterval(kLogTickMs);
-    connect(logTick_, &QTimer::timeout, this, [this] { showDueLogs(); });
+    logTimer_ = new QTimer(this);
+    logTimer_->setSingleShot(true);
+    logTimer_->setInterval(kLogTickMs);
+    connect(logTimer_, &QTimer::timeout, this, [this] { showDueLogs(); });
     buildControls();
     buildMenu();
     actions_.setPicker([this](const Text& title, const Text& prompt,
@@ -533,23 +530,15 @@ void MainWindow::applyText(Control control) {
 }
 
 void MainWindow::applyLogText(Control control) {
-    if (logTick_->isActive()) {
-        logDue_[indexOf(control)] = true;
-        return;
-    }
+    if (!logTick_.changed(control)) return;
     showLogUpdate(control);
-    logTick_->start();
+    logTimer_->start();
 }
 
 void MainWindow::showDueLogs() {
-    bool shown = false;
-    for (std::size_t i = 0; i < logDue_.size(); ++i) {
-        if (!logDue_[i]) continue;
-        logDue_[i] = false;
-        showLogUpdate(static_cast<Control>(i));
-        shown = true;
-    }
-    if (shown) logTick_->start();
+    const std::vector<Control> due = logTick_.tick();
+    for (Control log : due) showLogUpdate(log);
+    if (!due.empty()) logTimer_->start();
 }
 
 // The new lines go in at the end in one insert. The box follows them while the user is at its

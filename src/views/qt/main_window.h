@@ -15,6 +15,7 @@
 #include "model/drop_intake.h"
 #include "model/job_follow.h"
 #include "model/job_progress_watch.h"
+#include "model/log_tick.h"
 #include "model/menu_actions.h"
 #include "model/window_layout.h"
 #include "model/window_placement.h"
@@ -144,10 +145,9 @@ private:
     // What the window was fitted with, to fit it again once its frame is known.
     std::optional<std::optional<ScreenPoint>> fittedFrom_;
     bool refitted_ = false;
-    // A log takes the lines that came between two ticks in one insert: a change that finds the
-    // tick idle is shown at once and starts it; later ones wait for it.
-    QTimer* logTick_ = nullptr;
-    std::array<bool, kControlCount> logDue_{};
+    // A log takes the lines that came between two ticks in one insert.
+    LogTick logTick_;
+    QTimer* logTimer_ = nullptr;
     QAction* showFailuresAction_ = nullptr;
     QAction* copyFailuresAction_ = nullptr;
     QAction* retryFailedAction_ = nullptr;

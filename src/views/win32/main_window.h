@@ -18,10 +18,12 @@
 #include "model/instance_message.h"
 #include "model/job_follow.h"
 #include "model/job_progress_watch.h"
+#include "model/log_tick.h"
 #include "model/main_window_model.h"
 #include "model/menu_actions.h"
 #include "model/window_layout.h"
 #include "model/window_placement.h"
+#include "views/win32/child_controls.h"
 #include "views/win32/item_box_drop.h"
 #include "views/win32/layout_report.h"
 #include "views/win32/taskbar_button.h"
@@ -34,11 +36,6 @@ namespace lansong::win32 {
 inline constexpr wchar_t kWindowClass[] = L"LansongMainWindow";
 // A second start asks the running window to come forward with this message.
 inline constexpr UINT kForwardMessage = WM_APP + 2;
-
-// Each drawn control is a child window with this identifier.
-inline int controlId(Control control) {
-    return 1000 + static_cast<int>(control);
-}
 
 // What the window's job controls do, wired by the program: the start button's click, on the
 // window thread.
@@ -95,55 +92,79 @@ public:
     const std::optional<JobEndNotice>& lastNotice() const { return lastNotice_; }
 
 private:
+    // A fixed size: the controls sit at fixed places inside it.
+    static constexpr DWORD kWindowStyle =
+        WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    static constexpr DWORD kWindowExtendedStyle = WS_EX_CONTROLPARENT;
+    static constexpr UINT kTrayMessage = WM_APP + 3;
+    // The log tick's timer.
+    static constexpr UINT_PTR kLogTimerId = 1;
+    static constexpr UINT_PTR kSubclassId = 1;
+
+    // The window procedure (main_window.cpp).
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM w, LPARAM l);
     static LRESULT CALLBACK controlProc(HWND control, UINT message, WPARAM w, LPARAM l, UINT_PTR id,
                                         DWORD_PTR self);
     LRESULT handle(UINT message, WPARAM w, LPARAM l);
     LRESULT handleControl(HWND control, Control which, UINT message, WPARAM w, LPARAM l);
+    void onCommand(int id, int code, HWND from);
+    void chooseSaveFolder();
+    void chooseJobToContinue();
+    void takeDrop(HDROP drop);
+    void takeDroppedPaths(const std::vector<Text>& paths);
+    LRESULT takeCopiedData(const COPYDATASTRUCT& data);
 
     bool itemBoxHasFocus() const override;
     void focusItemBox() override;
 
+    // The children (main_window_controls.cpp).
     void buildControls();
-    void buildMenu();
+
+    // The layout and the DPI (main_window_layout.cpp).
     // The fonts, the children's places and the picture for `dpi`.
     void layOut(UINT dpi);
-    void makeFonts(UINT dpi);
     void keepOptionsWhole();
     void placePicture(const RECT& place);
     void onDpiChanged(UINT dpi, const RECT& suggested);
     // Sizes the window so that its inside is the table's at the layout's DPI, its frame at the
     // monitor's, wherever it stands.
     void fitToInside(int left, int top);
-    void onCommand(int id, int code, HWND from);
-    void onTray(LPARAM event);
-    void chooseSaveFolder();
-    void chooseJobToContinue();
-    void takeDrop(HDROP drop);
-    void takeDroppedPaths(const std::vector<Text>& paths);
+
+    // The painting (main_window_paint.cpp).
+    void makeFonts(UINT dpi);
+    void makeBrushes();
+    // False for a child the window does not draw.
+    bool drawItem(const DRAWITEMSTRUCT& item);
     void drawStartButton(const DRAWITEMSTRUCT& item);
     void drawLink(const DRAWITEMSTRUCT& item);
     LRESULT colourOf(HWND control, HDC dc);
-    void followJob(Control control, Property property);
-    void showNotice(const JobEndNotice& notice);
-    void openJobFolder();
 
+    // The model's changes (main_window_changes.cpp).
     void applyAll();
     void applyChange(Control control, Property property);
     void applyText(Control control);
     void applyLogText(Control control);
     void showLogUpdate(Control control);
     void showDueLogs();
+    void followJob(Control control, Property property);
 
+    // The menu (main_window_menu.cpp).
+    void buildMenu();
+    void onMenuCommand(int id);
     // The last job's failures, kept apart from the log: the menu's entries of the same names.
     void enableFailureEntries();
     bool canRetryFailed() const;
     void showFailures();
     void copyFailedAddresses();
     void retryFailed();
+    void openJobFolder();
     // 安装浏览器扩展…: how to install the browser extension, its path on the clipboard.
     void showExtensionGuide();
-    LRESULT takeCopiedData(const COPYDATASTRUCT& data);
+
+    // The tray icon (main_window_tray.cpp).
+    void removeTrayIcon();
+    void onTray(LPARAM event);
+    void showNotice(const JobEndNotice& notice);
 
     HWND child(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
 
@@ -160,10 +181,8 @@ private:
     std::array<HWND, kControlCount> controls_{};
     // The static captions, in the order of staticCaptions().
     std::vector<HWND> captions_;
-    // A log takes the lines that came between two ticks in one insert: a change that finds the
-    // tick idle is shown at once and starts it; later ones wait for it.
-    bool logTicking_ = false;
-    std::array<bool, kControlCount> logDue_{};
+    // A log takes the lines that came between two ticks in one insert.
+    LogTick logTick_;
     HMENU menu_ = nullptr;
     HFONT font_ = nullptr;
     HFONT startFont_ = nullptr;
