@@ -1,3 +1,5 @@
+// The job loop (see job.h): the job folder and record at its start, each line run by the worker
+// of its kind with what was foreseen for it, the tallies and the end.
 #include "dispatch/job.h"
 
 #include "dispatch/line_file_recorder.h"
@@ -167,22 +169,22 @@ bool Job::begin() {
             static_cast<void>(
                 record_->jobStarted(startTimeText(clock_.now()), recordedOptions_, job_.lines));
         }
-        tellRecordFailure();
+        reportRecordFailure();
     }
     return true;
 }
 
-void Job::tellRecordFailure() {
-    if (recordFailureTold_) return;
+void Job::reportRecordFailure() {
+    if (recordFailureReported_) return;
     if (record_->full()) {
-        recordFailureTold_ = true;
+        recordFailureReported_ = true;
         report_.failed(
             FailureScope::download, displayPath(record_->path()),
             reasonOf(ReasonKind::recordFull, static_cast<int>(kMaxJobRecordBytes >> 20)));
         return;
     }
     if (record_->firstFailure() == WriteFailure::none) return;
-    recordFailureTold_ = true;
+    recordFailureReported_ = true;
     report_.failed(FailureScope::download, displayPath(record_->path()),
                    reasonOf(record_->firstFailure()));
 }
@@ -221,7 +223,7 @@ void Job::runLine(int line, const RecordedLine* recorded, std::set<Text> notAsRe
         (!job_.itemClockName.empty() || (!continued_ && job_.options != recordedOptions_))) {
         static_cast<void>(record_->lineStarted(line, job_.options, job_.itemClockName));
         recordedOptions_ = job_.options;
-        tellRecordFailure();
+        reportRecordFailure();
     }
     report_.beginLine(line, job_.lineCount);
     {
@@ -238,7 +240,7 @@ void Job::runLine(int line, const RecordedLine* recorded, std::set<Text> notAsRe
     const int newFilesBefore = tally_.newFiles;
     const std::size_t packageRecordsBefore = combinedPackage_.recordCount();
     LineContext context{report_, job_, tally_, io_, clock_};
-    linesAhead_.tell(context);
+    linesAhead_.foresee(context);
     LineFileRecorder files(io_, job_.folder, job_.folder + combinedPackageFileName(),
                            continued_.has_value(),
                            recorded != nullptr ? recorded->files : std::vector<RecordedFile>(),
@@ -290,10 +292,10 @@ void Job::runLine(int line, const RecordedLine* recorded, std::set<Text> notAsRe
         static_cast<void>(record_->directLineDone(
             line, lineFiles.empty() ? std::nullopt : std::optional<ContentMark>(lineFiles[0].mark),
             newFiles > 0));
-        tellRecordFailure();
+        reportRecordFailure();
     } else if (record_ && (done || !lineFiles.empty() || !packageRecords.empty())) {
         static_cast<void>(record_->lineEnded(end, newFiles, packageRecords, lineFiles));
-        tellRecordFailure();
+        reportRecordFailure();
     }
     report_.lineEnded(end);
     if (tally_.walls > wallsBefore) {
@@ -333,7 +335,7 @@ void Job::run() {
     if (record_) {
         // A job stopped at a wall has not run to its end: it is continued from its record.
         static_cast<void>(stoppedAtWall_ ? record_->jobStopped() : record_->jobEnded());
-        tellRecordFailure();
+        reportRecordFailure();
     }
     const Text message = stoppedAtWall_ ? wallMessage(tally_.firstWall) : finishedMessage(tally_);
     report_.status(message);

@@ -118,7 +118,7 @@ private:
     void takeFinishedLine(int line, const RecordedLine& recorded);
     const RecordedLine* recordedLine(int line) const;
     // A record that can't be written costs only the chance to continue the job: said once.
-    void tellRecordFailure();
+    void reportRecordFailure();
 
     Text saveFolder_;
     Text folder_;
@@ -134,7 +134,7 @@ private:
     LineIo& io_;
     std::optional<ContinuedJob> continued_;
     std::unique_ptr<JobRecordWriter> record_;
-    bool recordFailureTold_ = false;
+    bool recordFailureReported_ = false;
     JobOptions recordedOptions_;  // what the record gives the next line that starts
     bool heldElsewhere_ = false;
     const bool keepGoing_;

@@ -1,3 +1,5 @@
+// The job's record (see job_record.h): its entries written with their checksums, appended and
+// synced, and read back with a torn last entry dropped.
 #include "dispatch/job_record.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Reading a job folder's record for the job that runs again (see job_to_continue.h): its save
+// folder, its latest job with a line not done, and whether its files are still as written.
 #include "dispatch/job_to_continue.h"
 
 #include <utility>

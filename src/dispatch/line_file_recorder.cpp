@@ -1,3 +1,5 @@
+// The I/O a line's worker works through (see line_file_recorder.h): each call passed on, and each
+// file the line writes or keeps noted with its size and digest.
 #include "dispatch/line_file_recorder.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// Foreseeing the lines to come (see lines_ahead.h): the window of lines, what each kind hands
+// over to the look-ahead, and what holds a line back.
 #include "dispatch/lines_ahead.h"
 
 #include <algorithm>
@@ -49,17 +51,17 @@ std::shared_ptr<ItemPlan> LinesAhead::planOf(int line) const {
     return found == plans_.end() ? nullptr : found->second;
 }
 
-void LinesAhead::tell(const LineContext& context) {
+void LinesAhead::foresee(const LineContext& context) {
     const DownloadJob& job = context.job;
     plans_.erase(plans_.begin(), plans_.lower_bound(job.cursor));
     while (!directNameLines_.empty() && directNameLines_.front().first < job.cursor) {
         directNames_.erase(directNameLines_.front().second);
         directNameLines_.pop_front();
     }
-    // A window that was told whole is told more once half of it has run: lines told in a batch
-    // keep a transfer thread busy with several, where one told per line woke one for each.
-    if (toldWhole_ && told_ - job.cursor >= kLinesAhead / 2) return;
-    toldWhole_ = false;
+    // A window that was foreseen whole is foreseen further once half of it has run: lines handed
+    // over in a batch keep a transfer thread busy with several, where one a line woke one each.
+    if (foreseenWhole_ && foreseen_ - job.cursor >= kLinesAhead / 2) return;
+    foreseenWhole_ = false;
     const bool sorted = job.options.sortedSaving;
     const int last = std::min({job.lineCount, textCount(job.lines), job.cursor + kLinesAhead});
     // What the lines from the one in hand up to the one looked at may write.
@@ -72,15 +74,15 @@ void LinesAhead::tell(const LineContext& context) {
     for (; n <= last; ++n) {
         const LineKind kind = kindOf(job, n);
         if (kind == LineKind::Empty) {
-            told_ = std::max(told_, n);
+            foreseen_ = std::max(foreseen_, n);
             continue;
         }
         const Text text = textAt(job.lines, n);
         if (kind == LineKind::ItemPage && n > job.cursor && ++items > kItemsAhead) break;
         const auto index = static_cast<std::size_t>(n - 1);
         const bool finished = index < job.finishedBefore.size() && job.finishedBefore[index];
-        if (n > told_ && !finished && kind == LineKind::DirectPicture) {
-            if (intoJobFolder) break;  // told when the lines before it are over
+        if (n > foreseen_ && !finished && kind == LineKind::DirectPicture) {
+            if (intoJobFolder) break;  // foreseen when the lines before it are over
             const Text address = directPictureAddress(text);
             const Text name = fileNameOfAddress(address);
             const bool fresh = directNames_.insert(asciiLowered(name)).second;
@@ -89,7 +91,7 @@ void LinesAhead::tell(const LineContext& context) {
                 !context.io.fileExists(job.folder + name)) {
                 upcoming.push_back(ExpectedFetch{n, address, job.folder + name, {}});
             }
-        } else if (n > told_ && !finished && kind == LineKind::ItemPage) {
+        } else if (n > foreseen_ && !finished && kind == LineKind::ItemPage) {
             ItemPlanSetup setup;
             setup.line = n;
             setup.address = text;
@@ -107,7 +109,7 @@ void LinesAhead::tell(const LineContext& context) {
             upcoming.push_back(plan->pageFetch());
             plans_[n] = std::move(plan);
         }
-        told_ = std::max(told_, n);
+        foreseen_ = std::max(foreseen_, n);
         if (finished) continue;
         if (kind == LineKind::DataPackageFile) intoJobFolder = true;
         // A saved page names its item only once it is read: it may write any item folder.
@@ -128,7 +130,7 @@ void LinesAhead::tell(const LineContext& context) {
             }
         }
     }
-    toldWhole_ = n > last;
+    foreseenWhole_ = n > last;
     context.io.expectFetches(upcoming);
 }
 

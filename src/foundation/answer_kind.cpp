@@ -1,3 +1,5 @@
+// Telling a picture's answer from a web page by its Content-Type and its first bytes (see
+// answer_kind.h).
 #include "foundation/answer_kind.h"
 #include "foundation/ascii_case.h"
 

@@ -1,3 +1,4 @@
+// Case folding, comparing and finding for ASCII letters alone (see ascii_case.h).
 #include "foundation/ascii_case.h"
 
 namespace lansong {

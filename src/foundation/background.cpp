@@ -1,3 +1,4 @@
+// Background routines and their owner's waits and joins (see background.h).
 #include "foundation/background.h"
 
 #include <algorithm>

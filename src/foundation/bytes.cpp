@@ -1,3 +1,4 @@
+// Bytes and their conversions to and from Text, and MD5 as hexadecimal text (see bytes.h).
 #include "foundation/bytes.h"
 
 #include <algorithm>

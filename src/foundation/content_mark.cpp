@@ -1,3 +1,4 @@
+// A file's size and short digest, made as its bytes pass (see content_mark.h).
 #include "foundation/content_mark.h"
 
 namespace lansong {

@@ -1,3 +1,4 @@
+// cookies.txt read and the Cookie header made for a request (see cookie_file.h).
 #include "foundation/cookie_file.h"
 
 #include <algorithm>

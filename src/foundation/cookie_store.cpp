@@ -1,3 +1,5 @@
+// The run's cookies behind one lock (see cookie_store.h): the file's, each host's from its
+// source asked once, and those the sites set.
 #include "foundation/cookie_store.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The conversions at the program's edges between GBK Text and UTF-8 (see edge_encoding.h).
 #include "foundation/edge_encoding.h"
 
 #include "foundation/charset_converter.h"

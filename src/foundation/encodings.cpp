@@ -1,3 +1,4 @@
+// The small conversions of item pages and data package files into GBK (see encodings.h).
 #include "foundation/encodings.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// "file:" URLs of paths and addresses relative to a folder (see file_url.h).
 #include "foundation/file_url.h"
 
 #include <algorithm>

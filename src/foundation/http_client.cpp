@@ -1,3 +1,5 @@
+// The HTTP client (see http_client.h): its tries again, its waits between requests to one host,
+// the request address the transports send, and the observers it tells.
 #include "foundation/http_client.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Splitting lists at any of the three line ends (see line_ends.h).
 #include "foundation/line_ends.h"
 
 namespace lansong {

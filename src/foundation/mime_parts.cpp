@@ -1,3 +1,5 @@
+// The parts of a MIME multipart document, their headers unfolded and bodies decoded (see
+// mime_parts.h).
 #include "foundation/mime_parts.h"
 #include "foundation/ascii_case.h"
 

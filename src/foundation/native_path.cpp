@@ -1,3 +1,4 @@
+// Logic paths (GBK, backslashes) made the system's and back (see native_path.h).
 #include "foundation/native_path.h"
 
 #include <cctype>

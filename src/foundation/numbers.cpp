@@ -1,3 +1,4 @@
+// Numbers written as Text and read from it (see numbers.h).
 #include "foundation/numbers.h"
 
 #include <charconv>

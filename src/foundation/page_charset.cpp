@@ -1,3 +1,5 @@
+// The character set a page declares, or its bytes show, and its text as Text (see
+// page_charset.h).
 #include "foundation/page_charset.h"
 
 #include <algorithm>

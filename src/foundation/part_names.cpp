@@ -1,3 +1,4 @@
+// The names of our temporary files and the run tag drawn once per process (see part_names.h).
 #include "foundation/part_names.h"
 
 #include <atomic>

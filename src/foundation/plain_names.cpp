@@ -1,3 +1,4 @@
+// Names from outside input made plain for file browsers and terminals (see plain_names.h).
 #include "foundation/plain_names.h"
 
 namespace lansong {

@@ -1,3 +1,4 @@
+// What the private files share on every platform (see private_files.h).
 #include "foundation/private_files.h"
 
 #include <random>

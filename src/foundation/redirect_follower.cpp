@@ -1,3 +1,5 @@
+// Following redirects above a one-request transport (see redirect_follower.h): Locations made
+// whole, each hop's cookies, walls not followed, ten at most.
 #include "foundation/redirect_follower.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// The regular-expression search over Text, with Boost.Regex (see regex_find.h).
 #include "foundation/regex_find.h"
 
 #include <boost/regex.hpp>

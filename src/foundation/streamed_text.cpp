@@ -1,3 +1,4 @@
+// A streamed body made text block by block (see streamed_text.h).
 #include "foundation/streamed_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The Text operations, moving by characters (see text.h).
 #include "foundation/text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A job's lines held in one Text and the ends of each (see text_lines.h).
 #include "foundation/text_lines.h"
 
 namespace lansong {

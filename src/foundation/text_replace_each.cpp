@@ -1,3 +1,4 @@
+// Many replacements over one text in a single pass (see text_replace_each.h).
 #include "foundation/text_replace_each.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Character starts in GBK told by the run of high bytes before a candidate (see text_scan.h).
 #include "foundation/text_scan.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The names Windows refuses and their stand-ins (see windows_names.h).
 #include "foundation/windows_names.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// The package's description with its pictures named by file URLs (see description_file_urls.h).
 #include "harvest/description_file_urls.h"
 
 #include "foundation/file_url.h"

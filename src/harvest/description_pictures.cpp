@@ -1,3 +1,5 @@
+// The description section (see description_pictures.h): each document fetched, its pictures
+// saved, the offline description written.
 #include "harvest/description_pictures.h"
 
 #include "foundation/bytes.h"
@@ -50,7 +52,7 @@ void runSource(LineContext& line, ItemPageState& state, const DescriptionPlan& d
     }
 
     const SectionNaming naming = namingOf(description.naming);
-    if (!toldAhead(state, ItemSection::description(index))) {
+    if (!planHandedOver(state, ItemSection::description(index))) {
         line.io.expect(certainDownloads(
             line.io, plannedNames(document.pictures, sorted, naming), state.descFolder,
             state.descFolder,

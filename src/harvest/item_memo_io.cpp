@@ -1,3 +1,4 @@
+// The item's memo of fetches and downloads around the line's I/O (see item_memo_io.h).
 #include "harvest/item_memo_io.h"
 
 #include <set>

@@ -1,3 +1,5 @@
+// The head of an item page line (see item_page_head.h): the page fetched and read by its shape,
+// the item's identity and folders; a page that is no item page fails the line here.
 #include "harvest/item_page_head.h"
 
 #include <utility>

@@ -34,7 +34,7 @@ struct ItemPageState {
     Text otherFolder;
     int newDownloadCount = 0;
     Text descriptionText;
-    // What was told to be fetched ahead for the item's sections; none when nothing was.
+    // What was foreseen to be fetched ahead for the item's sections; none when nothing was.
     std::shared_ptr<ItemPlan> ahead;
 
     bool sortedSaving() const { return !itemFolderName.empty(); }

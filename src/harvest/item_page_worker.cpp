@@ -1,3 +1,4 @@
+// The item page worker (see item_page_worker.h): the head, then each section in turn.
 #include "harvest/item_page_worker.h"
 
 #include "harvest/description_pictures.h"
@@ -12,7 +13,7 @@
 namespace lansong {
 void itemPageWorker(LineContext& outer, CombinedPackage& combinedPackage,
                     const std::shared_ptr<ItemPlan>& plan) {
-    // What waited for the line to be in hand is told now, before the page is taken.
+    // What waited for the line to be in hand is handed over now, before the page is taken.
     if (plan) outer.io.expectMoreFetches(plan->inHand(outer.options(), outer.job.itemClockName));
     ItemMemoIo memo(outer.io);
     LineContext line{outer.report, outer.job, outer.tally, memo, outer.clock};

@@ -10,7 +10,7 @@ namespace lansong {
 
 // Handles one item page line: its pictures, description and style-sheet pictures, and its
 // record in the data package (the job's combined package is `combinedPackage`). `plan`, when
-// there is one, is what was told ahead of the line for it (see lines_ahead).
+// there is one, is what was foreseen ahead of the line for it (see lines_ahead).
 class ItemPlan;
 void itemPageWorker(LineContext& line, CombinedPackage& combinedPackage,
                     const std::shared_ptr<ItemPlan>& plan = nullptr);

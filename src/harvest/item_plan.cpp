@@ -1,3 +1,5 @@
+// The item's plan (see item_plan.h): its sections worked out as their bodies arrive, and the
+// downloads that are certain handed over to the look-ahead.
 #include "harvest/item_plan.h"
 
 #include <utility>
@@ -162,41 +164,41 @@ std::vector<ExpectedFetch> ItemPlan::inHand(const JobOptions& options, const Tex
 
 bool ItemPlan::tookSection(int section) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (told_.count(section) > 0) return true;
+    if (handedOver_.count(section) > 0) return true;
     closed_ = true;
     return false;
 }
 
 std::vector<ExpectedFetch> ItemPlan::advance() {
-    std::vector<ExpectedFetch> told;
-    if (closed_ || !pageIn_ || setup_.reach == PlanReach::bodiesOnly) return told;
-    if (setup_.reach == PlanReach::bodiesFirst && !inHand_) return told;
+    std::vector<ExpectedFetch> foreseen;
+    if (closed_ || !pageIn_ || setup_.reach == PlanReach::bodiesOnly) return foreseen;
+    if (setup_.reach == PlanReach::bodiesFirst && !inHand_) return foreseen;
     const bool sorted = setup_.options.sortedSaving;
     Text itemFolder = setup_.jobFolder;
     if (sorted) {
         // A folder named by the clock waits for the clock's reading.
         if (!namesItem(setup_.address) && page_.itemNumber.empty() && clockName_.empty())
-            return told;
+            return foreseen;
         itemFolder += itemFolderNameOf(setup_.address, clockName_, page_);
         if (rightText(itemFolder, 1) != "\\") itemFolder += "\\";
     }
     while (next_ < sections_.size()) {
         const Section& section = sections_[next_];
         if (!section.arrived || (section.id == ItemSection::package && !inHand_)) break;
-        tellSection(section, itemFolder, told);
-        told_.insert(section.id);
+        foreseeSection(section, itemFolder, foreseen);
+        handedOver_.insert(section.id);
         ++next_;
     }
-    return told;
+    return foreseen;
 }
 
-void ItemPlan::tellSection(const Section& section, const Text& itemFolder,
-                           std::vector<ExpectedFetch>& told) {
-    for (const Group& group : section.groups) tellGroup(group, itemFolder, told);
+void ItemPlan::foreseeSection(const Section& section, const Text& itemFolder,
+                              std::vector<ExpectedFetch>& foreseen) {
+    for (const Group& group : section.groups) foreseeGroup(group, itemFolder, foreseen);
 }
 
-void ItemPlan::tellGroup(const Group& group, const Text& itemFolder,
-                         std::vector<ExpectedFetch>& told) {
+void ItemPlan::foreseeGroup(const Group& group, const Text& itemFolder,
+                            std::vector<ExpectedFetch>& foreseen) {
     // A group with nothing to save writes nothing: it holds no later test back.
     if (group.planned.empty() && group.place != Place::package) return;
     const JobOptions& options = setup_.options;
@@ -242,7 +244,8 @@ void ItemPlan::tellGroup(const Group& group, const Text& itemFolder,
             if (written_.count(asciiLowered(test + download.name)) > 0) continue;
             if (disk_.fileExists(test + download.name)) continue;
         }
-        told.push_back(ExpectedFetch{setup_.line, download.address, target + download.name, {}});
+        foreseen.push_back(
+            ExpectedFetch{setup_.line, download.address, target + download.name, {}});
     }
     for (const PlannedDownload& download : group.planned) {
         addresses_.insert(download.address);
@@ -253,7 +256,7 @@ void ItemPlan::tellGroup(const Group& group, const Text& itemFolder,
         written_.insert(asciiLowered(target + descriptionPageName()));
 }
 
-bool toldAhead(const ItemPageState& state, int section) {
+bool planHandedOver(const ItemPageState& state, int section) {
     return state.ahead && state.ahead->tookSection(section);
 }
 

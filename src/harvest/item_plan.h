@@ -1,14 +1,15 @@
 // What an item's sections will download, worked out as soon as what names it is in: the page for
 // the main pictures, each description for its pictures, each style sheet for its own. The plan
-// tells them to the I/O as they become known, so that the sections' pictures are fetched ahead
-// together rather than section after section, and those of the items after the line in hand too.
+// foresees them as they become known and hands them over to the look-ahead, so that the sections'
+// pictures are fetched ahead together rather than section after section, and those of the items
+// after the line in hand too.
 //
-// Only what the item downloads whatever the downloads before it bring is told: the sections' own
-// tests, and nothing whose name an earlier section may write first into the folder it is tested
-// in, nor an address an earlier section has (the item copies those). A section the plan has not
-// told when the worker reaches it tells its own downloads, and the plan tells nothing more. The
-// data package's pictures go into a folder the items share: they, and the sections after them,
-// are told once the item's line is in hand.
+// Only what the item downloads whatever the downloads before it bring is foreseen: the sections'
+// own tests, and nothing whose name an earlier section may write first into the folder it is
+// tested in, nor an address an earlier section has (the item copies those). A section the plan
+// has not handed over when the worker reaches it hands over its own downloads, and the plan
+// foresees nothing more. The data package's pictures go into a folder the items share: they, and
+// the sections after them, are foreseen once the item's line is in hand.
 #pragma once
 
 #include <memory>
@@ -37,7 +38,7 @@ inline int styleSheet(int sheet) {
 }
 }  // namespace ItemSection
 
-// How much a plan tells before its line is in hand.
+// How much a plan foresees before its line is in hand.
 enum class PlanReach {
     everything,   // bodies and pictures: nothing the lines before it write changes its tests
     bodiesFirst,  // bodies now, pictures once its line is in hand
@@ -58,13 +59,13 @@ public:
     // `disk` answers the plan's tests of files and folders, from the transfer threads too.
     static std::shared_ptr<ItemPlan> make(ItemPlanSetup setup, LineIo& disk);
 
-    // The page's fetch ahead; what follows it is told as it comes.
+    // The page's fetch ahead; what follows it is foreseen as it comes.
     ExpectedFetch pageFetch();
     // The line is in hand with these options and this clock name: what a plan that waited for
-    // it tells now. A plan made for other options tells nothing more.
+    // it foresees now. A plan made for other options foresees nothing more.
     std::vector<ExpectedFetch> inHand(const JobOptions& options, const Text& clockName);
-    // True when the plan told the section's downloads; otherwise the section tells its own and
-    // the plan tells nothing more.
+    // True when the plan handed the section's downloads over; otherwise the section hands over
+    // its own and the plan foresees nothing more.
     bool tookSection(int section);
 
     ItemPlan(ItemPlanSetup setup, LineIo& disk) : setup_(std::move(setup)), disk_(disk) {}
@@ -88,11 +89,12 @@ private:
     std::vector<ExpectedFetch> pageArrived(const Bytes& body, const std::string& contentType);
     std::vector<ExpectedFetch> bodyArrived(const Text& address, const Bytes& body,
                                            const std::string& contentType);
-    // The sections that can be told now, in order; under the lock.
+    // The sections that can be foreseen now, in order; under the lock.
     std::vector<ExpectedFetch> advance();
-    void tellSection(const Section& section, const Text& itemFolder,
-                     std::vector<ExpectedFetch>& told);
-    void tellGroup(const Group& group, const Text& itemFolder, std::vector<ExpectedFetch>& told);
+    void foreseeSection(const Section& section, const Text& itemFolder,
+                        std::vector<ExpectedFetch>& foreseen);
+    void foreseeGroup(const Group& group, const Text& itemFolder,
+                      std::vector<ExpectedFetch>& foreseen);
 
     const ItemPlanSetup setup_;
     LineIo& disk_;
@@ -105,13 +107,13 @@ private:
     bool closed_ = false;
     std::vector<Section> sections_;
     std::size_t next_ = 0;
-    std::set<int> told_;
+    std::set<int> handedOver_;  // the sections handed over, by id
     std::set<Text> addresses_;  // of the sections planned so far
     std::set<Text> written_;    // the files they may write, folded to lower case
     std::set<Text> writtenFolders_;
 };
 
-// Whether the item's plan told the section's downloads (so that it tells none itself).
-bool toldAhead(const ItemPageState& state, int section);
+// Whether the item's plan handed the section's downloads over (so that it hands over none itself).
+bool planHandedOver(const ItemPageState& state, int section);
 
 }  // namespace lansong

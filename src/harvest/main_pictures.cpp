@@ -1,3 +1,5 @@
+// The main section (see main_pictures.h): main and property pictures and videos, saved as the
+// page's plan lists them.
 #include "harvest/main_pictures.h"
 
 #include "foundation/edge_encoding.h"
@@ -38,7 +40,7 @@ void runMainPictures(LineContext& line, ItemPageState& state) {
 
     const std::vector<PlannedPicture> videos =
         line.options().video ? videosOf(state.page) : std::vector<PlannedPicture>();
-    if (!toldAhead(state, ItemSection::main)) {
+    if (!planHandedOver(state, ItemSection::main)) {
         LineIo& io = line.io;
         const Text& test = aheadTest(line, state.mainFolder, state.itemFolder);
         std::vector<Download> upcoming = certainDownloads(

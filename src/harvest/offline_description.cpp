@@ -1,3 +1,4 @@
+// The offline description's markup made safe to open from disk (see offline_description.h).
 #include "harvest/offline_description.h"
 
 #include <string_view>

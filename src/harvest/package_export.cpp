@@ -1,3 +1,4 @@
+// The item page's data package steps (see package_export.h): folder, record, pictures, file.
 #include "harvest/package_export.h"
 
 #include "foundation/edge_encoding.h"
@@ -73,7 +74,7 @@ void exportItemPackage(LineContext& line, ItemPageState& state, CombinedPackage&
     };
     hooks.now = [&line] { return line.clock.now(); };
 
-    if (!toldAhead(state, ItemSection::package)) {
+    if (!planHandedOver(state, ItemSection::package)) {
         line.io.expect(certainDownloads(line.io, plannedPackagePictures(fields),
                                         state.packageFolder, state.packageFolder, Naming::fixed));
     }

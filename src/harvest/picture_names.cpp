@@ -1,3 +1,4 @@
+// The names of a section's planned pictures (see picture_names.h).
 #include "harvest/picture_names.h"
 
 #include "foundation/numbers.h"

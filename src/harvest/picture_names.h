@@ -1,5 +1,5 @@
 // The names a section saves its planned pictures under, the same when the section runs and when
-// its downloads are told ahead.
+// its downloads are foreseen.
 #pragma once
 
 #include <vector>

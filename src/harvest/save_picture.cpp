@@ -1,3 +1,4 @@
+// Testing, counting, fetching and writing one picture of an item page (see save_picture.h).
 #include "harvest/save_picture.h"
 
 #include "jobs/failures.h"

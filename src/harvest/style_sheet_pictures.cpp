@@ -1,3 +1,4 @@
+// The style-sheet section (see style_sheet_pictures.h): each sheet read, its pictures saved.
 #include "harvest/style_sheet_pictures.h"
 
 #include "foundation/bytes.h"
@@ -19,7 +20,7 @@ void saveStyleSheetPictures(LineContext& line, ItemPageState& state, const Text&
     Text styleSheet = textOfBytes(fetched.body);
     readPageText(styleSheet, fetched.contentType);
     const std::vector<PlannedPicture> pictures = styleSheetPictures(styleSheet);
-    if (!toldAhead(state, ItemSection::styleSheet(sheet))) {
+    if (!planHandedOver(state, ItemSection::styleSheet(sheet))) {
         // What a continued line saved before the stop is in its own folder.
         const Text& aheadTest = line.job.continued ? state.otherFolder : state.itemFolder;
         line.io.expect(certainDownloads(

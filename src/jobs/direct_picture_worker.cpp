@@ -1,3 +1,4 @@
+// The worker of a direct picture line (see direct_picture_worker.h).
 #include "jobs/direct_picture_worker.h"
 
 #include "foundation/edge_encoding.h"

@@ -1,3 +1,5 @@
+// Which of a section's downloads are certain, so that they may be fetched ahead (see
+// download_plan.h).
 #include "jobs/download_plan.h"
 
 #include <unordered_set>

@@ -1,3 +1,4 @@
+// Failures told once and counted (see failures.h), and the texts of shown subjects and retries.
 #include "jobs/failures.h"
 
 #include "foundation/edge_encoding.h"

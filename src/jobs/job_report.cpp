@@ -1,3 +1,5 @@
+// The job's report (see job_report.h): the tagged status line, and each event passed to every
+// listener.
 #include "jobs/job_report.h"
 
 #include "foundation/edge_encoding.h"
@@ -8,7 +10,7 @@ namespace lansong {
 void JobReport::beginLine(int line, int lineCount) {
     line_ = line;
     tag_ = textOfInt(line) + "/" + textOfInt(lineCount);
-    tell([&](JobListener& listener) { listener.lineStarted(line, lineCount); });
+    notifyListeners([&](JobListener& listener) { listener.lineStarted(line, lineCount); });
 }
 
 Text JobReport::statusText(const Text& message) const {
@@ -20,7 +22,7 @@ void JobReport::showStatus(const Text& text) {
         const std::lock_guard<std::mutex> lock(statusMutex_);
         shown_ = text;
     }
-    tell([&](JobListener& listener) { listener.status(text); });
+    notifyListeners([&](JobListener& listener) { listener.status(text); });
 }
 
 Text JobReport::shownStatus() const {
@@ -29,37 +31,37 @@ Text JobReport::shownStatus() const {
 }
 
 void JobReport::logged(const Text& address) {
-    tell([&](JobListener& listener) { listener.logged(address); });
+    notifyListeners([&](JobListener& listener) { listener.logged(address); });
 }
 
 void JobReport::styleSheetRead(const Text& address) {
-    tell([&](JobListener& listener) { listener.styleSheetRead(address); });
+    notifyListeners([&](JobListener& listener) { listener.styleSheetRead(address); });
 }
 
 void JobReport::counter(std::optional<int> newDownloads) {
-    tell([&](JobListener& listener) { listener.counter(newDownloads); });
+    notifyListeners([&](JobListener& listener) { listener.counter(newDownloads); });
 }
 
 void JobReport::progress(int position) {
     progress_ = position;
-    tell([&](JobListener& listener) { listener.progress(position); });
+    notifyListeners([&](JobListener& listener) { listener.progress(position); });
 }
 
 void JobReport::busy(bool busy) {
-    tell([&](JobListener& listener) { listener.busy(busy); });
+    notifyListeners([&](JobListener& listener) { listener.busy(busy); });
 }
 
 void JobReport::failed(FailureScope scope, const Text& subject, const Reason& reason) {
     const JobFailure failure{line_, scope, subject, reason};
-    tell([&](JobListener& listener) { listener.failed(failure); });
+    notifyListeners([&](JobListener& listener) { listener.failed(failure); });
 }
 
 void JobReport::lineEnded(const LineEnd& end) {
-    tell([&](JobListener& listener) { listener.lineEnded(end); });
+    notifyListeners([&](JobListener& listener) { listener.lineEnded(end); });
 }
 
 void JobReport::ended(const JobSummary& summary, const Text& message) {
-    tell([&](JobListener& listener) { listener.ended(summary, message); });
+    notifyListeners([&](JobListener& listener) { listener.ended(summary, message); });
 }
 
 }  // namespace lansong

@@ -47,7 +47,7 @@ public:
 
 private:
     template <typename Call>
-    void tell(Call call) {
+    void notifyListeners(Call call) {
         for (JobListener* listener : listeners_) call(*listener);
     }
 

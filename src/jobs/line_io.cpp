@@ -1,3 +1,5 @@
+// The foundation's I/O for a line (see line_io.h): fetches with the status line's retries,
+// downloads streamed into part files, and what the look-ahead fetched taken in place.
 #include "jobs/line_io.h"
 
 #include <cstdint>
@@ -301,7 +303,7 @@ void FoundationIo::endTransfers() {
 DownloadResult FoundationIo::download(const Text& address, const Text& path) {
     std::optional<Prefetched> ahead;
     if (lookAhead_) {
-        // Told for the line: it waits beside its file, or in the job folder and is moved.
+        // Handed over for the line: it waits beside its file, or in the job folder and is moved.
         ahead = lookAhead_->takeAhead(job_.cursor, address, path);
         if (ahead && ahead->ready) {
             PartFile part = ahead->part;

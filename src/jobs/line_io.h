@@ -103,11 +103,11 @@ public:
     // The downloads the worker will ask for next, in order, so they may be fetched ahead.
     virtual void expect(const std::vector<Download>& upcoming) { static_cast<void>(upcoming); }
     // The bodies that this line and lines to come will fetch, so they may be fetched ahead;
-    // those of a line told about before are left out.
+    // those of a line handed over before are left out.
     virtual void expectFetches(const std::vector<ExpectedFetch>& upcoming) {
         static_cast<void>(upcoming);
     }
-    // More for a line told about before, learnt once the line is in hand.
+    // More for a line handed over before, learnt once the line is in hand.
     virtual void expectMoreFetches(const std::vector<ExpectedFetch>& upcoming) {
         static_cast<void>(upcoming);
     }
@@ -148,8 +148,8 @@ inline constexpr int kParallelPerHost = 16;
 // The network through an HTTP client, and the file system. While the client waits to try an
 // address again, the job's status line says so; then it shows what it showed.
 // Downloads stream into their file (a part file made through the job's FolderTree); with more
-// than one transfer at a time, those told to expect() are fetched ahead, and so are the bodies
-// told to expectFetches() (and the downloads of lines to come), which wait in part files in the
+// than one transfer at a time, those handed to expect() are fetched ahead, and so are the bodies
+// handed to expectFetches() (and the downloads of lines to come), which wait in part files in the
 // job folder and are moved into place when their line takes them.
 class FoundationIo final : public LineIo {
 public:

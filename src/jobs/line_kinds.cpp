@@ -1,3 +1,4 @@
+// A line's kind by its ending (see line_kinds.h).
 #include "jobs/line_kinds.h"
 
 namespace lansong {

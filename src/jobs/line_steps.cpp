@@ -1,3 +1,4 @@
+// Steps every line's worker shares (see line_steps.h).
 #include "jobs/line_steps.h"
 
 #include "foundation/edge_encoding.h"

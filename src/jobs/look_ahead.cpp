@@ -1,3 +1,4 @@
+// The look-ahead's queues and transfer threads (see look_ahead.h).
 #include "jobs/look_ahead.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Fetching ahead: a worker says which downloads it will ask for next, in order, and they run up
 // to `parallel` at once (at most `perHost` to one host) on threads of their own, while the
-// worker still takes the results one by one in its own order. A result that nobody was told
-// about is not here: the worker then fetches it itself. The results wait in temporary files, so
+// worker still takes the results one by one in its own order. A result that was never handed
+// over is not here: the worker then fetches it itself. The results wait in temporary files, so
 // memory holds no bodies, and no more than a few of them wait at once.
 //
 // Lines to come are looked at too: the bodies their workers will fetch first (an item's page,
@@ -94,18 +94,18 @@ public:
     LookAhead(const LookAhead&) = delete;
     LookAhead& operator=(const LookAhead&) = delete;
 
-    // Adds downloads the worker will ask for, after those it was told about before.
+    // Adds downloads the worker will ask for, after those it handed over before.
     void expect(const std::vector<Download>& upcoming);
     // The fetched-ahead result of `download`, waiting for it when it is under way; nothing when
     // it was never expected or was already taken. Expectations before it that were not taken
     // are dropped: the worker has passed them.
     std::optional<Prefetched> take(const Download& download);
-    // Adds bodies and downloads that lines to come will fetch; those of a line told about before
-    // are left out, unless `again` (more for a line told before, once its line knows them).
+    // Adds bodies and downloads that lines to come will fetch; those of a line handed over before
+    // are left out, unless `again` (more for a line handed over before, once its line knows them).
     void expectAhead(const std::vector<AheadFetch>& upcoming, bool again = false);
     // The body `line` fetches from `address` (or, with a target, the download it writes there),
-    // fetched ahead; nothing when it was not expected or had not started. What earlier lines
-    // were told is dropped: their lines are over.
+    // fetched ahead; nothing when it was not expected or had not started. What was handed over
+    // for earlier lines is dropped: their lines are over.
     std::optional<Prefetched> takeAhead(int line, const Text& address, const Text& target = Text());
     // Drops every expectation and discards every result not taken (a job ended).
     void forget();
@@ -120,7 +120,7 @@ private:
         enum class State { waiting, running, done } state = State::waiting;
         Prefetched result;
         bool dropped = false;  // nobody will take it; discard when done
-        bool ahead = false;    // told for a line, not a download of the worker in hand
+        bool ahead = false;    // handed over for a line, not a download of the worker in hand
         bool awaited = false;  // a taker waits for it
         int line = 0;          // of a fetch ahead
         Text spare;            // see AheadFetch
@@ -170,8 +170,8 @@ private:
     Kind downloads_;                     // downloads, in the worker's order
     Kind ahead_;                         // bodies of lines, in the lines' order
     std::uint64_t added_ = 0;
-    int aheadThrough_ = 0;  // the last line whose bodies were told
-    int lineInHand_ = 0;    // the last line that took what was told for it
+    int aheadThrough_ = 0;  // the last line whose bodies were handed over
+    int lineInHand_ = 0;    // the last line that took what was handed over for it
     std::unordered_map<std::string, int> runningPerHost_;
     int running_ = 0;
     bool stopping_ = false;

@@ -1,3 +1,4 @@
+// Fetching one picture into one file for every worker (see picture_download.h).
 #include "jobs/picture_download.h"
 
 #include "foundation/edge_encoding.h"

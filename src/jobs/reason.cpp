@@ -1,3 +1,5 @@
+// Reasons from what the transport and the file system say, and their words in Chinese and
+// English (see reason.h).
 #include "jobs/reason.h"
 
 #include "foundation/edge_encoding.h"

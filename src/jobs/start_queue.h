@@ -15,9 +15,9 @@
 
 namespace lansong {
 
-// Where a transfer stands in the taker's order: first by line, then in the order it was told;
-// those a body names come right after it (and before whatever comes after it), in the order it
-// names them, and so on for what they name.
+// Where a transfer stands in the taker's order: first by line, then in the order it was handed
+// over; those a body names come right after it (and before whatever comes after it), in the order
+// it names them, and so on for what they name.
 struct QueuePlace {
     std::vector<std::uint64_t> steps;
 

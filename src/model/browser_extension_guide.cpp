@@ -1,3 +1,4 @@
+// The text of the browser extension's guide (see browser_extension_guide.h).
 #include "model/browser_extension_guide.h"
 
 #include "foundation/browser_cookies/browser_places.h"

@@ -1,3 +1,5 @@
+// The queue of what the browser hands the window, each arrival a job of its own (see
+// browser_intake.h).
 #include "model/browser_intake.h"
 
 #include "foundation/edge_encoding.h"

@@ -1,3 +1,4 @@
+// The window's browser login, kept and read back (see browser_login_setting.h).
 #include "model/browser_login_setting.h"
 
 #include "foundation/numbers.h"

@@ -1,3 +1,4 @@
+// The private folder of pages the browser's host saves, and their names (see browser_pages.h).
 #include "model/browser_pages.h"
 
 #include "foundation/files.h"

@@ -1,3 +1,4 @@
+// The names of the window's controls (see control.h).
 #include "model/control.h"
 
 namespace lansong {

@@ -1,3 +1,4 @@
+// The window's settings file, read and written whole (see desktop_settings.h).
 #include "model/desktop_settings.h"
 
 #include <charconv>

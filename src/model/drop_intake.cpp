@@ -1,3 +1,4 @@
+// What a drop onto the input box does (see drop_intake.h).
 #include "model/drop_intake.h"
 
 #include "dispatch/job_record.h"

@@ -1,3 +1,4 @@
+// The window's texts at its start (see initial_texts.h).
 #include "model/initial_texts.h"
 
 #include "foundation/edge_encoding.h"

@@ -1,3 +1,4 @@
+// The input box's placeholder and tidying (see input_box_rules.h).
 #include "model/input_box_rules.h"
 
 #include "model/initial_texts.h"

@@ -1,3 +1,4 @@
+// The one-instance channel's message, written and read (see instance_message.h).
 #include "model/instance_message.h"
 
 #include <array>

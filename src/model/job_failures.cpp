@@ -1,3 +1,4 @@
+// The last job's failures, their list, copy and remedies (see job_failures.h).
 #include "model/job_failures.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// What a desktop shows of a job outside the window, worded (see job_follow.h).
 #include "model/job_follow.h"
 
 #include "foundation/edge_encoding.h"

@@ -1,3 +1,4 @@
+// A job's progress and end, followed from the window's controls (see job_progress_watch.h).
 #include "model/job_progress_watch.h"
 
 #include <algorithm>

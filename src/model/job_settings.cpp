@@ -1,3 +1,4 @@
+// The menu's job settings, chosen and kept (see job_settings.h).
 #include "model/job_settings.h"
 
 #include <vector>

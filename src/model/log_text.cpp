@@ -1,3 +1,4 @@
+// A log box's last lines and what is new since the view took it (see log_text.h).
 #include "model/log_text.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The window model's controls and properties behind one lock, and its listeners (see
+// main_window_model.h).
 #include "model/main_window_model.h"
 
 #include "foundation/edge_encoding.h"

@@ -1,3 +1,4 @@
+// The maker's addresses of this build (see maker_addresses.h).
 #include "model/maker_addresses.h"
 
 #include "foundation/edge_encoding.h"

@@ -1,3 +1,4 @@
+// The menu's entries and the window's clicks outside a job (see menu_actions.h).
 #include "model/menu_actions.h"
 
 #include "model/browser_extension_guide.h"

@@ -1,3 +1,4 @@
+// The values the window takes at its start (see startup.h).
 #include "model/startup.h"
 
 #include <chrono>

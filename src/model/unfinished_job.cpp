@@ -1,3 +1,4 @@
+// The job left unfinished, remembered and offered again (see unfinished_job.h).
 #include "model/unfinished_job.h"
 
 #include "dispatch/job_to_continue.h"

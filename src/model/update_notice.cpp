@@ -1,3 +1,4 @@
+// The check for a newer version at start (see update_notice.h).
 #include "model/update_notice.h"
 
 #include "foundation/bytes.h"

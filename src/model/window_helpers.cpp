@@ -1,3 +1,4 @@
+// Message boxes through the window's host (see window_helpers.h).
 #include "model/window_helpers.h"
 
 #include "foundation/edge_encoding.h"

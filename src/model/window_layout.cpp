@@ -1,3 +1,4 @@
+// The window's layout tables, captions, fonts and colours (see window_layout.h).
 #include "model/window_layout.h"
 
 #include "foundation/edge_encoding.h"

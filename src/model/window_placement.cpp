@@ -1,3 +1,4 @@
+// Where the window opens and at what scale (see window_placement.h).
 #include "model/window_placement.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The combined package's records and when its file is written (see combined_package.h).
 #include "package/combined_package.h"
 
 #include <utility>

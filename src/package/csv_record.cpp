@@ -1,3 +1,4 @@
+// A record's values written as CSV (see csv_record.h).
 #include "package/csv_record.h"
 
 namespace lansong {

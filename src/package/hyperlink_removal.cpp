@@ -1,3 +1,4 @@
+// Removing link tags from a description (see hyperlink_removal.h).
 #include "package/hyperlink_removal.h"
 
 #include <deque>

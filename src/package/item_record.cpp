@@ -1,3 +1,4 @@
+// The 58 columns of an item's record (see item_record.h).
 #include "package/item_record.h"
 
 #include "foundation/clock.h"

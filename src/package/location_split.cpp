@@ -1,3 +1,4 @@
+// The province and city of a location text (see location_split.h).
 #include "package/location_split.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The data package file's header, content and names (see package_file.h).
 #include "package/package_file.h"
 
 #include "foundation/edge_encoding.h"

@@ -1,3 +1,4 @@
+// The worker of a data package line (see package_import_worker.h).
 #include "package/package_import_worker.h"
 
 #include "foundation/bytes.h"

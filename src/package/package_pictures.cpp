@@ -1,3 +1,4 @@
+// The pictures of a record and the columns that name them (see package_pictures.h).
 #include "package/package_pictures.h"
 
 #include "foundation/bytes.h"

@@ -1,3 +1,5 @@
+// Reading today's description documents into text and pictures (see
+// description_documents.h).
 #include "sites/description_documents.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Finding a page's data object and taking texts out of it (see page_data.h).
 #include "sites/page_data.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Today's picture and video addresses made whole and original (see picture_addresses.h).
 #include "sites/picture_addresses.h"
 #include "foundation/ascii_case.h"
 

@@ -1,3 +1,4 @@
+// Finding picture addresses in a text, and their names (see picture_rules.h).
 #include "sites/picture_rules.h"
 
 #include "foundation/regex_find.h"

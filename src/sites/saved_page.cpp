@@ -1,3 +1,4 @@
+// A saved page read as the page of its address (see saved_page.h).
 #include "sites/saved_page.h"
 
 #include <optional>

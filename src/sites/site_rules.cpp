@@ -1,3 +1,4 @@
+// The rules of the shop sites' addresses and titles (see site_rules.h).
 #include "sites/site_rules.h"
 
 #include "foundation/edge_encoding.h"

@@ -1,3 +1,4 @@
+// What today's shapes share once they have their data (see todays_pages.h).
 #include "sites/todays_pages.h"
 
 #include <map>

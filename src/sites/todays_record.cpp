@@ -1,3 +1,4 @@
+// What today's shapes share in reading a record (see todays_record.h).
 #include "sites/todays_record.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The sites' walls and the hosts asked at a person's pace (see walls.h).
 #include "sites/walls.h"
 
 #include <cstdlib>

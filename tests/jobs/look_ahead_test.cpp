@@ -177,7 +177,7 @@ TEST(LookAhead, BodiesOfLinesWaitForTheirLineAndBringWhatTheyName) {
         LookAhead ahead = network.make(4, 4);
         ahead.expectAhead({page(1, "a/1.htm", {"a/1.js", "a/1.css"}), page(2, "a/2.htm"),
                            page(3, "a/3.htm", {"a/3.js"})});
-        // Told again, a line's bodies are not added twice.
+        // Handed over again, a line's bodies are not added twice.
         ahead.expectAhead({page(2, "a/2.htm"), page(3, "a/3.htm")});
         // Taking the line's downloads passes no body over.
         const std::vector<Download> pictures = downloads("b", 2);

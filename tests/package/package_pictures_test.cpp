@@ -6,16 +6,10 @@
 #include <vector>
 
 #include "foundation/bytes.h"
-#include "harvest/item_page_state.h"
-#include "harvest/package_export.h"
-#include "package/package_test_bed.h"
+#include "foundation/text.h"
 
 namespace lansong {
 namespace {
-
-using testing::gbk;
-using testing::PackageTestBed;
-using testing::readNativeFile;
 
 Text md5Of(const Text& text) {
     return md5Text(bytesOfText(text));
@@ -114,44 +108,6 @@ TEST(PictureColumnsTest, MainEntriesThenPropertyEntriesAndOneStatusPerEntry) {
     EXPECT_EQ(columns.pictureColumn(), md5Of("m1.jpg") + ":1:0:|;" + md5Of("m2.jpg") + ":1:1:|;" +
                                            upperText(md5Of("p.jpg")) + ":2:0:1:2|;");
     EXPECT_EQ(columns.statusColumn(), "2;2;2;");
-}
-
-class StorePackagePictureTest : public ::testing::Test {
-protected:
-    StorePackagePictureTest() {
-        state.packageFolder = bed.jobFolder();
-        bed.fixtures.serve("/p/a.jpg", std::string("\x89PNG\0body", 9), "image/png");
-    }
-
-    std::string tbi(const Text& name) { return bed.inJob(name + ".tbi"); }
-
-    PackageTestBed bed;
-    ItemPageState state;
-};
-
-TEST_F(StorePackagePictureTest, FetchedOnceIntoADigestNamedFileHoldingTheBodyExactly) {
-    const Text name = pictureDigestName("/p/a.jpg");
-    storePackagePicture(bed.line, state, bed.server() + "/p/a.jpg", name);
-    EXPECT_EQ(readNativeFile(tbi(name)), std::string("\x89PNG\0body", 9));
-    EXPECT_EQ(state.newDownloadCount, 1);
-    EXPECT_EQ(bed.recorder.counter(), gbk("新下载：1个文件"));
-
-    // A second address with the same last segment finds the file and fetches nothing.
-    storePackagePicture(bed.line, state, bed.server() + "/other/a.jpg", name);
-    EXPECT_EQ(bed.fixtures.requestCount("/p/a.jpg"), 1);
-    EXPECT_EQ(bed.fixtures.requestCount("/other/a.jpg"), 0);
-    EXPECT_EQ(state.newDownloadCount, 1);
-    EXPECT_EQ(bed.tally.newFiles, 1);
-}
-
-TEST_F(StorePackagePictureTest, AFailedFetchLeavesNoFileIsCountedAsFailedAndIsTriedAgain) {
-    const Text name = pictureDigestName("/missing.jpg");
-    storePackagePicture(bed.line, state, bed.server() + "/missing.jpg", name);
-    EXPECT_FALSE(testing::nativeExists(tbi(name)));
-    EXPECT_EQ(state.newDownloadCount, 0);
-    EXPECT_EQ(bed.tally.failedDownloads, 1);
-    storePackagePicture(bed.line, state, bed.server() + "/missing.jpg", name);
-    EXPECT_EQ(bed.fixtures.requestCount("/missing.jpg"), 2);
 }
 
 }  // namespace

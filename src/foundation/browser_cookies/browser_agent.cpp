@@ -1,3 +1,5 @@
+// The User-Agent a browser's profile stands for (see browser_agent.h), from the version the
+// profile was last run with.
 #include "foundation/browser_cookies/browser_agent.h"
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// Reading `BROWSER[:PROFILE]` and finding the profile it names (see browser_choice.h).
 #include "foundation/browser_cookies/browser_choice.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The HTTP transport of Linux (http_transport.h): libcurl, one request a call, its handles
+// kept idle for their connections, DNS and TLS sessions shared, the certificates read once.
 #include "foundation/http_transport.h"
 
 #include <curl/curl.h>

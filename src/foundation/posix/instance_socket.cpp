@@ -1,3 +1,5 @@
+// The path of the window's local socket, in a folder only its user can enter (see
+// instance_socket.h).
 #include "foundation/posix/instance_socket.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// Folders and files only this user may use, on POSIX (private_files.h): modes 0700 and 0600.
 #include "foundation/private_files.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Where the running program is on Linux (program_place.h): /proc/self/exe.
 #include "foundation/program_place.h"
 
 #include <limits.h>

@@ -1,3 +1,5 @@
+// The checks of a server certificate against one PEM file's certificate, for WinHTTP (see
+// certificate_file_trust.h).
 #include "foundation/win32/certificate_file_trust.h"
 
 #include <winhttp.h>

@@ -1,3 +1,4 @@
+// The local clock on Windows (clock.h): GetLocalTime, whole seconds.
 #include "foundation/clock.h"
 
 #include <windows.h>

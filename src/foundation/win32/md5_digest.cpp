@@ -1,3 +1,4 @@
+// MD5 on Windows (md5_digest.h): BCrypt's.
 #include "foundation/md5_digest.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// Where the running program is on Windows (program_place.h): GetModuleFileNameW.
 #include <windows.h>
 
 #include "foundation/program_place.h"

@@ -1,3 +1,4 @@
+// The user's folders on Windows (user_folders.h): the known folders.
 #include "foundation/user_folders.h"
 
 #include <windows.h>

@@ -1,3 +1,5 @@
+// UTF-16 for the Windows API (see wide_text.h): texts from UTF-8 and back, paths from Text in
+// their long form, the environment.
 #include "foundation/win32/wide_text.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// The shape of today's 1688 offer pages (see alibaba_shape.h).
 #include "sites/alibaba/alibaba_shape.h"
 
 #include <optional>

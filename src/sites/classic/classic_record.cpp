@@ -1,3 +1,4 @@
+// The record's values of a classic page, found by its markers (see classic_record.h).
 #include "sites/classic/classic_record.h"
 
 #include <string_view>

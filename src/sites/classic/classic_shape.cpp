@@ -1,3 +1,4 @@
+// The shape of the classic item pages (see classic_shape.h).
 #include "sites/classic/classic_shape.h"
 
 #include <iterator>

@@ -1,3 +1,4 @@
+// The shape of today's Taobao and Tmall item pages (see taobao_shape.h).
 #include "sites/taobao/taobao_shape.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// A label that answers mouse presses (see click_label.h).
 #include "views/qt/click_label.h"
 
 #include <QMouseEvent>

@@ -1,3 +1,4 @@
+// Opening addresses and files with the desktop's handlers (see desktop_opener.h).
 #include "views/qt/desktop_opener.h"
 
 #include <QDesktopServices>

@@ -1,3 +1,4 @@
+// The dialog of the last job's failures (see failures_dialog.h).
 #include "views/qt/failures_dialog.h"
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// The input box's events, handed to the model's rules (see item_url_box.h).
 #include "views/qt/item_url_box.h"
 
 #include <QDragEnterEvent>

@@ -1,3 +1,5 @@
+// The Qt main window (see main_window.h): its widgets built from the layout table and kept equal
+// to the model both ways.
 #include "views/qt/main_window.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// The model's changes carried to the GUI thread, a frame at a time (see model_bridge.h).
 #include "views/qt/model_bridge.h"
 
 #include <QThread>

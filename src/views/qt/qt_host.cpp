@@ -1,3 +1,4 @@
+// The engine's message boxes in Qt (see qt_host.h).
 #include "views/qt/qt_host.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// Qt's own texts in Chinese (see qt_translations.h).
 #include "views/qt/qt_translations.h"
 
 #include <QLibraryInfo>

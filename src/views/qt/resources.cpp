@@ -1,3 +1,4 @@
+// Registering the view's resources by hand (see resources.h).
 #include "views/qt/resources.h"
 
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// One running window per user, over a local socket (see single_instance.h).
 #include "views/qt/single_instance.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// The skin's palette and style sheet (see skin.h).
 #include "views/qt/skin.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// The window's DPI and the layout table's places at it (see dpi.h).
 #include "views/win32/dpi.h"
 
 namespace lansong::win32 {

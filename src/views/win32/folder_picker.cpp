@@ -1,3 +1,4 @@
+// The Vista folder chooser (see folder_picker.h).
 #include "views/win32/folder_picker.h"
 
 #include <objbase.h>

@@ -1,3 +1,4 @@
+// Message boxes and the shell's opener on Windows (see host.h).
 #include "views/win32/host.h"
 
 #include <shellapi.h>

@@ -1,3 +1,4 @@
+// The input box's OLE drop target (see item_box_drop.h).
 #include "views/win32/item_box_drop.h"
 
 #include <shellapi.h>

@@ -1,3 +1,4 @@
+// The window's layout as drawn, written for the tests (see layout_report.h).
 #include "views/win32/layout_report.h"
 
 #include <sstream>

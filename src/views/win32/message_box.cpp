@@ -1,3 +1,4 @@
+// The program's message boxes, in front and wide enough (see message_box.h).
 #include "views/win32/message_box.h"
 
 #include <commctrl.h>

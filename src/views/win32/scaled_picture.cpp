@@ -1,3 +1,4 @@
+// A 96 DPI picture redrawn at another size with GDI+ (see scaled_picture.h).
 #include "views/win32/scaled_picture.h"
 
 #include <objbase.h>

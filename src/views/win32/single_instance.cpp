@@ -1,3 +1,4 @@
+// One running window per user, by a named mutex (see single_instance.h).
 #include "views/win32/single_instance.h"
 
 #include "model/startup.h"

@@ -1,3 +1,4 @@
+// The taskbar button's progress and flash (see taskbar_button.h).
 #include "views/win32/taskbar_button.h"
 
 #include <objbase.h>

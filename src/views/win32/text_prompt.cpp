@@ -1,3 +1,4 @@
+// A modal box that asks for one line of text (see text_prompt.h).
 #include "views/win32/text_prompt.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The window's gradient, and each control's part of it (see window_background.h).
 #include "views/win32/window_background.h"
 
 namespace lansong::win32 {

@@ -1,3 +1,4 @@
+// The placement rule on the monitors Windows has (see window_fit.h).
 #include "views/win32/window_fit.h"
 
 #include <cmath>

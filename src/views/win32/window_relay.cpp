@@ -1,3 +1,5 @@
+// The model's changes carried to the window thread by one posted message (see
+// window_relay.h).
 #include "views/win32/window_relay.h"
 
 namespace lansong::win32 {

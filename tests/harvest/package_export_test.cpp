@@ -9,7 +9,9 @@
 #include "dispatch/job.h"
 #include "foundation/bytes.h"
 #include "foundation/files.h"
+#include "harvest/item_page_state.h"
 #include "package/package_file.h"
+#include "package/package_pictures.h"
 #include "package/package_test_bed.h"
 
 #ifndef LANSONG_PACKAGE_TEST_DATA
@@ -313,6 +315,44 @@ TEST_F(PackageExportTest, EachJobsCombinedPackageHoldsOnlyItsOwnItems) {
     const Rows rows =
         readCsvWithPython(bed.temp.native("20143587共淘图1个地址/岚松集萃CSV复合数据包.csv"));
     EXPECT_EQ(rows.size(), 4u);
+}
+
+class StorePackagePictureTest : public ::testing::Test {
+protected:
+    StorePackagePictureTest() {
+        state.packageFolder = bed.jobFolder();
+        bed.fixtures.serve("/p/a.jpg", std::string("\x89PNG\0body", 9), "image/png");
+    }
+
+    std::string tbi(const Text& name) { return bed.inJob(name + ".tbi"); }
+
+    PackageTestBed bed;
+    ItemPageState state;
+};
+
+TEST_F(StorePackagePictureTest, FetchedOnceIntoADigestNamedFileHoldingTheBodyExactly) {
+    const Text name = pictureDigestName("/p/a.jpg");
+    storePackagePicture(bed.line, state, bed.server() + "/p/a.jpg", name);
+    EXPECT_EQ(readNativeFile(tbi(name)), std::string("\x89PNG\0body", 9));
+    EXPECT_EQ(state.newDownloadCount, 1);
+    EXPECT_EQ(bed.recorder.counter(), gbk("新下载：1个文件"));
+
+    // A second address with the same last segment finds the file and fetches nothing.
+    storePackagePicture(bed.line, state, bed.server() + "/other/a.jpg", name);
+    EXPECT_EQ(bed.fixtures.requestCount("/p/a.jpg"), 1);
+    EXPECT_EQ(bed.fixtures.requestCount("/other/a.jpg"), 0);
+    EXPECT_EQ(state.newDownloadCount, 1);
+    EXPECT_EQ(bed.tally.newFiles, 1);
+}
+
+TEST_F(StorePackagePictureTest, AFailedFetchLeavesNoFileIsCountedAsFailedAndIsTriedAgain) {
+    const Text name = pictureDigestName("/missing.jpg");
+    storePackagePicture(bed.line, state, bed.server() + "/missing.jpg", name);
+    EXPECT_FALSE(testing::nativeExists(tbi(name)));
+    EXPECT_EQ(state.newDownloadCount, 0);
+    EXPECT_EQ(bed.tally.failedDownloads, 1);
+    storePackagePicture(bed.line, state, bed.server() + "/missing.jpg", name);
+    EXPECT_EQ(bed.fixtures.requestCount("/missing.jpg"), 2);
 }
 
 struct FolderCase {
