@@ -1,5 +1,6 @@
 #include "model/window_job.h"
 
+#include "dispatch/job.h"
 #include "dispatch/job_to_continue.h"
 #include "dispatch/start_refusal.h"
 #include "foundation/edge_encoding.h"
