@@ -2,6 +2,7 @@
 
 #include "dispatch/job.h"
 #include "dispatch/job_to_continue.h"
+#include "dispatch/start_refusal.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/native_path.h"
@@ -164,13 +165,9 @@ WindowJobs::~WindowJobs() {
 bool WindowJobs::start() {
     JobOptions options = optionsOfBoxes(model_);
     options.video = loadDesktopSettings().video;
-    if (!options.anyPictures()) {
-        showMessage(host_, GBK_TEXT("您还未选择要下载的是主图或细节图或其他图片呢！？"));
-        return false;
-    }
     const Text input = model_.text(Control::itemUrlBox);
-    if (findText(input, ".") == -1) {
-        showMessage(host_, GBK_TEXT("宝贝链接还未输入！"));
+    if (const StartRefusal refusal = startRefusal(options, input); refusal != StartRefusal::none) {
+        showMessage(host_, startRefusalWords(refusal));
         return false;
     }
     TextLines lines;
