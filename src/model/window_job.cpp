@@ -31,6 +31,17 @@ JobOptions optionsOfBoxes(const MainWindowModel& model) {
     return options;
 }
 
+namespace {
+
+// A new job runs with the boxes and the settings that are no box.
+JobOptions newJobOptions(const MainWindowModel& model) {
+    JobOptions options = optionsOfBoxes(model);
+    options.video = loadDesktopSettings().video;
+    return options;
+}
+
+}  // namespace
+
 Text tooManyLinesText() {
     return GBK_TEXT("一个任务最多") + textOfInt(kMostJobLines) + GBK_TEXT("行、") +
            textOfInt(static_cast<int>(kMostJobBytes >> 20)) +
@@ -163,8 +174,7 @@ WindowJobs::~WindowJobs() {
 }
 
 bool WindowJobs::start() {
-    JobOptions options = optionsOfBoxes(model_);
-    options.video = loadDesktopSettings().video;
+    const JobOptions options = newJobOptions(model_);
     const Text input = model_.text(Control::itemUrlBox);
     if (const StartRefusal refusal = startRefusal(options, input); refusal != StartRefusal::none) {
         showMessage(host_, startRefusalWords(refusal));
@@ -185,7 +195,7 @@ bool WindowJobs::start() {
 
 bool WindowJobs::startLines(const TextList& lines) {
     if (!mayStart()) return false;
-    JobSetup setup{lines, model_.text(Control::saveFolderBox), optionsOfBoxes(model_), lastTag_};
+    JobSetup setup{lines, model_.text(Control::saveFolderBox), newJobOptions(model_), lastTag_};
     setup.optionsMayChange = true;
     return launch(std::move(setup));
 }
