@@ -3,6 +3,20 @@
 namespace lansong {
 namespace {
 
+struct OptionRule {
+    OptionFlag flag;
+    bool state;
+    OptionConsequence then;
+};
+
+// In the order they apply.
+constexpr OptionRule kRules[] = {
+    {OptionFlag::sorted, false, {OptionFlag::package, false}},
+    {OptionFlag::package, true, {OptionFlag::detail, true}},
+    {OptionFlag::detail, false, {OptionFlag::package, false}},
+    {OptionFlag::detail, false, {OptionFlag::stripLinks, false}},
+};
+
 bool& fieldOf(JobOptions& options, OptionFlag flag) {
     switch (flag) {
         case OptionFlag::main:
@@ -27,40 +41,20 @@ bool& fieldOf(JobOptions& options, OptionFlag flag) {
 
 }  // namespace
 
+std::vector<OptionConsequence> consequencesOf(OptionFlag flag, bool state) {
+    std::vector<OptionConsequence> follow;
+    for (const OptionRule& rule : kRules) {
+        if (rule.flag == flag && rule.state == state) follow.push_back(rule.then);
+    }
+    return follow;
+}
+
 void setOption(JobOptions& options, OptionFlag flag, bool wanted) {
-    // As a click on a box already in the wanted state: nothing else moves.
-    if (fieldOf(options, flag) == wanted) return;
-    switch (flag) {
-        case OptionFlag::main:
-            options.mainPictures = wanted;
-            break;
-        case OptionFlag::other:
-            options.otherPictures = wanted;
-            break;
-        case OptionFlag::sorted:
-            options.sortedSaving = wanted;
-            if (!wanted) options.package = false;
-            break;
-        case OptionFlag::package:
-            options.package = wanted;
-            if (wanted) options.detailPictures = true;
-            break;
-        case OptionFlag::detail:
-            options.detailPictures = wanted;
-            if (!wanted) {
-                options.package = false;
-                options.stripLinks = false;
-            }
-            break;
-        case OptionFlag::separate:
-            options.separatePackage = wanted;
-            break;
-        case OptionFlag::stripLinks:
-            options.stripLinks = wanted;
-            break;
-        case OptionFlag::video:
-            options.video = wanted;
-            break;
+    bool& field = fieldOf(options, flag);
+    if (field == wanted) return;
+    field = wanted;
+    for (const OptionConsequence& consequence : consequencesOf(flag, wanted)) {
+        fieldOf(options, consequence.flag) = consequence.state;
     }
 }
 

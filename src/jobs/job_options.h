@@ -2,6 +2,8 @@
 // with the options the job held when it started.
 #pragma once
 
+#include <vector>
+
 namespace lansong {
 
 struct JobOptions {
@@ -23,9 +25,18 @@ struct JobOptions {
 // The options one at a time, as the command line names them.
 enum class OptionFlag { main, detail, other, sorted, package, separate, stripLinks, video };
 
-// Sets one option and keeps the package consistent with the rest, the same rules the window's
-// check boxes follow: no sorted saving or no detail pictures, no package (and no detail pictures,
-// no link stripping); a package, detail pictures too. `separate` false means combined.
+// What one option taking a new state brings with it, so that the package stays consistent
+// with the rest: no sorted saving, no package; a package, detail pictures too; no detail
+// pictures, no package and no link stripping. What follows brings nothing further. These are
+// the rules of lansong-cli's flags and of the window's check boxes alike.
+struct OptionConsequence {
+    OptionFlag flag;
+    bool state;
+};
+std::vector<OptionConsequence> consequencesOf(OptionFlag flag, bool state);
+
+// Sets one option and what follows from it, as a click on a box does: an option already in the
+// wanted state changes nothing else. `separate` false means combined.
 void setOption(JobOptions& options, OptionFlag flag, bool wanted);
 
 }  // namespace lansong

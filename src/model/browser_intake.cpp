@@ -2,6 +2,7 @@
 // browser_intake.h).
 #include "model/browser_intake.h"
 
+#include "dispatch/start_refusal.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/native_path.h"
@@ -28,6 +29,10 @@ void showInBox(MainWindowModel& model, const TextList& lines) {
     model.setText(Control::itemUrlBox, text);
 }
 
+Text notCollectedText() {
+    return GBK_TEXT("浏览器发来的宝贝没有下载：请先选择要下载的是主图、细节图还是其他图片。");
+}
+
 }  // namespace
 
 bool isBrowserLine(const std::string& line) {
@@ -52,10 +57,8 @@ IntakeAnswer BrowserIntake::take(const std::vector<std::string>& lines) {
         if (!isBrowserLine(line)) return IntakeAnswer::badLine;
         arrival.push_back(textOfUtf8(line));
     }
-    if (!optionsOfBoxes(model_).anyPictures()) {
-        model_.setText(
-            Control::statusLabel,
-            GBK_TEXT("浏览器发来的宝贝没有下载：请先选择要下载的是主图、细节图还是其他图片。"));
+    if (startRefusal(optionsOfBoxes(model_), TextLines(arrival)) != StartRefusal::none) {
+        model_.setText(Control::statusLabel, notCollectedText());
         return IntakeAnswer::noPictureKinds;
     }
     showInBox(model_, arrival);
@@ -70,6 +73,11 @@ bool BrowserIntake::startNext() {
     while (!waiting_.empty() && jobs_.mayStart()) {
         const TextList lines = std::move(waiting_.front());
         waiting_.pop_front();
+        // The boxes may have changed while it waited.
+        if (startRefusal(optionsOfBoxes(model_), TextLines(lines)) != StartRefusal::none) {
+            model_.setText(Control::statusLabel, notCollectedText());
+            continue;
+        }
         // A job that can't start (its folder can't be made) said why; the next one tries.
         if (jobs_.startLines(lines)) return true;
     }

@@ -1,53 +1,73 @@
 #include "model/option_interlocks.h"
 
+#include <optional>
+
+#include "jobs/job_options.h"
+
 namespace lansong {
 namespace {
 
-void disablePackageChoices(MainWindowModel& model) {
-    model.setEnabled(Control::separatePackageChoice, false);
-    model.setEnabled(Control::combinedPackageChoice, false);
+struct OptionBox {
+    Control box;
+    OptionFlag flag;
+};
+
+constexpr OptionBox kOptionBoxes[] = {
+    {Control::mainImagesOption, OptionFlag::main},
+    {Control::detailImagesOption, OptionFlag::detail},
+    {Control::otherImagesOption, OptionFlag::other},
+    {Control::sortedSaveOption, OptionFlag::sorted},
+    {Control::packageExportOption, OptionFlag::package},
+    {Control::stripLinksOption, OptionFlag::stripLinks},
+};
+
+std::optional<OptionFlag> flagOf(Control box) {
+    for (const OptionBox& known : kOptionBoxes) {
+        if (known.box == box) return known.flag;
+    }
+    return std::nullopt;
+}
+
+std::optional<Control> boxOf(OptionFlag flag) {
+    for (const OptionBox& known : kOptionBoxes) {
+        if (known.flag == flag) return known.box;
+    }
+    return std::nullopt;
+}
+
+// The box of `flag` has taken its new state: the boxes of what follows take theirs, and the
+// package choices are enabled or disabled with the package when it moved.
+void followRules(MainWindowModel& model, OptionFlag flag) {
+    bool packageMoved = flag == OptionFlag::package;
+    for (const OptionConsequence& consequence : consequencesOf(flag, model.checked(*boxOf(flag)))) {
+        if (const std::optional<Control> box = boxOf(consequence.flag)) {
+            model.setChecked(*box, consequence.state);
+        }
+        packageMoved = packageMoved || consequence.flag == OptionFlag::package;
+    }
+    if (!packageMoved) return;
+    const bool offered = model.checked(Control::packageExportOption);
+    model.setEnabled(Control::separatePackageChoice, offered);
+    model.setEnabled(Control::combinedPackageChoice, offered);
 }
 
 }  // namespace
 
 void onSortedSaveClicked(MainWindowModel& model) {
-    if (model.checked(Control::sortedSaveOption)) return;
-    model.setChecked(Control::packageExportOption, false);
-    disablePackageChoices(model);
+    followRules(model, OptionFlag::sorted);
 }
 
 void onPackageExportClicked(MainWindowModel& model) {
-    if (!model.checked(Control::packageExportOption)) {
-        disablePackageChoices(model);
-        return;
-    }
-    model.setChecked(Control::detailImagesOption, true);
-    model.setEnabled(Control::separatePackageChoice, true);
-    model.setEnabled(Control::combinedPackageChoice, true);
+    followRules(model, OptionFlag::package);
 }
 
 void onDetailImagesClicked(MainWindowModel& model) {
-    if (model.checked(Control::detailImagesOption)) return;
-    model.setChecked(Control::packageExportOption, false);
-    disablePackageChoices(model);
-    model.setChecked(Control::stripLinksOption, false);
+    followRules(model, OptionFlag::detail);
 }
 
 void clickCheckBox(MainWindowModel& model, Control checkBox) {
     model.setChecked(checkBox, !model.checked(checkBox));
-    switch (checkBox) {
-        case Control::sortedSaveOption:
-            onSortedSaveClicked(model);
-            break;
-        case Control::packageExportOption:
-            onPackageExportClicked(model);
-            break;
-        case Control::detailImagesOption:
-            onDetailImagesClicked(model);
-            break;
-        default:
-            break;
-    }
+    if (const std::optional<OptionFlag> flag = flagOf(checkBox)) followRules(model, *flag);
 }
 
 void selectPackageChoice(MainWindowModel& model, Control choice) {

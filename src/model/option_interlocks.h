@@ -1,6 +1,8 @@
-// The option check boxes keep the data package options consistent with the picture options.
-// Each handler runs after the clicked box has taken its new state and looks only at that state;
-// a box changed by a handler does not run its own handler.
+// The option check boxes follow the rules of the options (consequencesOf, jobs/job_options.h):
+// a box's new state checks or unchecks the boxes of what follows from it, and the two package
+// choices are offered only while the package box is checked. Each handler runs after the clicked
+// box has taken its new state and looks only at that state; a box changed by a handler does not
+// run its own handler.
 #pragma once
 
 #include "model/control.h"

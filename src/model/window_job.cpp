@@ -1,6 +1,8 @@
 #include "model/window_job.h"
 
+#include "dispatch/job.h"
 #include "dispatch/job_to_continue.h"
+#include "dispatch/start_refusal.h"
 #include "foundation/edge_encoding.h"
 #include "foundation/files.h"
 #include "foundation/native_path.h"
@@ -28,6 +30,17 @@ JobOptions optionsOfBoxes(const MainWindowModel& model) {
     options.stripLinks = model.checked(Control::stripLinksOption);
     return options;
 }
+
+namespace {
+
+// A new job runs with the boxes and the settings that are no box.
+JobOptions newJobOptions(const MainWindowModel& model) {
+    JobOptions options = optionsOfBoxes(model);
+    options.video = loadDesktopSettings().video;
+    return options;
+}
+
+}  // namespace
 
 Text tooManyLinesText() {
     return GBK_TEXT("一个任务最多") + textOfInt(kMostJobLines) + GBK_TEXT("行、") +
@@ -161,15 +174,10 @@ WindowJobs::~WindowJobs() {
 }
 
 bool WindowJobs::start() {
-    JobOptions options = optionsOfBoxes(model_);
-    options.video = loadDesktopSettings().video;
-    if (!options.anyPictures()) {
-        showMessage(host_, GBK_TEXT("您还未选择要下载的是主图或细节图或其他图片呢！？"));
-        return false;
-    }
+    const JobOptions options = newJobOptions(model_);
     const Text input = model_.text(Control::itemUrlBox);
-    if (findText(input, ".") == -1) {
-        showMessage(host_, GBK_TEXT("宝贝链接还未输入！"));
+    if (const StartRefusal refusal = startRefusal(options, input); refusal != StartRefusal::none) {
+        showMessage(host_, startRefusalWords(refusal));
         return false;
     }
     TextLines lines;
@@ -187,7 +195,7 @@ bool WindowJobs::start() {
 
 bool WindowJobs::startLines(const TextList& lines) {
     if (!mayStart()) return false;
-    JobSetup setup{lines, model_.text(Control::saveFolderBox), optionsOfBoxes(model_), lastTag_};
+    JobSetup setup{lines, model_.text(Control::saveFolderBox), newJobOptions(model_), lastTag_};
     setup.optionsMayChange = true;
     return launch(std::move(setup));
 }

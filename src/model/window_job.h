@@ -8,11 +8,12 @@
 #include <mutex>
 #include <thread>
 
-#include "dispatch/job.h"
 #include "foundation/clock.h"
 #include "foundation/http_client.h"
 #include "foundation/text.h"
+#include "jobs/download_job.h"
 #include "jobs/job_options.h"
+#include "jobs/line_io.h"
 #include "model/host.h"
 #include "model/main_window_model.h"
 #include "model/opener.h"
@@ -20,6 +21,8 @@
 namespace lansong {
 
 class HttpClient;
+class Job;
+struct JobSetup;
 
 // The options the check boxes and the package radio buttons show.
 JobOptions optionsOfBoxes(const MainWindowModel& model);

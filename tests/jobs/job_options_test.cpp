@@ -63,6 +63,41 @@ const FlagsCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Flags, JobOptionsTest, ::testing::ValuesIn(kCases));
 
+struct RuleCase {
+    OptionFlag flag;
+    bool state;
+    std::vector<std::pair<OptionFlag, bool>> follow;
+};
+
+// Every flag in both states: what follows, in order.
+TEST(JobOptions, TheRulesOfEachFlag) {
+    const RuleCase cases[] = {
+        {F::main, true, {}},
+        {F::main, false, {}},
+        {F::detail, true, {}},
+        {F::detail, false, {{F::package, false}, {F::stripLinks, false}}},
+        {F::other, true, {}},
+        {F::other, false, {}},
+        {F::sorted, true, {}},
+        {F::sorted, false, {{F::package, false}}},
+        {F::package, true, {{F::detail, true}}},
+        {F::package, false, {}},
+        {F::separate, true, {}},
+        {F::separate, false, {}},
+        {F::stripLinks, true, {}},
+        {F::stripLinks, false, {}},
+        {F::video, true, {}},
+        {F::video, false, {}},
+    };
+    for (const RuleCase& c : cases) {
+        std::vector<std::pair<OptionFlag, bool>> follow;
+        for (const OptionConsequence& consequence : consequencesOf(c.flag, c.state)) {
+            follow.emplace_back(consequence.flag, consequence.state);
+        }
+        EXPECT_EQ(follow, c.follow) << static_cast<int>(c.flag) << ' ' << c.state;
+    }
+}
+
 TEST(JobOptions, ThePackageKindNeedsThePackage) {
     JobOptions options;
     EXPECT_TRUE(options.combinedPackage());

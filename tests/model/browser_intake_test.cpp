@@ -183,6 +183,29 @@ TEST_F(BrowserIntakeTest, WithNoKindOfPictureChosenNothingIsTaken) {
     EXPECT_TRUE(host.messages().empty());
 }
 
+TEST_F(BrowserIntakeTest, AnArrivalThatWaitedIsNotRunOnceNoKindOfPictureIsChosen) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    server.handle("/slow.jpg", [released](const httplib::Request&, httplib::Response& response) {
+        released.wait();
+        response.set_content("slow picture", "image/jpeg");
+    });
+    model.setText(Control::itemUrlBox, textOfUtf8(server.url("/slow.jpg")));
+    ASSERT_TRUE(jobs.start());
+    ASSERT_EQ(intake.take({picture("1.jpg")}), IntakeAnswer::queued);
+    for (Control kind :
+         {Control::mainImagesOption, Control::detailImagesOption, Control::otherImagesOption}) {
+        model.setChecked(kind, false);
+    }
+    release.set_value();
+    runUntilIdle();
+
+    EXPECT_EQ(intake.waiting(), 0u);
+    EXPECT_EQ(server.requests().size(), 1u);  // the user's own picture only
+    EXPECT_NE(utf8OfText(model.text(Control::statusLabel)).find("主图"), std::string::npos);
+    EXPECT_TRUE(host.messages().empty());
+}
+
 TEST_F(BrowserIntakeTest, ASavedPageWhoseLineFailedStaysToBeContinued) {
     const std::string folder = browserPagesFolder();
     ASSERT_TRUE(testing::makeNativeFolder(folder));

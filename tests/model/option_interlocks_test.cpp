@@ -5,9 +5,12 @@
 #include "support/model_snapshot.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "jobs/job_options.h"
 #include "model/main_window_model.h"
+#include "model/window_job.h"
 
 namespace lansong {
 namespace {
@@ -101,6 +104,31 @@ const ClickCase kClickCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, OptionInterlocksTest, ::testing::ValuesIn(kClickCases));
+
+// The boxes and lansong-cli's flags follow the same rules: every run of three clicks leaves the
+// boxes showing what the same flags in the same order give.
+TEST(OptionInterlocksTest, BoxesFollowTheRulesOfTheFlags) {
+    const std::pair<Control, OptionFlag> boxes[] = {
+        {kMain, OptionFlag::main},       {kDetail, OptionFlag::detail},
+        {kOther, OptionFlag::other},     {kSorted, OptionFlag::sorted},
+        {kPackage, OptionFlag::package}, {kLinks, OptionFlag::stripLinks},
+    };
+    for (const auto& first : boxes) {
+        for (const auto& second : boxes) {
+            for (const auto& third : boxes) {
+                MainWindowModel model;
+                JobOptions flags;
+                for (const auto& [box, flag] : {first, second, third}) {
+                    clickCheckBox(model, box);
+                    setOption(flags, flag, model.checked(box));
+                }
+                EXPECT_EQ(optionsOfBoxes(model), flags)
+                    << static_cast<int>(first.second) << ' ' << static_cast<int>(second.second)
+                    << ' ' << static_cast<int>(third.second);
+            }
+        }
+    }
+}
 
 TEST(OptionInterlocksHandlersTest, HandlersLookOnlyAtTheNewStateOfTheirBox) {
     // A handler runs after its box took the new state; run alone, it must act on that state and

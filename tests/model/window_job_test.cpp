@@ -616,6 +616,14 @@ TEST_F(WindowJobSettingsTest, TheVideoComesUnlessTheSettingLeavesItOut) {
     EXPECT_EQ(server.requestCount("/v.mp4"), 1);
     EXPECT_FALSE(nativeExists(item + "主图视频.mp4"));
     EXPECT_EQ(readNativeFile(item + "主图及属性图/1.jpg"), "picture 1.jpg");
+
+    // The lines the browser hands over start with the same settings.
+    std::filesystem::remove_all(jobFolder(1));
+    ASSERT_TRUE(setJobs.startLines({textOfUtf8(server.url("/item.htm?id=9"))}));
+    setJobs.waitUntilEnded();
+    EXPECT_EQ(server.requestCount("/v.mp4"), 1);
+    EXPECT_FALSE(nativeExists(item + "主图视频.mp4"));
+    EXPECT_EQ(readNativeFile(item + "主图及属性图/1.jpg"), "picture 1.jpg");
 }
 
 TEST_F(WindowJobSettingsTest, KeepGoingRunsPastAWallAsAFailedLine) {

@@ -23,6 +23,7 @@
 #include "app/cli/terminal.h"
 #include "app/cli/wall_stop.h"
 #include "dispatch/job.h"
+#include "dispatch/start_refusal.h"
 #include "foundation/browser_cookies/browser_agent.h"
 #include "foundation/clock.h"
 #include "foundation/cookie_store.h"
@@ -240,21 +241,16 @@ SummaryCounts countsOf(const JobSummary& summary, int unwritten) {
     return counts;
 }
 
-}  // namespace
+// The steps of a run. A step that ends the run gives its exit status; nothing while it goes on.
+using Ending = std::optional<int>;
 
-int runCli(const std::vector<std::string>& arguments, CliStreams streams) {
-    const SystemClock clock;
-    return runCli(arguments, streams, clock);
+Ending refused(const CliStreams& streams, const std::string& line) {
+    streams.err << "lansong-cli: " << line << '\n';
+    return 2;
 }
 
-int runCli(const std::vector<std::string>& arguments, CliStreams streams, const Clock& clock) {
-    return runCli(arguments, streams, clock, HttpClientOptions());
-}
-
-int runCli(const std::vector<std::string>& arguments, CliStreams streams, const Clock& clock,
-           const HttpClientOptions& http) {
-    const Language language = environmentLanguage();
-    const ParseResult parsed = parseCommandLine(arguments, language);
+// A bad command line, --help, --version and --list-browsers end the run at once.
+Ending answerWithoutJob(const ParseResult& parsed, const CliStreams& streams, Language language) {
     const CliOptions& options = parsed.options;
     if (!parsed.error.empty()) {
         streams.err << "lansong-cli: " << parsed.error << '\n' << tryHelpText(language) << '\n';
@@ -272,30 +268,29 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         for (const std::string& choice : browserChoicesFound()) streams.out << choice << '\n';
         return 0;
     }
+    return std::nullopt;
+}
 
-    // A job continued: its lines and options are its record's. Nothing else is looked at
-    // before the record was found good.
-    std::optional<ContinueLookup> continued;
-    if (options.continueFolder) {
-        const std::string refused = continueRefusal(options, language);
-        if (!refused.empty()) {
-            streams.err << "lansong-cli: " << refused << '\n';
-            return 2;
-        }
-        continued = lookUpContinuedJob(*options.continueFolder, currentFolder(), language);
-        if (!continued->job) {
-            (continued->exitStatus == 0 ? streams.out : streams.err)
-                << (continued->exitStatus == 0 ? "" : "lansong-cli: ") << continued->message
-                << '\n';
-            return continued->exitStatus;
-        }
-        if (!continued->warning.empty())
-            streams.err << "lansong-cli: " << continued->warning << '\n';
+// A job continued: its lines and options are its record's. Nothing else is looked at before
+// the record was found good.
+Ending lookUpContinued(const CliOptions& options, const CliStreams& streams, Language language,
+                       std::optional<ContinueLookup>& continued) {
+    if (!options.continueFolder) return std::nullopt;
+    const std::string refusal = continueRefusal(options, language);
+    if (!refusal.empty()) return refused(streams, refusal);
+    continued = lookUpContinuedJob(*options.continueFolder, currentFolder(), language);
+    if (!continued->job) {
+        (continued->exitStatus == 0 ? streams.out : streams.err)
+            << (continued->exitStatus == 0 ? "" : "lansong-cli: ") << continued->message << '\n';
+        return continued->exitStatus;
     }
+    if (!continued->warning.empty()) streams.err << "lansong-cli: " << continued->warning << '\n';
+    return std::nullopt;
+}
 
-    // The job's lines, held once: the arguments, then each list in turn.
-    TextLines jobLines;
-    bool anyDot = false;
+// The job's lines, held once: the arguments, then each list in turn.
+Ending readJobLines(const CliOptions& options, const CliStreams& streams, Language language,
+                    TextLines& jobLines) {
     bool fits = true;
     for (const std::string& line : options.lines) {
         jobLines.add(textOfUtf8(line));
@@ -306,18 +301,15 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         if (file == "-") {
             bool tooMany = false;
             if (!addLinesOf(streams.in, jobLines, tooMany) && !tooMany) {
-                streams.err << "lansong-cli: " << unreadableInputText(language) << '\n';
-                return 2;
+                return refused(streams, unreadableInputText(language));
             }
             fits = !tooMany;
             continue;
         }
         const FileContent list = readUserFile(textOfFileName(file), kMaxListFileBytes);
         if (list.failure != ReadFailure::None) {
-            streams.err << "lansong-cli: "
-                        << unreadableFileText(file, list.failure, kMaxListFileBytes, language)
-                        << '\n';
-            return 2;
+            return refused(streams,
+                           unreadableFileText(file, list.failure, kMaxListFileBytes, language));
         }
         const std::string_view text(reinterpret_cast<const char*>(list.bytes.data()),
                                     list.bytes.size());
@@ -326,12 +318,13 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
                          jobLines.bytes() + text.size());
         fits = addLinesOf(text, jobLines);
     }
-    if (!fits) {
-        streams.err << "lansong-cli: " << tooManyLines(language) << '\n';
-        return 2;
-    }
-    HttpClientOptions httpOptions = http;
-    // The sites' walls, and their page hosts at a person's pace.
+    if (!fits) return refused(streams, tooManyLines(language));
+    return std::nullopt;
+}
+
+// The sites' walls and their page hosts at a person's pace, the agent, the retries and the wait.
+Ending applyHttpOptions(const CliOptions& options, const CliStreams& streams, Language language,
+                        HttpClientOptions& httpOptions) {
     if (!httpOptions.walls.redirect && !httpOptions.walls.answer) {
         httpOptions.walls = siteWallRules();
     }
@@ -342,8 +335,7 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     }
     if (options.userAgent && *options.userAgent != "browser") {
         if (!isSendableUserAgent(*options.userAgent)) {
-            streams.err << "lansong-cli: " << unsendableUserAgentText(language) << '\n';
-            return 2;
+            return refused(streams, unsendableUserAgentText(language));
         }
         httpOptions.userAgent = *options.userAgent;
     }
@@ -351,20 +343,22 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
     if (options.waitSeconds) {
         httpOptions.hostWait = std::chrono::milliseconds(std::llround(*options.waitSeconds * 1000));
     }
+    return std::nullopt;
+}
+
+// The files the options name for the client, read now so that one that can't be is told now.
+Ending readClientFiles(const CliOptions& options, const CliStreams& streams, Language language,
+                       HttpClientOptions& httpOptions) {
     if (options.cookieFile && options.cookiesFromBrowser) {
-        streams.err << "lansong-cli: " << cookiesExcludeEachOtherText(language) << '\n';
-        return 2;
+        return refused(streams, cookiesExcludeEachOtherText(language));
     }
     if (options.cookieFile) {
         // The transports take a file they can't read for no cookies; the user meant a file.
         const CookieFileContent cookies =
             loadCookieFile(textOfFileName(*options.cookieFile), cookieClockNow());
         if (cookies.failure != ReadFailure::None) {
-            streams.err << "lansong-cli: "
-                        << unreadableFileText(*options.cookieFile, cookies.failure,
-                                              kMaxCookieFileBytes, language)
-                        << '\n';
-            return 2;
+            return refused(streams, unreadableFileText(*options.cookieFile, cookies.failure,
+                                                       kMaxCookieFileBytes, language));
         }
         httpOptions.cookieFile = *options.cookieFile;
     }
@@ -373,120 +367,135 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         const FileContent certificates =
             readUserFile(textOfFileName(*options.caFile), kMaxListFileBytes);
         if (certificates.failure != ReadFailure::None) {
-            streams.err << "lansong-cli: "
-                        << unreadableFileText(*options.caFile, certificates.failure,
-                                              kMaxListFileBytes, language)
-                        << '\n';
-            return 2;
+            return refused(streams, unreadableFileText(*options.caFile, certificates.failure,
+                                                       kMaxListFileBytes, language));
         }
         httpOptions.caFile = *options.caFile;
     } else if (httpOptions.caFile.empty()) {
         httpOptions.caFile = environmentCaFile();
     }
-    // What the browser's profile can't give is printed once the console is there, before any
-    // request is made.
-    std::function<void(const std::string&)> printLoginProblem;
+    return std::nullopt;
+}
+
+// Lines told before the console is there go straight to standard error; then through it.
+class ConsoleToCome {
+public:
+    explicit ConsoleToCome(const CliStreams& streams) : err_(streams.err) {}
+    void error(const std::string& line) {
+        if (console_ != nullptr) {
+            console_->error(line);
+        } else {
+            err_ << "lansong-cli: " << line << '\n';
+        }
+    }
+    // Before any thread that may tell a line starts.
+    void reach(Console& console) { console_ = &console; }
+
+private:
+    std::ostream& err_;
+    Console* console_ = nullptr;
+};
+
+// The browser's login, and its agent, so that its cookies keep their agent. What the profile
+// can't give is told as the job goes on, on the console once it is there.
+Ending openLogin(const CliOptions& options, const CliStreams& streams, Language language,
+                 HttpClientOptions& httpOptions, ConsoleToCome& console) {
     if (options.cookiesFromBrowser) {
         std::string error;
         httpOptions.cookieSource = openBrowserLogin(
             *options.cookiesFromBrowser,
-            [&printLoginProblem, &streams](const std::string& line) {
-                // Before the console is there, the line goes straight to standard error.
-                if (printLoginProblem) {
-                    printLoginProblem(line);
-                } else {
-                    streams.err << "lansong-cli: " << line << '\n';
-                }
-            },
-            options.keepGoing, error, language);
-        if (httpOptions.cookieSource == nullptr && !error.empty()) {
-            streams.err << "lansong-cli: " << error << '\n';
-            return 2;
-        }
+            [&console](const std::string& line) { console.error(line); }, options.keepGoing, error,
+            language);
+        if (httpOptions.cookieSource == nullptr && !error.empty()) return refused(streams, error);
     }
-    // The agent of the browser whose login the run uses, so its cookies keep their agent.
     if (options.userAgent && *options.userAgent == "browser") {
         std::string error;
         const std::optional<BrowserChoice> choice =
             options.cookiesFromBrowser ? parseBrowserChoice(*options.cookiesFromBrowser, error)
                                        : std::nullopt;
         const std::string agent = choice ? browserUserAgent(findCookieDatabase(*choice)) : "";
-        if (agent.empty()) {
-            streams.err << "lansong-cli: " << noBrowserAgentText(language) << '\n';
-            return 2;
-        }
+        if (agent.empty()) return refused(streams, noBrowserAgentText(language));
         httpOptions.userAgent = agent;
     }
+    return std::nullopt;
+}
 
-    for (int n = 1; n <= jobLines.count() && !anyDot; ++n) {
-        anyDot = jobLines.view(n).find('.') != std::string_view::npos;
-    }
-    // The window's two refusals, in its words.
-    if (!continued && (!options.job.anyPictures() || !anyDot)) {
-        const Text message = !options.job.anyPictures()
-                                 ? GBK_TEXT("您还未选择要下载的是主图或细节图或其他图片呢！？")
-                                 : GBK_TEXT("宝贝链接还未输入！");
-        streams.err << "lansong-cli: " << forTerminal(message) << '\n';
-        return 2;
-    }
+// The window's refusals, in its words; a continued job has its record's lines and options.
+Ending refuseToStart(const CliOptions& options, bool continued, const TextLines& lines,
+                     const CliStreams& streams) {
+    if (continued) return std::nullopt;
+    const StartRefusal refusal = startRefusal(options.job, lines);
+    if (refusal == StartRefusal::none) return std::nullopt;
+    return refused(streams, forTerminal(startRefusalWords(refusal)));
+}
 
-    // -v: each request as it is answered, once the console is there (before any request).
-    std::function<void(const std::string&)> printRequest;
-    if (options.verbose) {
-        httpOptions.onRequest = [&printRequest, language](const RequestNotice& notice) {
-            printRequest(requestLine(notice, language));
-        };
-    }
-    HttpClient client(httpOptions);
-    // What the bar shows, from the job's events.
-    std::atomic<int> lineInHand{0};
-    std::atomic<int> linePosition{0};
-    const Job* shown = nullptr;
-    Console console(streams, options.quiet, language, [&] {
-        const JobTally& tally = shown->tally();
+// What the run shows of its job: the console, the printer of the job's events, and what the bar
+// reads of the job shown.
+class JobOutput {
+public:
+    JobOutput(const CliStreams& streams, bool quiet, Language language)
+        : console_(streams, quiet, language, [this] { return progressNow(); }),
+          printer_(console_, language, lineInHand_, linePosition_) {}
+
+    Console& console() { return console_; }
+    JobPrinter& printer() { return printer_; }
+    // Before the job's first event.
+    void show(const Job& job) { shown_ = &job; }
+
+private:
+    JobProgress progressNow() const {
+        const JobTally& tally = shown_->tally();
         JobProgress progress;
-        progress.lineCount = shown->lineCount();
-        progress.linesDone = std::clamp(lineInHand - 1, 0, progress.lineCount);
-        progress.linePosition = linePosition;
+        progress.lineCount = shown_->lineCount();
+        progress.linesDone = std::clamp(lineInHand_ - 1, 0, progress.lineCount);
+        progress.linePosition = linePosition_;
         // A continued job's earlier runs fetched the rest.
-        progress.newFiles = tally.newFiles - shown->newFilesBefore();
+        progress.newFiles = tally.newFiles - shown_->newFilesBefore();
         progress.failed = tally.failedDownloads;
         progress.failedLines = tally.failedLines;
         return progress;
-    });
-    printRequest = [&console](const std::string& line) { console.error(line); };
-    JobPrinter printer(console, language, lineInHand, linePosition);
-    // Before any thread starts, so that every thread leaves the two signals to the watch.
-    std::atomic<Job*> signalled{nullptr};
-    std::optional<SignalWatch> signals;
-    if (streams.endOnSignals) {
-        signals.emplace([&](int signal) {
-            console.endProgress();
-            // Every file is written whole; what the job has done stays, the package included,
-            // and the files still under way go.
-            Job* job = signalled.load();
-            int unwritten = 0;
-            if (job != nullptr) {
-                const WriteResult written = job->flushPackage();
-                if (!written.succeeded()) {
-                    unwritten = 1;
-                    printer.failed({0, FailureScope::download,
-                                    displayPath(job->combinedPackage().path()), written.failure});
-                }
-            }
-            removeOwnTemporaryFiles();
-            console.error(stoppedBySignalText(signal, language));
-            if (job != nullptr && !job->folder().empty()) {
-                console.summary(countsOf(job->summary(), unwritten));
-                console.error(continueHintText(continueCommand(nativePath(job->folder()), options),
-                                               language));
-            }
-            std::_Exit(128 + signal);
-        });
     }
-    printLoginProblem = [&console](const std::string& line) { console.error(line); };
 
-    JobSetup setup{std::move(jobLines),
+    std::atomic<int> lineInHand_{0};
+    std::atomic<int> linePosition_{0};
+    const Job* shown_ = nullptr;
+    Console console_;
+    JobPrinter printer_;
+};
+
+// Ctrl-C and SIGTERM: every file is written whole; what the job has done stays, the package
+// included, and the files still under way go. Before any thread starts, so that every thread
+// leaves the two signals to the watch.
+void endOnSignals(std::optional<SignalWatch>& watch, JobOutput& output,
+                  const std::atomic<Job*>& signalled, const CliOptions& options,
+                  Language language) {
+    watch.emplace([&output, &signalled, &options, language](int signal) {
+        output.console().endProgress();
+        Job* job = signalled.load();
+        int unwritten = 0;
+        if (job != nullptr) {
+            const WriteResult written = job->flushPackage();
+            if (!written.succeeded()) {
+                unwritten = 1;
+                output.printer().failed({0, FailureScope::download,
+                                         displayPath(job->combinedPackage().path()),
+                                         written.failure});
+            }
+        }
+        removeOwnTemporaryFiles();
+        output.console().error(stoppedBySignalText(signal, language));
+        if (job != nullptr && !job->folder().empty()) {
+            output.console().summary(countsOf(job->summary(), unwritten));
+            output.console().error(
+                continueHintText(continueCommand(nativePath(job->folder()), options), language));
+        }
+        std::_Exit(128 + signal);
+    });
+}
+
+JobSetup setupOf(const CliOptions& options, TextLines lines,
+                 std::optional<ContinueLookup>& continued) {
+    JobSetup setup{std::move(lines),
                    options.saveFolder ? textOfNativePath(*options.saveFolder) : currentFolder(),
                    options.job};
     setup.keepGoing = options.keepGoing;
@@ -496,13 +505,23 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         setup.options = continued->job->recorded.options;
         setup.continued = std::move(continued->job);
     }
-    // A wait between requests asks for politeness: one request at a time.
-    Job job(std::move(setup), client, clock, options.waitSeconds ? 1 : options.parallel);
-    shown = &job;
+    return setup;
+}
+
+// A wait between requests asks for politeness: one request at a time.
+int parallelOf(const CliOptions& options) {
+    return options.waitSeconds ? 1 : options.parallel;
+}
+
+// The job run with its bar, and what its end tells.
+int runJob(Job& job, JobOutput& output, std::atomic<Job*>& signalled, const CliOptions& options,
+           Language language) {
+    Console& console = output.console();
+    output.show(job);
     std::optional<ResizeWatch> resizeWatch;
     if (console.showsProgress()) resizeWatch.emplace([&console] { console.redraw(); });
 
-    job.listen(printer);
+    job.listen(output.printer());
     signalled = &job;
     if (!job.begin()) {
         // The window's words in Chinese.
@@ -525,6 +544,56 @@ int runCli(const std::vector<std::string>& arguments, CliStreams streams, const 
         return kStoppedAtWall;
     }
     return (summary.failedDownloads > 0 || summary.failedLines > 0) ? 1 : 0;
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& arguments, CliStreams streams) {
+    const SystemClock clock;
+    return runCli(arguments, streams, clock);
+}
+
+int runCli(const std::vector<std::string>& arguments, CliStreams streams, const Clock& clock) {
+    return runCli(arguments, streams, clock, HttpClientOptions());
+}
+
+int runCli(const std::vector<std::string>& arguments, CliStreams streams, const Clock& clock,
+           const HttpClientOptions& http) {
+    const Language language = environmentLanguage();
+    const ParseResult parsed = parseCommandLine(arguments, language);
+    if (const Ending end = answerWithoutJob(parsed, streams, language)) return *end;
+    const CliOptions& options = parsed.options;
+
+    std::optional<ContinueLookup> continued;
+    if (const Ending end = lookUpContinued(options, streams, language, continued)) return *end;
+    TextLines lines;
+    if (const Ending end = readJobLines(options, streams, language, lines)) return *end;
+    HttpClientOptions httpOptions = http;
+    if (const Ending end = applyHttpOptions(options, streams, language, httpOptions)) return *end;
+    if (const Ending end = readClientFiles(options, streams, language, httpOptions)) return *end;
+    ConsoleToCome console(streams);
+    if (const Ending end = openLogin(options, streams, language, httpOptions, console)) {
+        return *end;
+    }
+    if (const Ending end = refuseToStart(options, continued.has_value(), lines, streams)) {
+        return *end;
+    }
+
+    // -v: each request as it is answered.
+    if (options.verbose) {
+        httpOptions.onRequest = [&console, language](const RequestNotice& notice) {
+            console.error(requestLine(notice, language));
+        };
+    }
+    HttpClient client(httpOptions);
+    JobOutput output(streams, options.quiet, language);
+    std::atomic<Job*> signalled{nullptr};
+    std::optional<SignalWatch> signals;
+    if (streams.endOnSignals) endOnSignals(signals, output, signalled, options, language);
+    console.reach(output.console());
+
+    Job job(setupOf(options, std::move(lines), continued), client, clock, parallelOf(options));
+    return runJob(job, output, signalled, options, language);
 }
 
 }  // namespace lansong::cli

@@ -14,20 +14,12 @@
 #include <iostream>
 #include <optional>
 
-#include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
-#include "foundation/files.h"
-#include "foundation/http_client.h"
-#include "model/browser_intake.h"
 #include "model/desktop_settings.h"
-#include "model/main_window_model.h"
-#include "model/menu_actions.h"
+#include "model/desktop_wiring.h"
 #include "model/settings.h"
 #include "model/startup.h"
-#include "model/unfinished_job.h"
-#include "model/update_notice.h"
 #include "model/window_helpers.h"
-#include "model/window_job.h"
 #include "views/qt/desktop_opener.h"
 #include "views/qt/main_window.h"
 #include "views/qt/qt_host.h"
@@ -165,35 +157,23 @@ int runDesktop(int argc, char** argv) {
     SingleInstance instance(instanceSocketName(QString::fromUtf8(settings::applicationTitle)));
     if (!shooting && !claimOrGiveWay(instance, host)) return 0;
 
-    MainWindowModel model;
-    HttpClient http(desktopHttpOptions());
-    const SystemClock clock;
-    // Each job reads the browser's login chosen in the menu as it starts.
-    WindowJobs jobs(
-        model, host, [] { return desktopHttpOptions(); }, clock, settings::windowParallel);
-    rememberRunningJobs(jobs);
     DesktopOpener opener(host);
     MainWindow* window = nullptr;
-    MenuActions actions(opener, clock, helpPageBytes(), [&window] {
+    DesktopWiring desktop(host, opener, helpPageBytes(), [&window] {
         if (window != nullptr) window->close();
     });
-    MainWindow mainWindow(model, actions,
+    WindowJobs& jobs = desktop.jobs();
+    MainWindow mainWindow(desktop.model(), desktop.actions(),
                           JobHandlers{[&jobs] { jobs.start(); },
                                       [&jobs](const Text& folder) { jobs.continueJob(folder); }});
     window = &mainWindow;
-    actions.setTeller([&host](const Text& message) { showMessage(host, message); });
     host.setParent(&mainWindow);
     host.setGuiThreadRunner(
         [&mainWindow](std::function<void()> call) { mainWindow.runOnGuiThread(std::move(call)); });
-    // A job stopped at a wall asks what to do, on the GUI thread.
-    jobs.onWall([&mainWindow, &jobs, &opener] {
-        mainWindow.runOnGuiThread([&jobs, &opener] { jobs.answerWall(opener); });
-    });
+    desktop.windowMade(
+        [&mainWindow](std::function<void()> call) { mainWindow.runOnGuiThread(std::move(call)); });
     QObject::connect(&instance, &SingleInstance::forwardRequested, &mainWindow,
                      &MainWindow::bringForward);
-    BrowserIntake intake(model, jobs, [&mainWindow](std::function<void()> call) {
-        mainWindow.runOnGuiThread(std::move(call));
-    });
     QObject::connect(&mainWindow, &MainWindow::closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     if (!shooting) {
@@ -203,11 +183,7 @@ int runDesktop(int argc, char** argv) {
         });
     }
 
-    if (!shooting) {
-        runUpdateNotice(http, host, opener, GBK_TEXT(settings::updateAddress),
-                        GBK_TEXT(settings::downloadAddress));
-    }
-    fillSaveFolder(model);
+    desktop.beforeShow(shooting);
     if (!shooting) mainWindow.installTrayIcon(QIcon(QStringLiteral(":/lansong/lansong.png")));
 
     // Where it was left, unless a screenshot is drawn: that one shows a first start.
@@ -215,14 +191,9 @@ int runDesktop(int argc, char** argv) {
     mainWindow.show();
     if (!shooting) {
         // Asked once the window is up, so the question has the window behind it.
-        // Lines from the browser are taken once the save folder is there and the job left
-        // unfinished had its turn; until then the host is told to try again.
-        QTimer::singleShot(0, &mainWindow, [&model, &jobs, &mainWindow, &instance, &intake] {
-            offerUnfinishedJob(model, jobs, [&mainWindow](const Text& question) {
-                return askYesNo(&mainWindow, question);
-            });
-            instance.setLineTaker(
-                [&intake](const std::vector<std::string>& lines) { return intake.take(lines); });
+        QTimer::singleShot(0, &mainWindow, [&desktop, &mainWindow, &instance] {
+            instance.setLineTaker(desktop.offerUnfinishedJob(
+                [&mainWindow](const Text& question) { return askYesNo(&mainWindow, question); }));
         });
     }
     int status = 0;
@@ -241,27 +212,8 @@ int runDesktop(int argc, char** argv) {
     }
     const int loopStatus = QApplication::exec();
     if (status == 0) status = loopStatus;
-
-    // The combined package's paced writes may hold items back; the window's close ends the job.
-    // A write that fails then is told as any failed write is, the window being gone.
-    const Text unwritten = jobs.flushPackage();
-    if (!unwritten.empty()) {
-        std::cerr << "lansong: " << utf8OfText(unwritten) << '\n';
-        showMessage(host, unwritten);
-    }
-    // A job may sit in a long network stall; waiting for it would keep a closed program alive
-    // for a minute. Every file is written whole under a temporary name and renamed, so leaving
-    // without it loses nothing already saved; the temporary files under way are removed. _Exit runs
-    // no destructor and no atexit handler, so the job's thread can't meet the HTTP client's,
-    // libcurl's or OpenSSL's clean-up. Otherwise the jobs' destructor joins the job's thread before
-    // the HTTP client goes and before main returns to the libraries' clean-up.
-    if (jobs.running()) {
-        removeOwnTemporaryFiles();
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
-    // A job that just ended may still be telling its end, which reaches the intake.
-    jobs.waitUntilEnded();
+    status =
+        desktop.closeDown(status, [&host](const Text& unwritten) { showMessage(host, unwritten); });
     return status;
 }
 

@@ -16,21 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/clock.h"
 #include "foundation/edge_encoding.h"
-#include "foundation/files.h"
-#include "foundation/http_client.h"
 #include "jobs/line_io.h"
-#include "model/browser_intake.h"
 #include "model/desktop_settings.h"
-#include "model/main_window_model.h"
-#include "model/menu_actions.h"
+#include "model/desktop_wiring.h"
 #include "model/settings.h"
 #include "model/startup.h"
-#include "model/unfinished_job.h"
-#include "model/update_notice.h"
 #include "model/window_helpers.h"
-#include "model/window_job.h"
 #include "model/window_layout.h"
 #include "views/win32/host.h"
 #include "views/win32/layout_report.h"
@@ -261,23 +253,16 @@ int runDesktop(HINSTANCE instance, int show) {
     SingleInstance instanceGuard(instanceName(wideOfUtf8(settings::applicationTitle)));
     if (!shooting && !claimOrGiveWay(instanceGuard, host)) return 0;
 
-    MainWindowModel model;
-    HttpClient http(desktopHttpOptions());
-    const SystemClock clock;
-    // Each job reads the browser's login chosen in the menu as it starts.
-    WindowJobs jobs(
-        model, host, [] { return desktopHttpOptions(); }, clock, settings::windowParallel);
-    rememberRunningJobs(jobs);
     ShellOpener opener(host);
     MainWindow* window = nullptr;
-    MenuActions actions(opener, clock, helpPageBytes(instance), [&window] {
+    DesktopWiring desktop(host, opener, helpPageBytes(instance), [&window] {
         if (window != nullptr && window->handle() != nullptr) ::DestroyWindow(window->handle());
     });
-    MainWindow mainWindow(model, actions,
+    WindowJobs& jobs = desktop.jobs();
+    MainWindow mainWindow(desktop.model(), desktop.actions(),
                           JobHandlers{[&jobs] { jobs.start(); },
                                       [&jobs](const Text& folder) { jobs.continueJob(folder); }});
     window = &mainWindow;
-    actions.setTeller([&host](const Text& message) { showMessage(host, message); });
     HICON icon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(LANSONG_ICON),
                                                  IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     HBITMAP picture = servicePicture(instance);
@@ -288,19 +273,11 @@ int runDesktop(HINSTANCE instance, int show) {
     }
     if (!shooting) mainWindow.rememberPlaceWhenClosed();
     host.setWindow(mainWindow.handle(), &mainWindow.relay());
-    BrowserIntake intake(model, jobs, [&mainWindow](std::function<void()> call) {
+    desktop.windowMade([&mainWindow](std::function<void()> call) {
         mainWindow.relay().runOnWindowThread(std::move(call));
     });
-    // A job stopped at a wall asks what to do, on the window thread.
-    jobs.onWall([&mainWindow, &jobs, &opener] {
-        mainWindow.relay().runOnWindowThread([&jobs, &opener] { jobs.answerWall(opener); });
-    });
 
-    if (!shooting) {
-        runUpdateNotice(http, host, opener, GBK_TEXT(settings::updateAddress),
-                        GBK_TEXT(settings::downloadAddress));
-    }
-    fillSaveFolder(model);
+    desktop.beforeShow(shooting);
     if (!shooting) {
         HICON trayIcon = static_cast<HICON>(::LoadImageW(
             instance, MAKEINTRESOURCEW(LANSONG_ICON), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
@@ -309,14 +286,10 @@ int runDesktop(HINSTANCE instance, int show) {
     }
     mainWindow.show(shooting ? SW_SHOWNORMAL : show);
     if (!shooting) {
-        offerUnfinishedJob(model, jobs, [&mainWindow](const Text& question) {
+        mainWindow.setLineTaker(desktop.offerUnfinishedJob([&mainWindow](const Text& question) {
             return messageBox(mainWindow.handle(), wideText(question),
                               wideText(defaultMessageTitle()), MB_YESNO | MB_ICONQUESTION) == IDYES;
-        });
-        // Lines from the browser are taken once the save folder is there and the job left
-        // unfinished had its turn; until then the host is told to try again.
-        mainWindow.setLineTaker(
-            [&intake](const std::vector<std::string>& lines) { return intake.take(lines); });
+        }));
     }
 
     int status = 0;
@@ -337,26 +310,11 @@ int runDesktop(HINSTANCE instance, int show) {
     const int loopStatus = runLoop(mainWindow.handle());
     if (status == 0) status = loopStatus;
     if (picture != nullptr) ::DeleteObject(picture);
-
-    // The combined package's paced writes may hold items back; the window's close ends the job.
-    // A write that fails then is told as any failed write is, the window being gone.
-    const Text unwritten = jobs.flushPackage();
-    if (!unwritten.empty()) {
-        std::cerr << "lansong: " << utf8OfText(unwritten) << '\n';
+    status = desktop.closeDown(status, [](const Text& unwritten) {
         // No owner: the main window is gone.
         messageBox(nullptr, wideText(unwritten), wideText(defaultMessageTitle()),
                    MB_OK | MB_ICONWARNING);
-    }
-    // A job may sit in a long network stall; waiting for it would keep a closed program alive
-    // for a minute. Every file is written whole under a temporary name and renamed, so leaving
-    // without it loses nothing already saved; the temporary files under way are removed.
-    if (jobs.running()) {
-        removeOwnTemporaryFiles();
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
-    // A job that just ended may still be telling its end, which reaches the intake.
-    jobs.waitUntilEnded();
+    });
     if (com) ::OleUninitialize();
     return status;
 }

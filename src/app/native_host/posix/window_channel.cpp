@@ -24,11 +24,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// A window that starts takes a few seconds (more under a sanitizer); it is waited for this long.
-constexpr auto kStartWait = std::chrono::seconds(60);
-constexpr int kAnswerWaitMs = 15000;
-constexpr auto kRetryEvery = std::chrono::milliseconds(100);
-
 class Socket {
 public:
     Socket() : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
@@ -64,7 +59,7 @@ bool sendAll(int fd, const std::string& bytes) {
 // The answer's word, up to its line feed.
 std::optional<std::string> answerLine(int fd) {
     std::string line;
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+    const auto deadline = SteadyClock::now() + kWindowAnswerWait;
     while (line.size() < 64) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
@@ -129,7 +124,7 @@ std::optional<IntakeAnswer> handToWindow(const std::string& message, std::string
         return std::nullopt;
     }
     pid_t started = -1;
-    const auto deadline = SteadyClock::now() + kStartWait;
+    const auto deadline = SteadyClock::now() + kWindowStartWait;
     for (;;) {
         Socket socket;
         if (connectTo(socket, path)) {
@@ -158,7 +153,7 @@ std::optional<IntakeAnswer> handToWindow(const std::string& message, std::string
             error = "岚松采集器的窗口启动后没有应答。";
             return std::nullopt;
         }
-        std::this_thread::sleep_for(kRetryEvery);
+        std::this_thread::sleep_for(kWindowRetryEvery);
     }
 }
 

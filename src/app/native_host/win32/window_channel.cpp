@@ -13,10 +13,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr auto kStartWait = std::chrono::seconds(60);
-constexpr UINT kAnswerWaitMs = 15000;
-constexpr auto kRetryEvery = std::chrono::milliseconds(100);
-
 // The window outlives the host: the browsers end the job object that holds the host with it,
 // so the window leaves that job where the job allows it.
 bool startWindow(std::string& error) {
@@ -43,14 +39,15 @@ bool startWindow(std::string& error) {
 
 std::optional<IntakeAnswer> handToWindow(const std::string& message, std::string& error) {
     bool started = false;
-    const auto deadline = SteadyClock::now() + kStartWait;
+    const auto deadline = SteadyClock::now() + kWindowStartWait;
     for (;;) {
         if (HWND window = ::FindWindowW(win32::kWindowClass, nullptr)) {
             COPYDATASTRUCT data{kChannelCopyDataTag, static_cast<DWORD>(message.size()),
                                 const_cast<char*>(message.data())};
             DWORD_PTR result = 0;
             if (!::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
-                                       SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerWaitMs, &result)) {
+                                       SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                                       static_cast<UINT>(kWindowAnswerWait.count()), &result)) {
                 error = "岚松采集器的窗口没有应答。";
                 return std::nullopt;
             }
@@ -68,7 +65,7 @@ std::optional<IntakeAnswer> handToWindow(const std::string& message, std::string
             error = "岚松采集器的窗口启动后没有应答。";
             return std::nullopt;
         }
-        std::this_thread::sleep_for(kRetryEvery);
+        std::this_thread::sleep_for(kWindowRetryEvery);
     }
 }
 
