@@ -45,7 +45,7 @@ struct ItemRecordHooks {
 RecordValues buildItemRecord(const RecordFields& fields, const Text& itemId,
                              const ItemRecordHooks& hooks);
 
-// A page of the specification's era, read and built in one step.
+// A page of the classic era, read and built in one step.
 struct ItemRecordInput {
     const Text& pageText;  // every ")" already a double quote
     const Text& address;   // the item page line

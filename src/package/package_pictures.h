@@ -37,7 +37,7 @@ void addPropertyPicture(const RecordPicture& picture, PictureColumns& columns,
 void addMainPicture(const RecordPicture& picture, int index, PictureColumns& columns,
                     const StorePackagePicture& store);
 
-// Pages of the specification's era, read and added in one step: the picture in a property
+// Pages of the classic era, read and added in one step: the picture in a property
 // piece's "background:url(" style, and the gallery thumbnails of the page.
 void addPropertyPicture(const Text& piece, const Text& value, PictureColumns& columns,
                         const StorePackagePicture& store);

@@ -1,7 +1,7 @@
 // Page shapes: each knows one way the shop sites write an item page, says whether a page is
 // written that way (by what it holds, never by its host), and reads it into a plan (page_plan.h).
 // They only read text: nothing here fetches or writes. The registry tries them in order, the
-// shape of the specification's era last; adding a shape is a module of its own, a line in
+// shape of the classic era last; adding a shape is a module of its own, a line in
 // page_shapes.cpp and its tests (docs/architecture.md, "Adding a page shape").
 #pragma once
 

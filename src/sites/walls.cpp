@@ -88,7 +88,7 @@ Wall wallOfAnswer(std::string_view head, std::string_view) {
 Wall wallOfPage(const Text& page, const PagePlan& plan) {
     const Wall answered = wallOfAnswer(page, {});
     if (answered != Wall::none) return answered;
-    // A login form on a page that no shape reads as an item: the page of the specification's era
+    // A login form on a page that no shape reads as an item: the page of the classic era
     // holds its markers, today's their data.
     if (plan.shape != &classicShape() || !contains(page, "assword")) return Wall::none;
     const std::string low = loweredAscii(page);

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <ranges>
 #include <regex>
 #include <set>
@@ -194,11 +195,18 @@ TEST(WindowsParityTest, TheSameJobGivesTheSameFilesOutputAndExitStatus) {
     // Fetching ahead (the default), one transfer at a time, and with a cookie file.
     for (const std::string options : {"", "--parallel 1", "--cookies cookies.txt"}) {
         SCOPED_TRACE(options);
-        const ParityJob job;
-        const CliRun onLinux = job.onLinux(options);
-        const CliRun onWindows =
-            runIn(job.windowsFolder,
-                  cliCommand("-u LANG " + quoted(wineRun) + " " + quoted(windowsCli), options));
+        std::optional<ParityJob> job;
+        CliRun onLinux;
+        CliRun onWindows;
+        // Folders are named by the minute: a pair of runs on either side of one runs again.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            job.emplace();
+            onLinux = job->onLinux(options);
+            onWindows =
+                runIn(job->windowsFolder,
+                      cliCommand("-u LANG " + quoted(wineRun) + " " + quoted(windowsCli), options));
+            if (onWindows.jobFolder == onLinux.jobFolder) break;
+        }
 
         EXPECT_EQ(onLinux.status, 1) << "one picture is missing on purpose";
         EXPECT_EQ(onWindows.status, onLinux.status);
@@ -214,7 +222,7 @@ TEST(WindowsParityTest, TheSameJobGivesTheSameFilesOutputAndExitStatus) {
         // Both programs sent each request the cookies of its path (the secure one goes over
         // http only to libcurl's loopback, so it is left out of the comparison).
         const bool cookies = options.find("--cookies") != std::string::npos;
-        for (const auto& request : job.server.requests()) {
+        for (const auto& request : job->server.requests()) {
             std::string sent;
             for (const auto& part :
                  std::views::split(request.header("Cookie"), std::string_view("; "))) {

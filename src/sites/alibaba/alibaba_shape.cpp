@@ -65,7 +65,7 @@ TextList videoAddresses(const Json& video) {
     return {};
 }
 
-// Every "price" the sales combinations name (their form varies: a list, or a map by spec).
+// Every "price" the sales combinations name (a list, or a map keyed by the combination).
 void collectPrices(const Json& node, TextList& prices, int depth = 0) {
     if (depth > 8) return;
     if (node.is_object()) {

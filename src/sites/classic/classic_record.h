@@ -1,4 +1,4 @@
-// What a data package record takes from a page of the specification's era, found by the markers
+// What a data package record takes from a page of the classic era, found by the markers
 // its three kinds of page hold ("descUrl", "g_config.dynamicScript(", neither).
 #pragma once
 

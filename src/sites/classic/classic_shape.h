@@ -1,4 +1,4 @@
-// Item pages as the specification's era wrote them: GBK HTML with the picture addresses written
+// Item pages as the classic era wrote them: GBK HTML with the picture addresses written
 // out ("http…" up to a double quote), the description named by one of three markers, and the
 // record's values found by the markers of classic_record.h. It takes any page, so it is tried
 // last.
