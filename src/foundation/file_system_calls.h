@@ -111,6 +111,23 @@ Error renameInto(const Folder& fromFolder, const std::string& from, const Folder
                  const std::string& to);
 void removeFile(const Folder& folder, const std::string& name);
 
+// --- files with no name yet
+
+// A new file to write and read in `folder` with no name in it yet: it goes with its last
+// descriptor unless linkUnnamed names it first, so a killed process leaves nothing of it. None
+// with `unavailable` where the system or the folder's file system has no such files (always on
+// Windows); none with `error` where a named file would fail too (no space, the folder gone).
+File createUnnamed(const Folder& folder, bool& unavailable, Error& error);
+// Gives the unnamed file `file` the name `name` in `folder`, which must be on its file system;
+// `alreadyThere` says that something had that name, which is left as it was.
+Error linkUnnamed(File file, const Folder& folder, const std::string& name, bool& alreadyThere);
+// The open file `file` opened again to be read from its beginning, as a file with no name can
+// only be.
+OpenedToRead reopenToRead(File file);
+// From now on (or again, with false) createUnnamed answers "not available", as on a file system
+// without such files: the tests show the way without them so.
+void refuseUnnamedFiles(bool refuse);
+
 // --- processes
 
 unsigned long processId();

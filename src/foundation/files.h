@@ -54,13 +54,17 @@ enum class WriteFailure {
 namespace os {
 class Folder;
 }
+class UnnamedPart;
 
-// A file written in pieces under a temporary name beside its target, then put in place whole
-// (or thrown away). `fd` is -1 when the temporary file could not be made; `error` is the
-// system's error number of the step that failed (errno, or GetLastError on Windows, where `fd`
-// is the C runtime's descriptor of the file's handle).
+// A file written in pieces beside its target, then put in place whole (or thrown away). Where
+// the file system allows (Linux), it has no name until it is put in place, so that nothing of it
+// outlives the process; elsewhere it is written under a temporary name and renamed. `fd` is -1
+// when it could not be made, and once closed; `error` is the system's error number of the step
+// that failed (errno, or GetLastError on Windows, where `fd` is the C runtime's descriptor of the
+// file's handle).
 struct PartFile {
-    std::string temporary;  // native path
+    // Its native path (its name alone, for one named as it waited); empty while it has no name.
+    std::string temporary;
     int fd = -1;
     int error = 0;
     bool noInodes = false;  // it could not be made for want of an inode
@@ -69,6 +73,10 @@ struct PartFile {
     // even when the folder's path has since been made to lead elsewhere. None once it is
     // finished or discarded.
     std::shared_ptr<const os::Folder> folder;
+    // A file with no name: the one owner of its descriptor, which stays open after
+    // closePartFile (the file would be gone) and is closed once the last copy of this part lets
+    // go of it. None for a named one, and once finished or discarded.
+    std::shared_ptr<UnnamedPart> unnamed;
 };
 
 // A file held open to add to at its end (a job's record), made by FolderTree::openToAppend.
@@ -114,7 +122,9 @@ private:
 // then goes on in the folder it holds, wherever it is moved, so nothing put at its name later
 // (a link) is reached. Windows holds folders only for an operation or a part file (the user
 // could not rename or remove one held). A folder that went missing since is made again, and the
-// base opened anew, once an operation below the base found a level it had reached missing.
+// base opened anew, once an operation below the base found a level it had reached missing. A
+// file system that refused a part file with no name is asked no more: the tree's part files
+// are named ones from then on.
 class FolderTree {
 public:
     explicit FolderTree(Text base = Text());
@@ -182,10 +192,12 @@ Bytes readFile(const Text& path);
 [[nodiscard]] bool writePart(PartFile& part, const std::uint8_t* data, std::size_t length);
 // Empties the file for a new start.
 [[nodiscard]] bool rewindPart(PartFile& part);
-// Closes the file if open; it stays for finishPartFile or discardPartFile.
+// Ends its writing; it stays for finishPartFile or discardPartFile. A named file is closed; one
+// with no name keeps its descriptor, unless too many such wait already: it is named then.
 void closePartFile(PartFile& part);
-// Closes the file (if still open) and renames it onto `path` (onto `path`'s last name in the
-// part file's folder, when a FolderTree made it); the temporary file is gone either way.
+// Closes the file (if still open) and puts it in place as `path` (as `path`'s last name in the
+// part file's folder, when a FolderTree made it), replacing a file or a link of that name, never
+// a folder, and never following a link; the part file is gone either way.
 [[nodiscard]] WriteFailure finishPartFile(PartFile& part, const Text& path);
 // The same for a part file made in another folder (a download fetched ahead of its folder): it
 // is moved to `path`, reached through `files` as every write there is; gone either way.

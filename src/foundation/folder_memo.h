@@ -4,6 +4,7 @@
 // Shared between threads.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -83,8 +84,10 @@ struct FolderTree::Memo {
         return missing.count(levels) != 0;
     }
 
+    // Not once it was reached: another thread made it after this one's walk missed it.
     void markMissing(const std::string& levels) {
         const std::lock_guard<std::mutex> lock(mutex);
+        if (reached.count(levels) != 0) return;
         if (missing.size() >= kMostRemembered) missing.clear();
         missing.insert(levels);
     }
@@ -131,6 +134,9 @@ struct FolderTree::Memo {
         if (reached.size() >= kMostRemembered) reached.clear();
         reached.insert(levels);
     }
+
+    // The file system below the base refused a file with no name: named part files from then.
+    std::atomic<bool> noUnnamedFiles{false};
 
     std::mutex mutex;
     std::unordered_set<Text> folders;

@@ -1,6 +1,7 @@
 // This process's temporary files under way, and those of killed runs (see temporary_files.h).
 #include "foundation/temporary_files.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -28,10 +29,20 @@ public:
         if (file >= 0) files_.emplace(Key{folder.get(), name}, folder);
         return file;
     }
+    os::Error named(const os::HeldFolder& folder, const std::string& name, os::File file) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (ending_) return os::kErrors.cancelled;
+        bool alreadyThere = false;
+        const os::Error error = os::linkUnnamed(file, *folder, name, alreadyThere);
+        if (error == 0) files_.emplace(Key{folder.get(), name}, folder);
+        return error;
+    }
     void forget(const os::Folder& folder, const std::string& name) {
         const std::lock_guard<std::mutex> lock(mutex_);
         files_.erase(Key{&folder, name});
     }
+    // Read without the lock: a file with no name is made and put in place without it.
+    bool ending() const { return ending_.load(); }
     void removeAll() {
         const std::lock_guard<std::mutex> lock(mutex_);
         ending_ = true;
@@ -42,7 +53,7 @@ public:
 private:
     using Key = std::pair<const os::Folder*, std::string>;
     std::mutex mutex_;
-    bool ending_ = false;
+    std::atomic<bool> ending_{false};
     // The folder is held with its file, so that the pair names no other folder later.
     std::map<Key, os::HeldFolder> files_;
 };
@@ -88,8 +99,16 @@ os::File makeTemporaryFile(const os::HeldFolder& folder, const std::string& name
     return ownTemporaries().made(folder, name, error);
 }
 
+os::Error nameTemporaryFile(const os::HeldFolder& folder, const std::string& name, os::File file) {
+    return ownTemporaries().named(folder, name, file);
+}
+
 void forgetTemporaryFile(const os::Folder& folder, const std::string& name) {
     ownTemporaries().forget(folder, name);
+}
+
+bool processEnding() {
+    return ownTemporaries().ending();
 }
 
 void removeStaleTemporaryFiles(const os::HeldFolder& holder, const std::string& name) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "foundation/answer_kind.h"
 #include "foundation/files.h"
@@ -214,9 +215,10 @@ void FoundationIo::setParallel(int parallel, int perHost) {
                 prefetched.mark, spare, &prefetched.spare, &prefetched.contentType, !download.body);
             prefetched.bytes = prefetched.mark.size;
             if (result.succeeded()) {
+                // It waits with the result, which holds the file's one owner from here.
                 closePartFile(part);
                 prefetched.ready = true;
-                prefetched.part = part;
+                prefetched.part = std::move(part);
             } else if (passing) {
                 prefetched.passingFailure = std::move(passing);
             } else {
@@ -306,7 +308,7 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
         // Handed over for the line: it waits beside its file, or in the job folder and is moved.
         ahead = lookAhead_->takeAhead(job_.cursor, address, path);
         if (ahead && ahead->ready) {
-            PartFile part = ahead->part;
+            PartFile part = std::move(ahead->part);
             return DownloadResult{Reason(),
                                   reasonOf(ahead->spare ? finishPartFileAt(part, files(), path)
                                                         : finishPartFile(part, path)),
@@ -321,7 +323,7 @@ DownloadResult FoundationIo::download(const Text& address, const Text& path) {
     if (lookAhead_ && !ahead) {
         ahead = lookAhead_->take(Download{address, path});
         if (ahead && ahead->ready) {
-            PartFile part = ahead->part;
+            PartFile part = std::move(ahead->part);
             return DownloadResult{Reason(), reasonOf(finishPartFile(part, path)), ahead->mark};
         }
         if (ahead && ahead->final) return DownloadResult{ahead->fetchFailure, ahead->writeFailure};

@@ -107,17 +107,19 @@ std::vector<std::string> temporaryFilesBelow(const std::string& folder) {
     return found;
 }
 
-// A picture that sends its first 64 KB of 1 MB, then nothing until the test releases it (and
-// then breaks off).
-void serveStalledPicture(FixtureServer& server, const std::string& path,
-                         std::atomic<bool>& release) {
-    server.handle(path, [&release](const httplib::Request&, httplib::Response& response) {
+// A picture that sends its first 64 KB of 1 MB (and then sets `begun`), then nothing until the
+// test releases it (and then breaks off).
+void serveStalledPicture(FixtureServer& server, const std::string& path, std::atomic<bool>& release,
+                         std::atomic<bool>& begun) {
+    server.handle(path, [&release, &begun](const httplib::Request&, httplib::Response& response) {
         response.set_content_provider(
             1 << 20, "image/jpeg",
-            [&release](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            [&release, &begun](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                 if (offset == 0) {
                     const std::string chunk(64 << 10, 'x');
-                    return sink.write(chunk.data(), chunk.size());
+                    const bool written = sink.write(chunk.data(), chunk.size());
+                    begun = true;
+                    return written;
                 }
                 while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 return false;
@@ -159,11 +161,12 @@ std::string readAll(int fd) {
     return text;
 }
 
-// Waits until a temporary file shows up below `folder`; false after 20 s.
-bool temporaryFileAppears(const std::string& folder) {
+// Waits until `flag` is set; false after 20 s. A part file under way may have no name to be seen
+// by: the server tells when its picture is under way.
+bool comesTrue(const std::atomic<bool>& flag) {
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-        if (!temporaryFilesBelow(folder).empty()) return true;
+        if (flag) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -187,8 +190,9 @@ TEST(CliSignal, RemovesTheFilesUnderWayAndPrintsTheSummaryAndTheCommandThatFinis
         FixtureServer server;
         TempFolder folder;
         std::atomic<bool> release{false};
+        std::atomic<bool> begun{false};
         server.serve("/item1.htm", itemPage("一"));
-        serveStalledPicture(server, "/stalled.jpg", release);
+        serveStalledPicture(server, "/stalled.jpg", release, begun);
         const std::string save = folder.native("it's 保存");
         ASSERT_TRUE(std::filesystem::create_directory(save));
         const std::string cookies = folder.native("cookies.txt");
@@ -200,7 +204,7 @@ TEST(CliSignal, RemovesTheFilesUnderWayAndPrintsTheSummaryAndTheCommandThatFinis
                       server.url("/item1.htm?id=1"), server.url("/stalled.jpg")},
                      out, true);
         ASSERT_GT(child, 0);
-        ASSERT_TRUE(temporaryFileAppears(save)) << "the picture never started";
+        ASSERT_TRUE(comesTrue(begun)) << "the picture never started";
         ::kill(child, signal);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -235,7 +239,9 @@ TEST(CliSignal, RemovesTheFilesUnderWayAndPrintsTheSummaryAndTheCommandThatFinis
 }
 
 // The job folder's name holds the minute: a later job with as many lines gets the same one. The
-// killed run's picture was under way in the item's section folder, two levels below it.
+// killed run's picture was under way in the item's section folder, two levels below it: with no
+// name it is gone with the run; named (a file system without files with no name), it is there
+// until the later job. Where it was not named, what it would have left is put there.
 TEST(CliSignal, AKilledRunsTemporaryFilesGoWhenItsFolderIsUsedAgain) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -244,7 +250,8 @@ TEST(CliSignal, AKilledRunsTemporaryFilesGoWhenItsFolderIsUsedAgain) {
     FixtureServer server;
     TempFolder folder;
     std::atomic<bool> release{false};
-    serveStalledPicture(server, "/stalled.jpg", release);
+    std::atomic<bool> begun{false};
+    serveStalledPicture(server, "/stalled.jpg", release, begun);
     server.serve("/item.htm",
                  gbk("<title>一</title><img src=\"" + server.url("/stalled.jpg") + "\">"));
     server.serve("/other.htm", itemPage("二"));
@@ -260,14 +267,24 @@ TEST(CliSignal, AKilledRunsTemporaryFilesGoWhenItsFolderIsUsedAgain) {
     int out = -1;
     const pid_t killed = startCli(arguments, out);
     ASSERT_GT(killed, 0);
-    ASSERT_TRUE(temporaryFileAppears(folder.path())) << "the picture never started";
+    ASSERT_TRUE(comesTrue(begun)) << "the picture never started";
     ::kill(killed, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(killed, &status, 0), killed);
     readAll(out);
     const std::vector<std::string> left = temporaryFilesBelow(folder.path());
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_NE(left[0].find("/主图及属性图/"), std::string::npos) << left[0];
+    ASSERT_LE(left.size(), 1u);
+    if (!left.empty()) {
+        EXPECT_NE(left[0].find("/主图及属性图/"), std::string::npos) << left[0];
+    } else {
+        std::string section;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+            if (entry.path().filename() == "主图及属性图") section = entry.path().string();
+        }
+        ASSERT_FALSE(section.empty());
+        testing::writeNativeFile(
+            section + "/.lansong-" + std::to_string(killed) + "-0badf00d-1.part", "x");
+    }
 
     release = true;
     const pid_t next = startCli(later, out);

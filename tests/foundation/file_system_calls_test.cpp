@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@ namespace lansong {
 namespace {
 
 using testing::makeNativeFolder;
+using testing::readNativeFile;
 using testing::TempFolder;
 using testing::writeNativeFile;
 
@@ -47,6 +49,49 @@ TEST(FileSystemCallsTest, AHeldFolderListsWholeEachTime) {
     os::listFolder(*held, [&asked](const std::string&, bool) { return ++asked < 1; });
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(listingOf(*held), whole);
+}
+
+// A file with no name shows in no listing, is read from its beginning through a descriptor of
+// its own, and takes a name only where none is: a link never replaces what is there. Closed
+// without a name, it is gone. Windows has no such files.
+TEST(FileSystemCallsTest, AFileWithNoNameTakesANameOnlyWhereNoneIs) {
+    const TempFolder folder;
+    writeNativeFile(folder.native("there.jpg"), "OLD");
+    os::Error error = 0;
+    const os::HeldFolder held = os::openFolder(folder.path(), error);
+    ASSERT_TRUE(held) << error;
+    bool unavailable = false;
+    const os::File file = os::createUnnamed(*held, unavailable, error);
+#ifdef _WIN32
+    EXPECT_LT(file, 0);
+    EXPECT_TRUE(unavailable);
+#else
+    ASSERT_GE(file, 0) << error;
+    EXPECT_FALSE(unavailable);
+    const std::uint8_t body[] = {'N', 'E', 'W'};
+    ASSERT_EQ(os::writeAll(file, body, sizeof body), 0);
+    EXPECT_EQ(listingOf(*held), (Listing{{"there.jpg", false}}));
+    const os::OpenedToRead reading = os::reopenToRead(file);
+    ASSERT_GE(reading.file, 0);
+    char read[8] = {};
+    EXPECT_EQ(os::readSome(reading.file, read, sizeof read), 3);
+    EXPECT_EQ(std::string(read, 3), "NEW");
+    EXPECT_EQ(os::closeFile(reading.file), 0);
+
+    bool alreadyThere = false;
+    EXPECT_NE(os::linkUnnamed(file, *held, "there.jpg", alreadyThere), 0);
+    EXPECT_TRUE(alreadyThere);
+    EXPECT_EQ(os::linkUnnamed(file, *held, "new.jpg", alreadyThere), 0);
+    EXPECT_FALSE(alreadyThere);
+    EXPECT_EQ(os::closeFile(file), 0);
+    EXPECT_EQ(readNativeFile(folder.native("there.jpg")), "OLD");
+    EXPECT_EQ(readNativeFile(folder.native("new.jpg")), "NEW");
+
+    const os::File dropped = os::createUnnamed(*held, unavailable, error);
+    ASSERT_GE(dropped, 0) << error;
+    EXPECT_EQ(os::closeFile(dropped), 0);
+    EXPECT_EQ(listingOf(*held), (Listing{{"new.jpg", false}, {"there.jpg", false}}));
+#endif
 }
 
 }  // namespace

@@ -11,13 +11,16 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/edge_encoding.h"
+#include "foundation/file_system_calls.h"
 #include "foundation/part_names.h"
 #include "support/temp_folder.h"
 
@@ -638,6 +641,165 @@ TEST_F(FolderTreeTest, APartFileIsPutInPlaceInItsOwnFolderWhateverItsPathLeadsTo
     EXPECT_EQ(names("save/moved"), (std::vector<std::string>{"1.jpg", "3.jpg"}));
 #endif
     EXPECT_EQ(names("elsewhere"), std::vector<std::string>{"secret.txt"});
+}
+
+// For as long as it lives, no file may go without a name, as on a file system that has no such
+// files (on Windows there are none).
+class UnnamedFilesRefused {
+public:
+    UnnamedFilesRefused() { os::refuseUnnamedFiles(true); }
+    ~UnnamedFilesRefused() { os::refuseUnnamedFiles(false); }
+    UnnamedFilesRefused(const UnnamedFilesRefused&) = delete;
+    UnnamedFilesRefused& operator=(const UnnamedFilesRefused&) = delete;
+};
+
+bool writeText(PartFile& part, const std::string& text);
+
+// Where files can have no name, a part file shows no entry until it is put in place. Where the
+// file system refuses them, it is written under a temporary name beside its target instead; the
+// tree asks once and keeps to the answer, another tree asks again.
+TEST_F(FolderTreeTest, WhereNoFileGoesWithoutANameAPartFileIsNamedUntilPutInPlace) {
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    const auto partsShown = [this] {
+        int shown = 0;
+        for (const std::string& name : names("save/job")) shown += pidOfPartFileName(name) != 0;
+        return shown;
+    };
+    {
+        const UnnamedFilesRefused refused;
+        PartFile part = tree.startPartFile(inSave("job\\1.jpg"));
+        ASSERT_GE(part.fd, 0);
+        EXPECT_EQ(partsShown(), 1);
+        ASSERT_TRUE(writeText(part, "JPG"));
+        closePartFile(part);
+        EXPECT_EQ(readPartFile(part).bytes, bytes("JPG"));
+        EXPECT_EQ(finishPartFile(part, inSave("job\\1.jpg")), WriteFailure::none);
+    }
+    PartFile remembered = tree.startPartFile(inSave("job\\2.jpg"));
+    ASSERT_GE(remembered.fd, 0);
+    EXPECT_EQ(partsShown(), 1) << "the tree was refused once";
+    const FolderTree fresh(at("save"));
+    PartFile asked = fresh.startPartFile(inSave("job\\3.jpg"));
+    ASSERT_GE(asked.fd, 0);
+#ifdef _WIN32
+    EXPECT_EQ(partsShown(), 2);
+#else
+    EXPECT_EQ(partsShown(), 1) << "a new tree asks again, and is given a file with no name";
+#endif
+    ASSERT_TRUE(writeText(remembered, "2") && writeText(asked, "3"));
+    EXPECT_EQ(finishPartFile(remembered, inSave("job\\2.jpg")), WriteFailure::none);
+    EXPECT_EQ(finishPartFile(asked, inSave("job\\3.jpg")), WriteFailure::none);
+
+    EXPECT_EQ(names("save/job"), (std::vector<std::string>{"1.jpg", "2.jpg", "3.jpg"}));
+    EXPECT_EQ(readNativeFile(folder.native("save/job/2.jpg")), "2");
+    EXPECT_EQ(readNativeFile(folder.native("save/job/3.jpg")), "3");
+}
+
+// Put in place where something has its name (a continued job's file, a planted link), a part
+// file does as a rename: a file or a link is replaced, never followed, and a folder is not;
+// nothing else is left. The same with a file with no name and with a named one, put in place
+// at once or closed first (as a body fetched ahead is).
+TEST_F(FolderTreeTest, APartFileReplacesWhatHasItsNameAsARenameDoes) {
+    int round = 0;
+    for (const bool named : {false, true}) {
+        for (const bool closedFirst : {false, true}) {
+            SCOPED_TRACE(std::string(named ? "named" : "no name") +
+                         (closedFirst ? ", closed first" : ""));
+            std::optional<UnnamedFilesRefused> refused;
+            if (named) refused.emplace();
+            const FolderTree files(at("save"));
+            const std::string job = "job" + std::to_string(++round);
+            ASSERT_TRUE(files.ensureFolder(inSave(textOfUtf8(job))));
+            const std::string place = "save/" + job + "/";
+            writeNativeFile(folder.native(place + "file.jpg"), "OLD");
+            plantLink(folder.native("elsewhere/secret.txt"), folder.native(place + "link.jpg"));
+            ASSERT_TRUE(makeNativeFolder(folder.native(place + "folder.jpg")));
+            writeNativeFile(folder.native(place + "folder.jpg/inside.jpg"), "INSIDE");
+            const std::pair<const char*, WriteFailure> cases[] = {
+                {"file.jpg", WriteFailure::none},
+                {"link.jpg", WriteFailure::none},
+                {"folder.jpg", WriteFailure::other},
+                {"new.jpg", WriteFailure::none},
+            };
+            for (const auto& [name, failure] : cases) {
+                const Text path = inSave(textOfUtf8(job + "\\" + name));
+                PartFile part = files.startPartFile(path);
+                ASSERT_TRUE(writeText(part, "NEW")) << name;
+                if (closedFirst) closePartFile(part);
+                EXPECT_EQ(finishPartFile(part, path), failure) << name;
+            }
+            EXPECT_EQ(readNativeFile(folder.native(place + "file.jpg")), "NEW");
+            EXPECT_FALSE(isSymlink(folder.native(place + "link.jpg")));
+            EXPECT_EQ(readNativeFile(folder.native(place + "link.jpg")), "NEW");
+            EXPECT_EQ(readNativeFile(folder.native("elsewhere/secret.txt")), "SECRET");
+            EXPECT_EQ(readNativeFile(folder.native(place + "folder.jpg/inside.jpg")), "INSIDE");
+            EXPECT_EQ(readNativeFile(folder.native(place + "new.jpg")), "NEW");
+            EXPECT_EQ(names(place),
+                      (std::vector<std::string>{"file.jpg", "folder.jpg", "link.jpg", "new.jpg"}));
+        }
+    }
+}
+
+#ifndef _WIN32
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                      std::filesystem::directory_iterator()));
+}
+#endif
+
+// Bodies fetched ahead of their folder wait in the job folder, closed, and move in whole once
+// the folder is there (over a continued job's file too), or leave nothing when thrown away. They
+// wait with no name, each holding a descriptor, but only so many: past that they wait named, so
+// that a line with thousands fetched ahead does not run out of descriptors.
+TEST_F(FolderTreeTest, BodiesFetchedAheadWaitClosedAndMoveInWholeLater) {
+    ASSERT_TRUE(tree.ensureFolder(inSave("job")));
+    constexpr int kBodies = 400;
+#ifndef _WIN32
+    const std::size_t openBefore = openDescriptors();
+#endif
+    std::vector<PartFile> waiting;
+    for (int i = 0; i < kBodies; ++i) {
+        PartFile part = tree.startPartFile(inSave("job\\spare.jpg"));
+        ASSERT_GE(part.fd, 0) << i;
+        ASSERT_TRUE(writeText(part, "body " + std::to_string(i)));
+        closePartFile(part);
+        waiting.push_back(std::move(part));
+    }
+#ifndef _WIN32
+    EXPECT_LT(openDescriptors() - openBefore, std::size_t{kBodies / 2});
+#endif
+    EXPECT_EQ(readPartFile(waiting.front()).bytes, bytes("body 0"));
+    EXPECT_EQ(readPartFile(waiting.back()).bytes, bytes("body " + std::to_string(kBodies - 1)));
+    ASSERT_TRUE(tree.ensureFolder(inSave("item")));
+    writeNativeFile(folder.native("save/item/0.jpg"), "OLD");
+
+    std::vector<std::string> kept;
+    for (int i = 0; i < kBodies; ++i) {
+        const std::string name = std::to_string(i) + ".jpg";
+        if (i % 10 == 9) {
+            discardPartFile(waiting[static_cast<std::size_t>(i)]);
+            continue;
+        }
+        kept.push_back(name);
+        EXPECT_EQ(finishPartFileAt(waiting[static_cast<std::size_t>(i)], tree,
+                                   inSave(textOfUtf8("item\\" + name))),
+                  WriteFailure::none)
+            << name;
+    }
+
+    EXPECT_TRUE(names("save/job").empty()) << "nothing waits any more";
+    std::vector<std::string> saved = names("save/item");
+    std::sort(saved.begin(), saved.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(saved, kept);
+    for (int i : {0, 1, kBodies / 2, kBodies - 2}) {
+        EXPECT_EQ(readNativeFile(folder.native("save/item/" + std::to_string(i) + ".jpg")),
+                  "body " + std::to_string(i));
+    }
+#ifndef _WIN32
+    EXPECT_LE(openDescriptors(), openBefore + 2) << "the two folders the tree holds, no more";
+#endif
 }
 
 TEST_F(FilesTest, AFolderMustBeOneItselfNotALinkToOne) {

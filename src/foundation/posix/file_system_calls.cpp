@@ -10,6 +10,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -256,6 +257,56 @@ Error renameInto(const Folder& fromFolder, const std::string& from, const Folder
 
 void removeFile(const Folder& folder, const std::string& name) {
     ::unlinkat(folder.fd(), name.c_str(), 0);
+}
+
+namespace {
+
+std::atomic<bool> unnamedRefused{false};
+
+// An unnamed file is named through its entry in /proc, the one way an unprivileged process has;
+// without /proc mounted (a bare chroot) none is made.
+bool descriptorsShow() {
+    static const bool shown = ::access("/proc/self/fd", X_OK) == 0;
+    return shown;
+}
+
+std::string pathOfDescriptor(File file) {
+    return "/proc/self/fd/" + std::to_string(file);
+}
+
+}  // namespace
+
+// The kernel applies the umask to 0666, as for a named file. A kernel older than O_TMPFILE
+// takes it for O_DIRECTORY and refuses to write a folder (EISDIR); a file system without it says
+// EOPNOTSUPP, a few EINVAL.
+File createUnnamed(const Folder& folder, bool& unavailable, Error& error) {
+    unavailable = unnamedRefused.load(std::memory_order_relaxed) || !descriptorsShow();
+    if (unavailable) return -1;
+    const int fd = ::openat(folder.fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    error = errno;
+    unavailable = error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+    return -1;
+}
+
+Error linkUnnamed(File file, const Folder& folder, const std::string& name, bool& alreadyThere) {
+    const Error error = ::linkat(AT_FDCWD, pathOfDescriptor(file).c_str(), folder.fd(),
+                                 name.c_str(), AT_SYMLINK_FOLLOW) == 0
+                            ? 0
+                            : errno;
+    alreadyThere = error == EEXIST;
+    return error;
+}
+
+// A descriptor of its own, so that reading moves no writer's place in the file.
+OpenedToRead reopenToRead(File file) {
+    const int fd = ::open(pathOfDescriptor(file).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return OpenedToRead{-1, readFailureOf(errno)};
+    return OpenedToRead{fd, ReadFailure::None};
+}
+
+void refuseUnnamedFiles(bool refuse) {
+    unnamedRefused.store(refuse, std::memory_order_relaxed);
 }
 
 unsigned long processId() {

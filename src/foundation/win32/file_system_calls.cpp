@@ -406,6 +406,23 @@ void removeFile(const Folder& folder, const std::string& name) {
     ::DeleteFileW(systemPath(folder.pathOf(name)).c_str());
 }
 
+// Windows has no file without a name: every part file is a named one.
+File createUnnamed(const Folder&, bool& unavailable, Error&) {
+    unavailable = true;
+    return -1;
+}
+
+Error linkUnnamed(File, const Folder&, const std::string&, bool& alreadyThere) {
+    alreadyThere = false;
+    return ERROR_NOT_SUPPORTED;
+}
+
+OpenedToRead reopenToRead(File) {
+    return OpenedToRead{-1, ReadFailure::Unreadable};
+}
+
+void refuseUnnamedFiles(bool) {}
+
 unsigned long processId() {
     return ::GetCurrentProcessId();
 }
