@@ -73,6 +73,17 @@ protected:
     std::string jobFolder(int lines) const {
         return save.native("20143587共淘图" + std::to_string(lines) + "个地址");
     }
+    // The user's own job, which holds the window until the test lets its picture go.
+    void startHeldJob(std::promise<void>& release) {
+        std::shared_future<void> released = release.get_future().share();
+        server.handle("/slow.jpg",
+                      [released](const httplib::Request&, httplib::Response& response) {
+                          released.wait();
+                          response.set_content("slow picture", "image/jpeg");
+                      });
+        model.setText(Control::itemUrlBox, textOfUtf8(server.url("/slow.jpg")));
+        ASSERT_TRUE(jobs.start());
+    }
     // The jobs' ends reach the intake on the main thread; runs them until the jobs are idle.
     void runUntilIdle() {
         for (;;) {
@@ -113,15 +124,8 @@ TEST_F(BrowserIntakeTest, AnArrivalWhileIdleShowsInTheBoxAndRunsAtOnce) {
 }
 
 TEST_F(BrowserIntakeTest, ArrivalsDuringAJobWaitAndRunOneAfterAnotherInTheirOrder) {
-    // The user's own job holds the window until the test lets its picture go.
     std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    server.handle("/slow.jpg", [released](const httplib::Request&, httplib::Response& response) {
-        released.wait();
-        response.set_content("slow picture", "image/jpeg");
-    });
-    model.setText(Control::itemUrlBox, textOfUtf8(server.url("/slow.jpg")));
-    ASSERT_TRUE(jobs.start());
+    ASSERT_NO_FATAL_FAILURE(startHeldJob(release));
 
     EXPECT_EQ(intake.take({picture("1.jpg")}), IntakeAnswer::queued);
     EXPECT_EQ(intake.take({picture("2.jpg"), picture("3.jpg")}), IntakeAnswer::queued);
@@ -185,13 +189,7 @@ TEST_F(BrowserIntakeTest, WithNoKindOfPictureChosenNothingIsTaken) {
 
 TEST_F(BrowserIntakeTest, AnArrivalThatWaitedIsNotRunOnceNoKindOfPictureIsChosen) {
     std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    server.handle("/slow.jpg", [released](const httplib::Request&, httplib::Response& response) {
-        released.wait();
-        response.set_content("slow picture", "image/jpeg");
-    });
-    model.setText(Control::itemUrlBox, textOfUtf8(server.url("/slow.jpg")));
-    ASSERT_TRUE(jobs.start());
+    ASSERT_NO_FATAL_FAILURE(startHeldJob(release));
     ASSERT_EQ(intake.take({picture("1.jpg")}), IntakeAnswer::queued);
     for (Control kind :
          {Control::mainImagesOption, Control::detailImagesOption, Control::otherImagesOption}) {
