@@ -1,3 +1,4 @@
+// The refusals of a job's start, one rule for every front end (see start_refusal.h).
 #include "dispatch/start_refusal.h"
 
 #include "foundation/edge_encoding.h"

@@ -1,3 +1,5 @@
+// The options' rules as one table, and the options set one at a time through it (see
+// job_options.h).
 #include "jobs/job_options.h"
 
 namespace lansong {

@@ -1,3 +1,4 @@
+// The wiring both windows start with, done once (see desktop_wiring.h).
 #include "model/desktop_wiring.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The option boxes over the options' rules (see option_interlocks.h).
 #include "model/option_interlocks.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The window's side of a job: started from the controls, shown in them (see window_job.h).
 #include "model/window_job.h"
 
 #include "dispatch/job.h"

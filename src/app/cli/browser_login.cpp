@@ -1,3 +1,5 @@
+// --cookies-from-browser: the chosen browser's cookie store opened as the run's cookies, and what
+// can't be read worded for standard error (see browser_login.h).
 #include "app/cli/browser_login.h"
 
 #include <utility>

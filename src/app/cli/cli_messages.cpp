@@ -1,3 +1,4 @@
+// lansong-cli's own lines on standard error in both languages (see cli_messages.h).
 #include "app/cli/cli_messages.h"
 
 namespace lansong::cli {

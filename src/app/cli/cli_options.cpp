@@ -1,3 +1,5 @@
+// lansong-cli's option table and its parsing through getopt_long, with the help and version
+// texts in both languages (see cli_options.h).
 #include "app/cli/cli_options.h"
 
 #include <getopt.h>

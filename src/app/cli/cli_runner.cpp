@@ -1,3 +1,5 @@
+// lansong-cli's run as named steps: the arguments read, the job looked up or its lines read, the
+// HTTP options, cookies and login, the refusals, the console and signals, the job and its summary.
 #include "app/cli/cli_runner.h"
 
 #include <algorithm>

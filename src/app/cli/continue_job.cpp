@@ -1,3 +1,5 @@
+// --continue: the job of a folder's record found again, and what a continue may be given beside
+// it (see continue_job.h).
 #include "app/cli/continue_job.h"
 
 #include <filesystem>

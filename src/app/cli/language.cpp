@@ -1,3 +1,4 @@
+// Which language lansong-cli speaks, from the locale's variables (see language.h).
 #include "app/cli/language.h"
 
 #ifdef _WIN32

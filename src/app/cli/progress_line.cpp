@@ -1,3 +1,5 @@
+// lansong-cli's progress bar, failure lines and summary in both languages, fitted to the
+// terminal (see progress_line.h).
 #include "app/cli/progress_line.h"
 
 #include <algorithm>

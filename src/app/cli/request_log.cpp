@@ -1,3 +1,4 @@
+// -v's line for each request and its answer, never a header (see request_log.h).
 #include "app/cli/request_log.h"
 
 #include "foundation/edge_encoding.h"

@@ -1,3 +1,5 @@
+// A word quoted for sh or for cmd.exe, so that a printed command runs as shown (see
+// shell_words.h).
 #include "app/cli/shell_words.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// lansong-cli's words at a wall: what was met, what to open, how to go on (see wall_stop.h).
 #include "app/cli/wall_stop.h"
 
 namespace lansong::cli {

@@ -1,3 +1,5 @@
+// The address under which a saved page's description part is filed (see
+// description_address.h).
 #include "app/native_host/description_address.h"
 
 #include "foundation/edge_encoding.h"

@@ -1,3 +1,5 @@
+// The extension's one form of message read, and anything else refused whole (see
+// extension_request.h).
 #include "app/native_host/extension_request.h"
 
 #include <nlohmann/json.hpp>

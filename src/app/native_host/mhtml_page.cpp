@@ -1,3 +1,4 @@
+// A page as the browser shows it, written as an MHTML file (see mhtml_page.h).
 #include "app/native_host/mhtml_page.h"
 
 #include <array>

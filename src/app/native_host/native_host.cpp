@@ -1,3 +1,5 @@
+// lansong-native-host's one exchange: the caller checked, the message read, the page saved, the
+// lines handed to the window and its answer returned (see native_host.h).
 #include "app/native_host/native_host.h"
 
 #include <ctime>

@@ -1,3 +1,5 @@
+// The browsers' native messaging frames, read and written within their limits (see
+// native_messages.h).
 #include "app/native_host/native_messages.h"
 
 #include <cstring>

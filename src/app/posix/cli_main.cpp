@@ -1,3 +1,5 @@
+// main() of lansong-cli on POSIX: the run of the arguments on the standard streams, the bar drawn
+// when standard error is a terminal.
 #include <unistd.h>
 
 #include <iostream>

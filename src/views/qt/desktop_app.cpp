@@ -1,3 +1,5 @@
+// The Qt desktop program from start to exit: the toolkit's part of the start-up (see
+// desktop_app.h); what both windows share is model/desktop_wiring.
 #include "views/qt/desktop_app.h"
 
 #include <QApplication>

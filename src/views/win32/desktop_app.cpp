@@ -1,3 +1,5 @@
+// lansong.exe from start to exit: the Win32 part of the start-up (see desktop_app.h); what both
+// windows share is model/desktop_wiring.
 #include "views/win32/desktop_app.h"
 
 #include <commctrl.h>

@@ -1,3 +1,5 @@
+// The signal watch on POSIX: SIGINT and SIGTERM taken through a signalfd on a thread of its own,
+// woken by an eventfd when the watch goes (see signal_watch.h).
 #include "app/cli/signal_watch.h"
 
 #include <poll.h>

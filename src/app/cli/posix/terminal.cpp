@@ -1,3 +1,5 @@
+// The terminal on POSIX: its width by TIOCGWINSZ, and SIGWINCH taken on a thread of the watch's
+// own (see terminal.h).
 #include "app/cli/terminal.h"
 
 #include <fcntl.h>

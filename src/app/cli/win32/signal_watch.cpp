@@ -1,3 +1,5 @@
+// The signal watch on Windows: the console's control events taken as SIGINT and SIGTERM (see
+// signal_watch.h).
 #include <windows.h>
 
 #include <csignal>

@@ -1,3 +1,5 @@
+// The terminal on Windows: the console's width; a resize is seen at the next drawing (see
+// terminal.h).
 #include <io.h>
 #include <windows.h>
 

@@ -1,3 +1,5 @@
+// The way to the running window on Linux: its local socket, or the window started and waited
+// for (see window_channel.h).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

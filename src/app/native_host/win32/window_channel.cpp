@@ -1,3 +1,5 @@
+// The way to the running window on Windows: a WM_COPYDATA message to its window, or the window
+// started and waited for (see window_channel.h).
 #include <windows.h>
 
 #include <chrono>
