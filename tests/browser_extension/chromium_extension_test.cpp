@@ -68,6 +68,18 @@ protected:
         return {};
     }
 
+    // Opens `address` in a tab and, once its scripts had time to fill the page, presses the
+    // toolbar button of the extension `id` on it.
+    static void pressButtonOn(ChromiumDriver& chromium, const std::string& address,
+                              const std::string& id) {
+        const std::string tab = openTab(chromium, address);
+        ASSERT_FALSE(tab.empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const Json clicked = chromium.call("Extensions.triggerAction",
+                                           {{"id", id}, {"targetId", tabOf(chromium, tab)}});
+        ASSERT_TRUE(clicked.is_object() && !clicked.contains("error")) << clicked.dump();
+    }
+
     // The options page of the extension, loaded, as a session to evaluate in.
     static std::string optionsPage(ChromiumDriver& chromium, const std::string& id) {
         const std::string target = openTab(chromium, "chrome-extension://" + id + "/options.html");
@@ -152,12 +164,7 @@ TEST_F(ChromiumExtensionTest, TheButtonOnAnItemPageHandsOverThePageAsShown) {
     RecordingWindow window(socketPath());
     auto chromium = startChromium({LOOPBACK_EXTENSION});
     const std::string item = url("/item.htm?id=738001");
-    const std::string tab = openTab(*chromium, item);
-    ASSERT_FALSE(tab.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const Json clicked = chromium->call(
-        "Extensions.triggerAction", {{"id", kExtensionId}, {"targetId", tabOf(*chromium, tab)}});
-    ASSERT_TRUE(clicked.is_object() && !clicked.contains("error")) << clicked.dump();
+    ASSERT_NO_FATAL_FAILURE(pressButtonOn(*chromium, item, kExtensionId));
 
     const std::vector<std::string> lines = window.lines();
     ASSERT_EQ(lines.size(), 1u);
@@ -169,13 +176,7 @@ TEST_F(ChromiumExtensionTest, TheButtonOnAListPageSendsItsItemAddressesOnceInPag
     RecordingWindow window(socketPath());
     auto chromium = startChromium({LOOPBACK_EXTENSION});
     const std::string list = url("/list.html");
-    const std::string tab = openTab(*chromium, list);
-    ASSERT_FALSE(tab.empty());
-    // After the page's script added its last link.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const Json clicked = chromium->call(
-        "Extensions.triggerAction", {{"id", kExtensionId}, {"targetId", tabOf(*chromium, tab)}});
-    ASSERT_TRUE(clicked.is_object() && !clicked.contains("error")) << clicked.dump();
+    ASSERT_NO_FATAL_FAILURE(pressButtonOn(*chromium, list, kExtensionId));
 
     EXPECT_EQ(window.lines(), listPageItems(host_));
     const std::string options = optionsPage(*chromium, kExtensionId);
@@ -193,12 +194,7 @@ TEST_F(ChromiumExtensionTest, WithoutTheHostTheButtonSaysWhatToDo) {
         home.native(".config/chromium/NativeMessagingHosts/" LANSONG_NATIVE_HOST_NAME ".json"));
     auto chromium = startChromium({LOOPBACK_EXTENSION});
     const std::string item = url("/item.htm?id=738001");
-    const std::string tab = openTab(*chromium, item);
-    ASSERT_FALSE(tab.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const Json clicked = chromium->call(
-        "Extensions.triggerAction", {{"id", kExtensionId}, {"targetId", tabOf(*chromium, tab)}});
-    ASSERT_TRUE(clicked.is_object() && !clicked.contains("error")) << clicked.dump();
+    ASSERT_NO_FATAL_FAILURE(pressButtonOn(*chromium, item, kExtensionId));
 
     const std::string help = "chrome-extension://" + kExtensionId + "/not_installed.html";
     EXPECT_TRUE(waitUntil([&] {
@@ -247,12 +243,7 @@ TEST_F(ChromiumExtensionTest, AnotherExtensionIsRefusedByTheHostEvenWhereTheBrow
     std::ofstream(registration) << hostManifest.dump();
 
     const std::string item = url("/item.htm?id=738001");
-    const std::string tab = openTab(*chromium, item);
-    ASSERT_FALSE(tab.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const Json clicked = chromium->call("Extensions.triggerAction",
-                                        {{"id", otherId}, {"targetId", tabOf(*chromium, tab)}});
-    ASSERT_TRUE(clicked.is_object() && !clicked.contains("error")) << clicked.dump();
+    ASSERT_NO_FATAL_FAILURE(pressButtonOn(*chromium, item, otherId));
 
     const std::string options = optionsPage(*chromium, otherId);
     Json button;
