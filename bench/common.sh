@@ -51,6 +51,23 @@ goal() {
 
 # A step the script could not take (a run failed, a file was wrong): a goal missed without a
 # figure, said once.
+# run_passed LABEL STATUS CHECK: whether a run into $tmp/out counts: its exit status was 0
+# and CHECK (a bash string, $OUT the run's folder) finds the files the site served; otherwise
+# says why (the end of $tmp/run.log, or CHECK's complaint) and fails.
+run_passed() {
+    local label="$1" status="$2" check_command="$3"
+    if [ "$status" -ne 0 ]; then
+        echo "  $label exited with status $status:" >&2
+        tail -n 3 "$tmp/run.log" | sed 's/^/    /' >&2
+        return 1
+    fi
+    if ! OUT="$tmp/out" bash -c "$check_command" 2>"$tmp/check.log"; then
+        echo "  $label saved what the site did not serve:" >&2
+        sed 's/^/    /' "$tmp/check.log" >&2
+        return 1
+    fi
+}
+
 case_failed() {
     goal "$1" "" "${2:-0}"
 }

@@ -130,16 +130,7 @@ run() {
     read -r wall user system <"$tmp/time"
     cpu="$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.4f", u + s }')"
     read -r conns full < <(connections)
-    if [ "$status" -ne 0 ]; then
-        echo "  $label exited with status $status:" >&2
-        tail -n 3 "$tmp/run.log" | sed 's/^/    /' >&2
-        return 1
-    fi
-    if ! OUT="$tmp/out" bash -c "$check_command" 2>"$tmp/check.log"; then
-        echo "  $label saved what the site did not serve:" >&2
-        sed 's/^/    /' "$tmp/check.log" >&2
-        return 1
-    fi
+    run_passed "$label" "$status" "$check_command"
 }
 
 # compare NAME LIST CURL_CONFIG OURS_CHECK CURL_CHECK: the three clients in turn, ROUNDS

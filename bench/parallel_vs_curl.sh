@@ -138,16 +138,7 @@ run_checked() {
     if [ -n "$timing" ]; then
         in_flight="$(python3 "$script_dir/latency/in_flight.py" "$timing" "$wall" "$round_trip")"
     fi
-    if [ "$status" -ne 0 ]; then
-        echo "  $label exited with status $status:" >&2
-        tail -n 3 "$tmp/run.log" | sed 's/^/    /' >&2
-        return 1
-    fi
-    if ! OUT="$tmp/out" bash -c "$check_command" 2>"$tmp/check.log"; then
-        echo "  $label saved what the site did not serve:" >&2
-        sed 's/^/    /' "$tmp/check.log" >&2
-        return 1
-    fi
+    run_passed "$label" "$status" "$check_command"
 }
 
 # compare NAME A_LABEL A_CMD A_CHECK B_LABEL B_CMD B_CHECK [PER] [RUNS]: A B A B (RUNS times,
