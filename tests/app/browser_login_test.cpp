@@ -24,6 +24,7 @@
 #include "foundation/browser_cookies/browser_cookie_source.h"
 #include "support/clock_override.h"
 #include "support/fixture_server.h"
+#include "support/program_on_path.h"
 #include "support/quick_http.h"
 #include "support/temp_folder.h"
 
@@ -33,21 +34,9 @@ namespace lansong::cli {
 namespace {
 
 using testing::FixtureServer;
+using testing::programOnPath;
 using testing::RecordedRequest;
 using testing::TempFolder;
-
-std::string programOnPath(const std::vector<std::string>& names) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        for (const std::string& name : names) {
-            const std::string candidate = folder + "/" + name;
-            if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        }
-    }
-    return {};
-}
 
 // A browser process of the test's own, with HOME in a folder of the test.
 class BrowserProcess {

@@ -88,17 +88,6 @@ int modeOf(const std::string& path) {
 
 }  // namespace
 
-std::string programOnPath(const std::vector<std::string>& names) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        for (const std::string& name : names) {
-            if (::access((folder + "/" + name).c_str(), X_OK) == 0) return folder + "/" + name;
-        }
-    }
-    return {};
-}
-
 int freeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};

@@ -17,6 +17,7 @@
 
 #include "browser_drivers.h"
 #include "support/fixture_server.h"
+#include "support/program_on_path.h"
 #include "support/temp_folder.h"
 
 namespace lansong::testing {
@@ -24,8 +25,6 @@ namespace lansong::testing {
 inline const std::string kExtensionId = LANSONG_CHROMIUM_EXTENSION_ID;
 inline const std::string kFirefoxId = LANSONG_FIREFOX_EXTENSION_ID;
 
-// The first of `names` on PATH; empty when none is there.
-std::string programOnPath(const std::vector<std::string>& names);
 // A port of the loopback that nothing listens on now.
 int freeLoopbackPort();
 // The item addresses the list page links to, each item once, in page order.

@@ -19,21 +19,11 @@
 
 #include "harvest/item_page_fixture.h"
 #include "support/hostile_description.h"
+#include "support/program_on_path.h"
 #include "support/temp_folder.h"
 
 namespace lansong::testing {
 namespace {
-
-std::string programOnPath(const std::vector<std::string>& names) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        for (const std::string& name : names) {
-            if (::access((folder + "/" + name).c_str(), X_OK) == 0) return folder + "/" + name;
-        }
-    }
-    return {};
-}
 
 std::string quoted(const std::string& word) {
     std::string out = "'";
