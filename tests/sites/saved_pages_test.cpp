@@ -35,15 +35,7 @@ protected:
     SavedPagesTest() { options.package = true; }
 
     void serveTaobao() {
-        serveFixture("/item.htm", "taobao/item.html");
-        serveFixture("/desc/738001", "taobao/description.html");
-        serveFixture("/css/page.css", "taobao/page.css", "text/css");
-        for (const char* path :
-             {"/img/O1CN01a_!!0-item_pic.jpg", "/img/O1CN01b_!!1.jpg", "/img/O1CN01c.png",
-              "/img/O1CN01r_!!1.jpg", "/img/O1CN01k_!!1.jpg", "/img/O1CN01t.jpg", "/desc/d1.jpg",
-              "/desc/d2.jpg", "/desc/d3.png", "/img/bg.jpg"}) {
-            servePicture(path);
-        }
+        serveTaobaoItem();
         server.redirect("/video/3001.mp4", "/cdn/3001.mp4");
         server.serve("/cdn/3001.mp4", "VIDEO", "video/mp4");
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "harvest/item_page_fixture.h"
 #include "support/fixture_server.h"
@@ -27,6 +28,19 @@ protected:
         serveSiteFixture(server, path, relative, contentType);
     }
     std::string host() const { return hostOf(server); }
+    void servePictures(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) servePicture(path);
+    }
+    // Today's Taobao item of the fixtures at /item.htm: its page, description, style sheet and
+    // pictures. Its video is each test's own.
+    void serveTaobaoItem() {
+        serveFixture("/item.htm", "taobao/item.html");
+        serveFixture("/desc/738001", "taobao/description.html");
+        serveFixture("/css/page.css", "taobao/page.css", "text/css");
+        servePictures({"/img/O1CN01a_!!0-item_pic.jpg", "/img/O1CN01b_!!1.jpg", "/img/O1CN01c.png",
+                       "/img/O1CN01r_!!1.jpg", "/img/O1CN01k_!!1.jpg", "/img/O1CN01t.jpg",
+                       "/desc/d1.jpg", "/desc/d2.jpg", "/desc/d3.png", "/img/bg.jpg"});
+    }
 };
 
 }  // namespace lansong::testing

@@ -44,9 +44,6 @@ const std::string kTaobaoItem = "738001_岚松集萃_夏季新款连衣裙 2024 
 
 class TodaysPagesTest : public testing::SitePageJobTest {
 protected:
-    void servePictures(const std::vector<std::string>& paths) {
-        for (const std::string& path : paths) servePicture(path);
-    }
     // The video answers with a redirect, as the video hosts do.
     void serveVideo(const std::string& path, const std::string& target) {
         server.redirect(path, target);
@@ -54,12 +51,7 @@ protected:
     }
 
     void serveTaobao() {
-        serveFixture("/item.htm", "taobao/item.html");
-        serveFixture("/desc/738001", "taobao/description.html");
-        serveFixture("/css/page.css", "taobao/page.css", "text/css");
-        servePictures({"/img/O1CN01a_!!0-item_pic.jpg", "/img/O1CN01b_!!1.jpg", "/img/O1CN01c.png",
-                       "/img/O1CN01r_!!1.jpg", "/img/O1CN01k_!!1.jpg", "/img/O1CN01t.jpg",
-                       "/desc/d1.jpg", "/desc/d2.jpg", "/desc/d3.png", "/img/bg.jpg"});
+        serveTaobaoItem();
         serveVideo("/video/3001.mp4", "/cdn/3001.mp4");
     }
     void serveAlibaba(const std::string& page) {

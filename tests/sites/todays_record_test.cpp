@@ -55,16 +55,9 @@ protected:
     std::string http(const std::string& path) const { return "http://" + host() + path; }
 
     void serveItems() {
-        serveFixture("/item.htm", "taobao/item.html");
-        serveFixture("/desc/738001", "taobao/description.html");
-        serveFixture("/css/page.css", "taobao/page.css", "text/css");
-        for (const char* path :
-             {"/img/O1CN01a_!!0-item_pic.jpg", "/img/O1CN01b_!!1.jpg", "/img/O1CN01c.png",
-              "/img/O1CN01r_!!1.jpg", "/img/O1CN01k_!!1.jpg", "/img/O1CN01t.jpg", "/desc/d1.jpg",
-              "/desc/d2.jpg", "/desc/d3.png", "/img/bg.jpg", "/img/T1w.jpg", "/img/T1d.jpg",
-              "/img/ibank/O1.jpg", "/img/ibank/O2.jpg", "/img/ibank/D1.jpg", "/img/ibank/D2.jpg"}) {
-            servePicture(path);
-        }
+        serveTaobaoItem();
+        servePictures({"/img/T1w.jpg", "/img/T1d.jpg", "/img/ibank/O1.jpg", "/img/ibank/O2.jpg",
+                       "/img/ibank/D1.jpg", "/img/ibank/D2.jpg"});
         server.serve("/cdn/v.mp4", "VIDEO", "video/mp4");
         server.redirect("/video/3001.mp4", "/cdn/v.mp4");
         server.redirect("/video/v.mp4", "/cdn/v.mp4");
